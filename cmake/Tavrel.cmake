@@ -1,0 +1,31 @@
+# tavrel_library(NAME DEPS ...): one static library per folder of src/, from every source in that folder.
+function(tavrel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources AND NOT ARG_EXTRA)
+    # A layer that has no code yet still takes its place in the order.
+    add_library(tavrel_${name} INTERFACE)
+    target_include_directories(tavrel_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tavrel_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(tavrel_${name} STATIC ${sources} ${ARG_EXTRA})
+  target_include_directories(tavrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(tavrel_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tavrel_test(NAME DEPS ...): one test executable per folder of tests/, discovered by CTest.
+# Every test runs with a private HOME and XDG folders so that nothing can reach the user's files.
+function(tavrel_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA;PROPERTIES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(test_${name} ${sources} ${ARG_EXTRA})
+  target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(test_${name} PRIVATE tavrel_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home})
+  gtest_discover_tests(test_${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;QT_QPA_PLATFORM=offscreen;TAVREL_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    ${ARG_PROPERTIES})
+endfunction()

@@ -1,0 +1,80 @@
+#include "model/Fmt.h"
+
+#include "model/L.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QString hoursMinutes(qint64 hours, qint64 minutes)
+{
+    return QString::asprintf("%lld:%02lld", static_cast<long long>(hours), static_cast<long long>(minutes));
+}
+
+struct Units {
+    QString hour, minute, second, zero;
+};
+
+// The shared rule of compact and jp: hours, minutes of the hour, and seconds only below an hour.
+QString joinParts(qint64 n, const Units& u, const std::function<QString(qint64, const QString&)>& part)
+{
+    QString out;
+    if (n >= 3600)
+        out += part(n / 3600, u.hour);
+    if (n % 3600 >= 60)
+        out += part((n % 3600) / 60, u.minute);
+    if (n < 3600 && n % 60 > 0)
+        out += part(n % 60, u.second);
+    return out.isEmpty() ? u.zero : out;
+}
+
+} // namespace
+
+namespace Fmt {
+
+QString hms(qint64 seconds)
+{
+    const qint64 s = std::max<qint64>(0, seconds);
+    return QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                             static_cast<long long>((s % 3600) / 60), static_cast<long long>(s % 60));
+}
+
+QString barElapsed(qint64 seconds)
+{
+    const qint64 s = std::max<qint64>(0, seconds);
+    return hoursMinutes(s / 3600, (s % 3600) / 60);
+}
+
+QString barRemaining(qint64 seconds)
+{
+    if (seconds > 59) {
+        const qint64 t = seconds + 59;
+        return hoursMinutes(t / 3600, (t / 60) % 60);
+    }
+    return L(QStringLiteral("%@秒"), QString::number(std::max<qint64>(0, seconds)));
+}
+
+QString compact(qint64 seconds)
+{
+    if (seconds <= 0)
+        return QStringLiteral("0");
+    const Units units{QStringLiteral("h"), QStringLiteral("m"), QStringLiteral("s"), QStringLiteral("0")};
+    return joinParts(seconds, units, [](qint64 v, const QString& unit) { return QString::number(v) + unit; });
+}
+
+QString jp(qint64 seconds)
+{
+    const Units keys{QStringLiteral("%@時間"), QStringLiteral("%@分"), QStringLiteral("%@秒"), L(QStringLiteral("0秒"))};
+    if (seconds <= 0)
+        return keys.zero;
+    return joinParts(seconds, keys, [](qint64 v, const QString& key) { return L(key, QString::number(v)); });
+}
+
+QString clock(const QDateTime& date)
+{
+    // "H:mm" of the local time; QDateTime's own formatting is locale-free for these fields.
+    return date.toLocalTime().toString(QStringLiteral("H:mm"));
+}
+
+} // namespace Fmt

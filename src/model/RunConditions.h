@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// Optional conditions of a run: end when idle or at a battery floor, wait without power or display.
+struct RunConditions {
+    bool untilIdle = false;
+    std::optional<int> batteryFloor;
+    bool whileOnPower = false;
+    bool whileExternalDisplay = false;
+
+    static constexpr std::array<int, 3> batteryChoices{10, 20, 30};
+    static constexpr int defaultBatteryFloor = 20;
+
+    bool operator==(const RunConditions&) const = default;
+
+    bool isEmpty() const;
+    QString summary() const;
+
+    QJsonObject toJson() const;
+    // nullopt when a value has the wrong type.
+    static std::optional<RunConditions> fromJson(const QJsonObject& object);
+};
+
+// The fixed numbers of the idle condition.
+namespace ConditionTuning {
+inline constexpr double idleCPUPercent = 25;
+inline constexpr double idleNetBytesPerSecond = 300000;
+inline constexpr double idleWindow = 30;
+inline constexpr double idleHold = 180;
+} // namespace ConditionTuning

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Where the outside programs and the root-side files live on Linux. One table, so that a path
+// that runs as root is decided in one place.
+namespace SystemPrograms {
+
+// The sleep-setting program (our stand-in), as the user's side of the application runs it.
+QString pmset();
+// The light-state program (our stand-in).
+QString ioreg();
+// The boot-time restore program shipped in the application folder.
+QString coverstaySource();
+
+// Root-owned copies: whatever runs as root runs from here, never from the application folder.
+inline constexpr const char* rootDir = "/var/lib/tavrel";
+inline constexpr const char* rootPmset = "/var/lib/tavrel/pmset";
+inline constexpr const char* coverstayDaemon = "/var/lib/tavrel/jp.hedmarsk.tavrel.sleep-reset.plist";
+inline constexpr const char* coverstayHelper = "/var/lib/tavrel/jp.hedmarsk.tavrel.sleep-reset";
+inline constexpr const char* coverstayUnit = "/etc/systemd/system/jp.hedmarsk.tavrel.sleep-reset.service";
+
+} // namespace SystemPrograms

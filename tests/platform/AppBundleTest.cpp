@@ -1,0 +1,14 @@
+#include "platform/AppBundle.h"
+#include "platform/SystemPrograms.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(AppBundle, BuildTreeFolderHasInfoPlistAndStringTable)
+{
+    const QString bundle = AppBundle::path();
+    EXPECT_TRUE(QFile::exists(bundle + QStringLiteral("/Contents/Info.plist")));
+    EXPECT_TRUE(QFile::exists(AppBundle::resourcesPath() + QStringLiteral("/ja.lproj/Localizable.json")));
+    EXPECT_EQ(SystemPrograms::pmset(), bundle + QStringLiteral("/Contents/MacOS/pmset"));
+}

@@ -1,0 +1,69 @@
+#include "support/TestEnv.h"
+
+#include "model/StringTable.h"
+#include "platform/AppBundle.h"
+#include "platform/SystemLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TestEnv {
+
+QStringList& logLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void installGlobals()
+{
+    AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
+    SystemLog::setSinkForTesting([](const QString& line) { logLines() << line; });
+}
+
+} // namespace TestEnv
+
+void TempHomeTest::SetUp()
+{
+    ASSERT_TRUE(m_home.isValid());
+    m_oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    setEnv({});
+    TestEnv::logLines().clear();
+}
+
+void TempHomeTest::TearDown()
+{
+    TestHooks::setEnvForTesting(std::nullopt);
+    StringTable::setForTesting(std::nullopt);
+    qputenv("HOME", m_oldHome);
+}
+
+void TempHomeTest::setEnv(const Environment& env)
+{
+    Environment e = env;
+    e.insert(QStringLiteral("HOME"), m_home.path());
+    TestHooks::setEnvForTesting(e);
+}
+
+QString TempHomeTest::configDir() const
+{
+    return m_home.path() + QStringLiteral("/.config/tavrel/");
+}
+
+void TempHomeTest::writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(data);
+}
+
+QByteArray TempHomeTest::readFile(const QString& path) const
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
