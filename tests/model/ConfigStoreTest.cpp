@@ -1,0 +1,196 @@
+#include "model/ConfigStore.h"
+#include "model/Paths.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* defaultAppConfig = "CLOSE_ACTION=menubar\nAPPEARANCE=auto\nLAST_DURATION=2\nHISTORY_LIMIT=30\nCOND_IDLE=0\n"
+                               "COND_BATTERY=\nCOND_POWER=0\nCOND_DISPLAY=0\nCHECK_UPDATES=1\nDIM_IDLE=0\nDIM_MINUTES=5\n"
+                               "NOTIFY_MAC=warn,finish,wait\nNOTIFY_PHONE=temp,warn,finish\nPUSH_ON=0\nPUSH_TOPIC=\n"
+                               "INFO_OPEN=60\nINFO_CLOSED=60\n";
+const char* defaultConfig = "PREVENT_DISPLAY_SLEEP=1\nTHEN_ACTION=none\nLAST_CHOICE=4\n";
+
+int mode(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return static_cast<int>(st.st_mode & 0777);
+}
+
+} // namespace
+
+class ConfigStoreTest : public TempHomeTest {
+protected:
+    Settings loadWith(const char* config, const char* appConfig)
+    {
+        if (config)
+            writeFile(Paths::configFile(), config);
+        if (appConfig)
+            writeFile(Paths::appConfigFile(), appConfig);
+        return ConfigStore::load();
+    }
+};
+
+TEST(ConfigStoreParse, KeyValueRules)
+{
+    const auto v = ConfigStore::parse(QStringLiteral("A=1\r\nB=x=y\nnoequals\n\nA=2\n C=3\n=empty\rD=\u2028E=e\vF=f\fG=g\u0085H=h\u2029I="));
+    EXPECT_EQ(v.value(QStringLiteral("A")), QStringLiteral("2"));
+    EXPECT_EQ(v.value(QStringLiteral("B")), QStringLiteral("x=y"));
+    EXPECT_TRUE(v.contains(QStringLiteral(" C")));
+    EXPECT_FALSE(v.contains(QStringLiteral("C")));
+    EXPECT_EQ(v.value(QString()), QStringLiteral("empty"));
+    EXPECT_TRUE(v.contains(QStringLiteral("D")));
+    for (const char* key : {"E", "F", "G", "H"})
+        EXPECT_EQ(v.value(QLatin1String(key)), QLatin1String(key).toString().toLower()) << key;
+    EXPECT_EQ(v.value(QStringLiteral("I"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(v.size(), 10);
+}
+
+TEST_F(ConfigStoreTest, NoFilesGiveDefaultsAndSavingWritesTheExactTexts)
+{
+    const Settings s = ConfigStore::load();
+    EXPECT_EQ(s, Settings());
+    ConfigStore::save(s);
+    EXPECT_EQ(readFile(Paths::configFile()), QByteArray(defaultConfig));
+    EXPECT_EQ(readFile(Paths::appConfigFile()), QByteArray(defaultAppConfig));
+    EXPECT_EQ(mode(configDir()), 0700);
+    EXPECT_EQ(mode(Paths::configFile()), 0600);
+    EXPECT_EQ(mode(Paths::appConfigFile()), 0600);
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+}
+
+TEST_F(ConfigStoreTest, LastChoiceFromBothFiles)
+{
+    Settings s = loadWith("LAST_CHOICE=0\n", nullptr);
+    EXPECT_EQ(s.lastChoice, QStringLiteral("8"));
+    EXPECT_EQ(s.commandLastChoice, QStringLiteral("0"));
+    s = loadWith("LAST_CHOICE=3\n", nullptr);
+    EXPECT_EQ(s.lastChoice, QStringLiteral("2"));
+    EXPECT_EQ(s.commandLastChoice, QStringLiteral("3"));
+    s = loadWith("LAST_CHOICE=9\n", "LAST_DURATION=3\n");
+    EXPECT_EQ(s.lastChoice, QStringLiteral("3"));
+    EXPECT_EQ(s.commandLastChoice, QStringLiteral("9"));
+    s = loadWith("LAST_CHOICE=\n", "LAST_DURATION=10\n");
+    EXPECT_EQ(s.commandLastChoice, QStringLiteral("4"));
+    EXPECT_EQ(s.lastChoice, QStringLiteral("2"));
+}
+
+TEST_F(ConfigStoreTest, UnusableValuesKeepDefaultsAndFlagsReadAsymmetrically)
+{
+    const Settings s = loadWith("PREVENT_DISPLAY_SLEEP=yes\nTHEN_ACTION=Sleep\n",
+                                "HISTORY_LIMIT=50\nDIM_MINUTES=ten\nCOND_BATTERY=15\nCHECK_UPDATES=no\nPUSH_ON=true\n"
+                                "CLOSE_ACTION=Quit\nINFO_OPEN=45\nINFO_CLOSED=300\nPUSH_TOPIC=has space\n"
+                                "NOTIFY_MAC=\nNOTIFY_PHONE=wait,nope,,temp\n COND_IDLE=1\n");
+    EXPECT_TRUE(s.preventDisplaySleep);
+    EXPECT_EQ(s.thenAction, ThenAction::none);
+    EXPECT_EQ(s.historyLimit, 30);
+    EXPECT_EQ(s.dimMinutes, 5);
+    EXPECT_FALSE(s.conditions.batteryFloor);
+    EXPECT_TRUE(s.checkUpdates);
+    EXPECT_FALSE(s.pushEnabled);
+    EXPECT_EQ(s.closeAction, CloseAction::menubar);
+    EXPECT_EQ(s.infoOpenSeconds, 60);
+    EXPECT_EQ(s.infoClosedSeconds, 300);
+    EXPECT_EQ(s.pushTopic, QString());
+    EXPECT_EQ(s.macEvents, NotifyEvents{});
+    EXPECT_EQ(s.phoneEvents, (NotifyEvents{NotifyEvent::thermal, NotifyEvent::waiting}));
+    EXPECT_FALSE(s.conditions.untilIdle);
+
+    EXPECT_EQ(loadWith(nullptr, "HISTORY_LIMIT= 30\nHISTORY_LIMIT=+100\n").historyLimit, 100);
+    EXPECT_EQ(loadWith(nullptr, "COND_BATTERY=20\n").conditions.batteryFloor, 20);
+    EXPECT_FALSE(loadWith(nullptr, "CHECK_UPDATES=0\n").checkUpdates);
+}
+
+TEST_F(ConfigStoreTest, EverySettingRoundTrips)
+{
+    Settings s;
+    s.preventDisplaySleep = false;
+    s.thenAction = ThenAction::sleep;
+    s.lastChoice = QStringLiteral("9");
+    s.commandLastChoice = QStringLiteral("0");
+    s.closeAction = CloseAction::quit;
+    s.appearance = AppAppearance::dark;
+    s.historyLimit = 100;
+    s.conditions = {true, 10, true, true};
+    s.checkUpdates = false;
+    s.dimWhenIdle = true;
+    s.dimMinutes = 30;
+    s.macEvents = {};
+    s.phoneEvents = {NotifyEvent::waiting};
+    s.pushEnabled = true;
+    s.pushTopic = QStringLiteral("tr-abc");
+    s.infoOpenSeconds = 0;
+    s.infoClosedSeconds = 300;
+    ConfigStore::save(s);
+    EXPECT_EQ(ConfigStore::load(), s);
+}
+
+TEST_F(ConfigStoreTest, UnreadableFilesReadAsAbsent)
+{
+    writeFile(Paths::configFile(), "PREVENT_DISPLAY_SLEEP=0\n\xff\xfe\n");
+    QDir().mkpath(Paths::appConfigFile()); // a folder in the file's place
+    const Settings s = ConfigStore::load();
+    EXPECT_EQ(s, Settings());
+}
+
+TEST_F(ConfigStoreTest, WindowsLineEndsParseLikeLineFeeds)
+{
+    const Settings s = loadWith("PREVENT_DISPLAY_SLEEP=0\r\nTHEN_ACTION=display\r\n", "DIM_IDLE=1\r\nDIM_MINUTES=15\r\n");
+    EXPECT_FALSE(s.preventDisplaySleep);
+    EXPECT_EQ(s.thenAction, ThenAction::display);
+    EXPECT_TRUE(s.dimWhenIdle);
+    EXPECT_EQ(s.dimMinutes, 15);
+}
+
+TEST_F(ConfigStoreTest, FailedSaveIsLoggedAndKeepsTheOldFiles)
+{
+    Settings s;
+    ConfigStore::save(s);
+    // "app-config" cannot be replaced while a folder stands in its place; "config" is still written.
+    QFile::remove(Paths::appConfigFile());
+    QDir().mkpath(Paths::appConfigFile() + QStringLiteral("/inside"));
+    s.thenAction = ThenAction::sleep;
+    ConfigStore::save(s);
+    ASSERT_EQ(TestEnv::logLines().size(), 1);
+    EXPECT_TRUE(TestEnv::logLines().first().startsWith(QStringLiteral("Tavrel: 設定を保存できませんでした: ")));
+    EXPECT_TRUE(readFile(Paths::configFile()).contains("THEN_ACTION=sleep"));
+
+    // A configuration folder that cannot be made: nothing is written, one line is logged.
+    TestEnv::logLines().clear();
+    writeFile(home() + QStringLiteral("/blocker"), "x");
+    setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")},
+            {QStringLiteral("TAVREL_TEST_CONFIG_DIR"), home() + QStringLiteral("/blocker/sub")}});
+    ConfigStore::save(s);
+    EXPECT_EQ(TestEnv::logLines().size(), 1);
+    EXPECT_EQ(readFile(home() + QStringLiteral("/blocker")), QByteArray("x"));
+}
+
+TEST_F(ConfigStoreTest, NoTemporaryFilesAreLeftBehind)
+{
+    ConfigStore::save(Settings());
+    ConfigStore::save(Settings());
+    const QStringList names = QDir(configDir()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("app-config"), QStringLiteral("config")}));
+}
+
+TEST(SettingsDisplay, ChoosingOffKeepsTheDimFlag)
+{
+    Settings s;
+    s.setDisplay(DisplayChoice::dim);
+    EXPECT_EQ(s.display(), DisplayChoice::dim);
+    s.setDisplay(DisplayChoice::off);
+    EXPECT_EQ(s.display(), DisplayChoice::off);
+    EXPECT_TRUE(s.dimWhenIdle);
+    EXPECT_TRUE(ConfigStore::appConfigText(s).contains(QStringLiteral("DIM_IDLE=1\n")));
+    s.setDisplay(DisplayChoice::on);
+    EXPECT_FALSE(s.dimWhenIdle);
+    EXPECT_TRUE(s.preventDisplaySleep);
+    s.preventDisplaySleep = false;
+    s.setDisplay(DisplayChoice::dim);
+    EXPECT_TRUE(s.preventDisplaySleep);
+}
