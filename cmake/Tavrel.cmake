@@ -29,3 +29,28 @@ function(tavrel_test name)
     PROPERTIES ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;QT_QPA_PLATFORM=offscreen;TAVREL_BUILD_DIR=${CMAKE_BINARY_DIR}"
     ${ARG_PROPERTIES})
 endfunction()
+
+# tavrel_dbus_test(NAME DEPS ... [XVFB]): like tavrel_test, but every test runs inside the fake
+# desktop (tests/fake-desktop): private system and session buses with the mocks of
+# tests/fake-desktop/templates. Listing the tests at build time needs no bus and runs directly.
+# XVFB also starts an X server and sets DISPLAY.
+function(tavrel_dbus_test name)
+  cmake_parse_arguments(ARG "XVFB" "" "DEPS;EXTRA;PROPERTIES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(test_${name} ${sources} ${ARG_EXTRA})
+  target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(test_${name} PRIVATE tavrel_testsupport tavrel_fakedesktop ${ARG_DEPS} GTest::gtest GTest::gmock)
+  set(runner /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/fake-desktop/fake-desktop)
+  if(ARG_XVFB)
+    list(APPEND runner --xvfb)
+  endif()
+  list(APPEND runner --)
+  set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home})
+  gtest_discover_tests(test_${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 180
+    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;QT_QPA_PLATFORM=offscreen;TAVREL_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    ${ARG_PROPERTIES})
+endfunction()

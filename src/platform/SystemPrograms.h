@@ -16,8 +16,15 @@ QString coverstaySource();
 // Root-owned copies: whatever runs as root runs from here, never from the application folder.
 inline constexpr const char* rootDir = "/var/lib/tavrel";
 inline constexpr const char* rootPmset = "/var/lib/tavrel/pmset";
+inline constexpr const char* rootIoreg = "/var/lib/tavrel/ioreg";
 inline constexpr const char* coverstayDaemon = "/var/lib/tavrel/jp.hedmarsk.tavrel.sleep-reset.plist";
 inline constexpr const char* coverstayHelper = "/var/lib/tavrel/jp.hedmarsk.tavrel.sleep-reset";
 inline constexpr const char* coverstayUnit = "/etc/systemd/system/jp.hedmarsk.tavrel.sleep-reset.service";
+// The unit's wants link, which enables it for the next boot.
+inline constexpr const char* coverstayUnitLink =
+    "/etc/systemd/system/multi-user.target.wants/jp.hedmarsk.tavrel.sleep-reset.service";
+
+// The administrator route: polkit's pkexec runs a program as root after the system's own prompt.
+inline constexpr const char* pkexec = "/usr/bin/pkexec";
 
 } // namespace SystemPrograms

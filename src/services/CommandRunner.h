@@ -9,9 +9,9 @@
 
 // The outcome of an outside program.
 struct CommandResult {
-    int status = -1;     // exit status; -1 when the program could not be started
-    QString stdoutText;  // standard output, decoded as UTF-8 (invalid bytes become U+FFFD)
-    QString stderrText;  // standard error, or why the program could not be started
+    int status = -1;    // exit status (a killing signal's number); -1 when the program could not be started
+    QString stdoutText; // standard output, decoded as UTF-8 (invalid bytes become U+FFFD)
+    QString stderrText; // standard error, or why the program could not be started
 };
 
 // Runs a program (absolute path, no PATH search) to its end with standard input from /dev/null,

@@ -1,0 +1,152 @@
+#include "engine/Alerts.h"
+
+#include "model/AppInfo.h"
+#include "model/Fmt.h"
+#include "model/L.h"
+#include "services/LockFile.h"
+#include "services/TouchIDSudo.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Each button carries its place in the content, since the desktop may lay them out in another order.
+constexpr const char* indexProperty = "tavrelAlertIndex";
+
+Alerts::Presenter& replacement()
+{
+    static Alerts::Presenter p;
+    return p;
+}
+
+int showMessageBox(const AlertContent& content)
+{
+    const std::unique_ptr<QMessageBox> box = Alerts::messageBox(content);
+    // Brought to the front even while another application is active.
+    QTimer::singleShot(0, box.get(), [b = box.get()] {
+        b->raise();
+        b->activateWindow();
+    });
+    box->exec();
+    const QAbstractButton* clicked = box->clickedButton();
+    return clicked ? clicked->property(indexProperty).toInt() : content.escapeIndex;
+}
+
+int present(const AlertContent& content)
+{
+    if (replacement())
+        return replacement()(content);
+    return showMessageBox(content);
+}
+
+// The two-button questions: true when the button at `goAhead` was chosen.
+bool ask(const QString& message, const QString& informative, const QStringList& buttons, int goAhead)
+{
+    const AlertContent content{message, informative, buttons, goAhead == 0 ? 1 : 0};
+    return present(content) == goAhead;
+}
+
+QString twoInstancesText()
+{
+    return QStringLiteral("\n\n2つ同時に動かすと、片方を停止してもスリープできるようになりません。");
+}
+
+} // namespace
+
+namespace Alerts {
+
+void info(const QString& title, const QString& text)
+{
+    // "OK" is the one text not looked up.
+    present({title, text, {QStringLiteral("OK")}, 0});
+}
+
+bool confirmStopOther(const LockInfo& info)
+{
+    QString informative;
+    if (info.endEpoch < 1) {
+        const QString label = info.label.isEmpty() ? L(QStringLiteral("無制限")) : info.label;
+        informative = L(QStringLiteral("%@") + twoInstancesText(), label);
+    } else {
+        const qint64 remainingMs = info.endEpoch * 1000 - QDateTime::currentMSecsSinceEpoch();
+        const qint64 remaining = std::max<qint64>(remainingMs / 1000, 0);
+        informative = L(QStringLiteral("残り %@（%@ に終わります）") + twoInstancesText(), Fmt::jp(remaining),
+                        Fmt::clock(QDateTime::fromSecsSinceEpoch(info.endEpoch)));
+    }
+    return ask(L(QStringLiteral("すでにOVタヴレルが動いています")), informative,
+               {L(QStringLiteral("何もしない")), L(QStringLiteral("そちらを停止して、新しく始める"))}, 1);
+}
+
+bool askContinueWithoutLid(const QString& detail, const std::optional<QString>& reason)
+{
+    QString informative = reason ? *reason + QStringLiteral("\n") +
+                                       L(QStringLiteral("MacBook を閉じるとスリープする状態のまま続けますか？"))
+                                 : L(QStringLiteral("パスワードが違う・管理者でない、などが考えられます。\nMacBook "
+                                                    "を閉じるとスリープする状態のまま続けますか？"));
+    if (!detail.isEmpty())
+        informative += QStringLiteral("\n\n") + detail;
+    return ask(L(QStringLiteral("閉じたときの設定を変えられませんでした")), informative,
+               {L(QStringLiteral("キャンセル")), L(QStringLiteral("このまま続ける"))}, 1);
+}
+
+bool confirmClearHistory(int count)
+{
+    return ask(L(QStringLiteral("履歴を %@件すべて削除しますか？"), QString::number(count)),
+               L(QStringLiteral("この操作は取り消せません。プリセットは消えません。")),
+               {L(QStringLiteral("キャンセル")), L(QStringLiteral("削除"))}, 1);
+}
+
+bool confirmNewTopic()
+{
+    return ask(L(QStringLiteral("送り先を作り直しますか？")),
+               L(QStringLiteral(
+                   "今の送り先には届かなくなります。iPhone の ntfy アプリで、新しい送り先を購読し直してください。")),
+               {L(QStringLiteral("キャンセル")), L(QStringLiteral("作り直す"))}, 1);
+}
+
+bool askRestoreLeftover()
+{
+    const QString restore = TouchIDSudo::isEnabled() ? L(QStringLiteral("元に戻す（Touch ID で確認）"))
+                                                     : L(QStringLiteral("元に戻す（パスワードが必要です）"));
+    return ask(L(QStringLiteral("「MacBook を閉じてもスリープさせない」設定が残っています")),
+               L(QStringLiteral("このままだと、閉じてもスリープせず、バッテリーが減って熱を持ちます。前回のOVタヴレルが"
+                                "途中で停止したか、別のアプリが設定したものです。")),
+               {restore, L(QStringLiteral("そのままにする"))}, 0);
+}
+
+void setPresenterForTesting(Presenter presenter)
+{
+    replacement() = std::move(presenter);
+}
+
+std::unique_ptr<QMessageBox> messageBox(const AlertContent& content)
+{
+    auto box = std::make_unique<QMessageBox>();
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(AppInfo::name());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(content.message);
+    box->setInformativeText(content.informative);
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    for (qsizetype i = 0; i < content.buttons.size(); ++i) {
+        // Roles let the desktop's own button order apply; the default stays the first button.
+        const bool declines = i == content.escapeIndex && content.buttons.size() > 1;
+        QPushButton* button =
+            box->addButton(content.buttons[i], declines ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        button->setProperty(indexProperty, int(i));
+        if (i == 0)
+            box->setDefaultButton(button);
+        if (i == content.escapeIndex)
+            box->setEscapeButton(button);
+    }
+    return box;
+}
+
+} // namespace Alerts

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMessageBox;
+struct LockInfo;
+
+// One modal alert as the user sees it.
+struct AlertContent {
+    QString message;
+    QString informative;
+    QStringList buttons; // in the order given; the first is the default (Return) button
+    int escapeIndex = 0; // the button that Escape, or closing the alert, chooses
+    bool operator==(const AlertContent&) const = default;
+};
+
+// The modal dialogs of the run engine, the launch checks and the settings. Main thread only;
+// each blocks until the user answers. The questions answer true for the button that goes ahead.
+namespace Alerts {
+
+void info(const QString& title, const QString& text);
+bool confirmStopOther(const LockInfo& info);
+bool askContinueWithoutLid(const QString& detail, const std::optional<QString>& reason);
+bool confirmClearHistory(int count);
+bool confirmNewTopic();
+bool askRestoreLeftover();
+
+// Shows an alert modally and gives the index of the chosen button.
+using Presenter = std::function<int(const AlertContent&)>;
+// Tests answer the alerts themselves; an empty presenter goes back to the message box.
+void setPresenterForTesting(Presenter presenter);
+
+// The message box for `content`, built but not shown. Its texts are plain text: the lock's label
+// and error details come from other programs.
+std::unique_ptr<QMessageBox> messageBox(const AlertContent& content);
+
+} // namespace Alerts

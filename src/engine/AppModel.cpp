@@ -1,0 +1,199 @@
+#include "engine/AppModel.h"
+
+#include "engine/IdleDimmer.h"
+#include "engine/LidControl.h"
+#include "engine/RunAlerts.h"
+#include "engine/RunNotices.h"
+#include "engine/TouchIDControl.h"
+#include "model/ConfigStore.h"
+#include "model/PresetStore.h"
+#include "model/UntilTime.h"
+#include "platform/ProcessInfo.h"
+#include "services/LidThermalLog.h"
+#include "services/SampleRecorder.h"
+#include "services/SystemWatch.h"
+#include "services/ThermalWatch.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+// The next moment after `now` whose minute and second are both 0; an hour that a clock change
+// skips or repeats counts once, at its first moment.
+QDateTime nextFullHour(const QDateTime& now)
+{
+    std::optional<QDateTime> best;
+    for (int hour = 0; hour < 24; ++hour) {
+        const auto candidate = UntilTime::nextDate(hour, 0, now);
+        if (candidate && (!best || *candidate < *best))
+            best = candidate;
+    }
+    return best.value_or(now.addSecs(3600));
+}
+
+} // namespace
+
+AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
+
+AppModel::AppModel(Services services, QObject* parent)
+    : QObject(parent), m_services(withSystemDefaults(std::move(services))),
+      m_assertions(m_services.assertionService), m_sampler(m_services.counters),
+      m_dimmer(std::move(m_services.dimmer))
+{
+    const QDateTime created = currentTime();
+    m_now = m_startDate = m_endDate = m_pauseStarted = created;
+    m_touchIDSudo = m_services.touchID->isEnabled();
+    m_touchIDAvailability = m_services.touchID->availability();
+    m_services.restoreLeftoverBrightness();
+    m_settings = ConfigStore::load();
+    m_choice = m_settings.lastChoice;
+    m_untilTime = nextFullHour(created);
+    load();
+    installWatchHook();
+    closedLog().apply(m_settings);
+}
+
+AppModel::~AppModel() = default;
+
+AppModel::Services AppModel::withSystemDefaults(Services s)
+{
+    if (!s.clock)
+        s.clock = [] { return QDateTime::currentDateTime(); };
+    if (!s.timers)
+        s.timers = &TimerFactory::system();
+    if (!s.alerts)
+        s.alerts = &RunAlerts::system();
+    if (!s.lid)
+        s.lid = &LidControl::system();
+    if (!s.touchID)
+        s.touchID = &TouchIDControl::system();
+    if (!s.watch)
+        s.watch = &SystemWatch::shared();
+    if (!s.apps)
+        s.apps = &RunningApps::shared();
+    if (!s.processEnded)
+        s.processEnded = [](qint32 pid) { return ProcessInfo::waitForExit(pid, std::chrono::milliseconds(0)); };
+    if (!s.notices)
+        s.notices = &RunNotices::system();
+    if (!s.thermal)
+        s.thermal = &ThermalWatch::shared();
+    if (!s.samples)
+        s.samples = &SampleRecorder::shared();
+    if (!s.closedLog)
+        s.closedLog = &LidThermalLog::shared();
+    if (!s.dimmer)
+        s.dimmer = DisplayDimmer::makeSystem();
+    if (!s.restoreLeftoverBrightness)
+        s.restoreLeftoverBrightness = &IdleDimmer::restoreLeftover;
+    if (!s.counters)
+        s.counters = &ActivitySampler::systemCounts;
+    if (!s.run)
+        s.run = [](const QString& path, const QStringList& args) { return runCommand(path, args); };
+    if (s.pid == 0)
+        s.pid = static_cast<qint32>(QCoreApplication::applicationPid());
+    return s;
+}
+
+// The stored presets and history. Stored copies of the old built-in starters go, once.
+void AppModel::load()
+{
+    if (const auto stored = PresetStore::load<UserPreset>(PresetStore::presetsFile())) {
+        m_presets = UserPreset::withoutOldStarters(*stored);
+        if (m_presets.size() != stored->size())
+            PresetStore::save(m_presets, PresetStore::presetsFile());
+    }
+    m_history = PresetStore::load<HistoryEntry>(PresetStore::historyFile()).value_or(QList<HistoryEntry>{});
+}
+
+void AppModel::installWatchHook()
+{
+    watch().setOnChange([self = QPointer(this)] {
+        if (!self)
+            return;
+        self->evaluateConditions();
+        self->refreshTouchIDAvailability();
+    });
+}
+
+void AppModel::setSettings(const Settings& settings)
+{
+    if (settings == m_settings)
+        return;
+    const Settings previous = m_settings;
+    m_settings = settings;
+    Q_EMIT settingsChanged();
+    ConfigStore::save(m_settings);
+    if (m_settings.infoOpenSeconds != previous.infoOpenSeconds ||
+        m_settings.infoClosedSeconds != previous.infoClosedSeconds)
+        closedLog().apply(m_settings);
+}
+
+void AppModel::editSettings(const std::function<void(Settings&)>& edit)
+{
+    Settings changed = m_settings;
+    edit(changed);
+    setSettings(changed);
+}
+
+void AppModel::setChoice(const QString& choice)
+{
+    publish(m_choice, choice, &AppModel::choiceChanged);
+}
+
+void AppModel::setUntilTime(const QDateTime& time)
+{
+    publish(m_untilTime, time, &AppModel::untilTimeChanged);
+}
+
+void AppModel::setCustomText(const QString& text)
+{
+    publish(m_customText, text, &AppModel::customTextChanged);
+}
+
+void AppModel::setWatchPID(std::optional<qint32> pid)
+{
+    publish(m_watchPID, pid, &AppModel::watchPIDChanged);
+}
+
+void AppModel::setSettingsTab(SettingsTab tab)
+{
+    publish(m_settingsTab, tab, &AppModel::settingsTabChanged);
+}
+
+void AppModel::setSelectedPresetID(std::optional<QUuid> id)
+{
+    publish(m_selectedPresetID, id, &AppModel::selectedPresetIDChanged);
+}
+
+void AppModel::setPhase(Phase phase)
+{
+    publish(m_phase, phase, &AppModel::phaseChanged);
+    callOnPhaseChange();
+}
+
+void AppModel::callOnTick()
+{
+    if (m_onTick)
+        m_onTick();
+}
+
+void AppModel::callOnPhaseChange()
+{
+    if (m_onPhaseChange)
+        m_onPhaseChange();
+}
+
+quint64 AppModel::beginLidOperation(const QString& busyText)
+{
+    publish(m_busyMessage, std::optional(busyText), &AppModel::busyMessageChanged);
+    return ++m_lidOperation;
+}
+
+bool AppModel::endLidOperation(quint64 token)
+{
+    if (token != m_lidOperation)
+        return false;
+    publish(m_busyMessage, std::optional<QString>(), &AppModel::busyMessageChanged);
+    return true;
+}

@@ -1,0 +1,417 @@
+#pragma once
+
+#include "engine/DisplayDimmer.h"
+#include "engine/PowerAssertions.h"
+#include "engine/RunTimer.h"
+#include "model/AppEntry.h"
+#include "model/HistoryEntry.h"
+#include "model/RunConditions.h"
+#include "model/RunSpec.h"
+#include "model/RunState.h"
+#include "model/Settings.h"
+#include "model/UserPreset.h"
+#include "platform/RunningApps.h"
+#include "services/ActivitySampler.h"
+#include "services/AdminResult.h"
+#include "services/ClosedSummary.h"
+#include "services/CommandRunner.h"
+#include "services/TouchIDSudo.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LidControl;
+class LidThermalLog;
+class PowerAssertionService;
+class QUndoStack;
+class RunAlerts;
+class RunNotices;
+class SampleRecorder;
+class SystemWatch;
+class ThermalWatch;
+class TouchIDControl;
+
+// The setup footer: what the start button would start, and whether it can.
+struct SetupSummary {
+    QString title;
+    QString detail;
+    bool valid = false;
+
+    bool operator==(const SetupSummary&) const = default;
+};
+
+// The one run controller: the setup choices, settings, presets and history, the clock and state of
+// the active run, the lid-closed mode, the end-action countdown and the fingerprint setting. Views,
+// menus and notification handlers read its published values and call its operations; it reports to
+// the shell through three callbacks. Main thread only.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Settings settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(QString choice READ choice WRITE setChoice NOTIFY choiceChanged)
+    Q_PROPERTY(QDateTime untilTime READ untilTime WRITE setUntilTime NOTIFY untilTimeChanged)
+    Q_PROPERTY(QString customText READ customText WRITE setCustomText NOTIFY customTextChanged)
+    Q_PROPERTY(QList<AppEntry> runningApps READ runningApps NOTIFY runningAppsChanged)
+    Q_PROPERTY(std::optional<qint32> watchPID READ watchPID WRITE setWatchPID NOTIFY watchPIDChanged)
+    Q_PROPERTY(bool lidGuard READ lidGuard WRITE setLidGuard NOTIFY lidGuardChanged)
+    Q_PROPERTY(bool touchIDSudo READ touchIDSudo NOTIFY touchIDSudoChanged)
+    Q_PROPERTY(std::optional<bool> touchIDTarget READ touchIDTarget NOTIFY touchIDTargetChanged)
+    Q_PROPERTY(bool touchIDWorking READ touchIDWorking NOTIFY touchIDWorkingChanged)
+    Q_PROPERTY(std::optional<QString> touchIDError READ touchIDError NOTIFY touchIDErrorChanged)
+    Q_PROPERTY(TouchIDSudo::Availability touchIDAvailability READ touchIDAvailability NOTIFY touchIDAvailabilityChanged)
+    Q_PROPERTY(QList<UserPreset> presets READ presets NOTIFY presetsChanged)
+    Q_PROPERTY(QList<HistoryEntry> history READ history NOTIFY historyChanged)
+    Q_PROPERTY(SettingsTab settingsTab READ settingsTab WRITE setSettingsTab NOTIFY settingsTabChanged)
+    Q_PROPERTY(std::optional<QUuid> selectedPresetID READ selectedPresetID WRITE setSelectedPresetID NOTIFY
+                   selectedPresetIDChanged)
+    Q_PROPERTY(std::optional<RunSpec> lastRunSpec READ lastRunSpec NOTIFY lastRunSpecChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
+    Q_PROPERTY(std::optional<QString> busyMessage READ busyMessage NOTIFY busyMessageChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyMessageChanged)
+    Q_PROPERTY(GuardMode mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(QDateTime startDate READ startDate NOTIFY startDateChanged)
+    Q_PROPERTY(QDateTime endDate READ endDate NOTIFY endDateChanged)
+    Q_PROPERTY(double total READ total NOTIFY totalChanged)
+    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
+    Q_PROPERTY(QDateTime pauseStarted READ pauseStarted NOTIFY pauseStartedChanged)
+    Q_PROPERTY(QString runLabel READ runLabel NOTIFY runLabelChanged)
+    Q_PROPERTY(std::optional<QString> watchIcon READ watchIcon NOTIFY watchIconChanged)
+    Q_PROPERTY(bool lidActiveThisRun READ lidActiveThisRun NOTIFY lidActiveThisRunChanged)
+    Q_PROPERTY(std::optional<QString> lidReleasedReason READ lidReleasedReason NOTIFY lidReleasedReasonChanged)
+    Q_PROPERTY(bool onBattery READ onBattery NOTIFY onBatteryChanged)
+    Q_PROPERTY(RunConditions runConditions READ runConditions NOTIFY runConditionsChanged)
+    Q_PROPERTY(std::optional<QString> waitingReason READ waitingReason NOTIFY waitingReasonChanged)
+    Q_PROPERTY(std::optional<QDateTime> idleSince READ idleSince NOTIFY idleSinceChanged)
+    Q_PROPERTY(FinishReason finishReason READ finishReason NOTIFY finishReasonChanged)
+    Q_PROPERTY(int guardedSeconds READ guardedSeconds NOTIFY guardedSecondsChanged)
+    Q_PROPERTY(LidRestore lidRestore READ lidRestore NOTIFY lidRestoreChanged)
+    Q_PROPERTY(std::optional<int> thenCountdown READ thenCountdown NOTIFY thenCountdownChanged)
+    Q_PROPERTY(bool thenCancelled READ thenCancelled NOTIFY thenCancelledChanged)
+
+public:
+    // The setup choice resolved for a start.
+    struct Resolved {
+        GuardMode mode = GuardMode::timer;
+        int seconds = 0; // the planned length of a timer run; 0 otherwise
+        QString label;
+        std::optional<RunningApp> app; // the watched application
+        std::optional<QDateTime> endDate;
+    };
+
+    // What the controller works with. Tests give fakes; every seam left empty is filled with the
+    // system's own (the shared objects, the real alerts, LidGuard, TouchIDSudo, Qt timers).
+    struct Services {
+        std::function<QDateTime()> clock;
+        TimerFactory* timers = nullptr;
+        RunAlerts* alerts = nullptr;
+        PowerAssertionService* assertionService = nullptr;
+        LidControl* lid = nullptr;
+        TouchIDControl* touchID = nullptr;
+        SystemWatch* watch = nullptr;
+        RunningApps* apps = nullptr;
+        // True once the watched process has ended.
+        std::function<bool(qint32 pid)> processEnded;
+        RunNotices* notices = nullptr;
+        ThermalWatch* thermal = nullptr;
+        SampleRecorder* samples = nullptr;
+        LidThermalLog* closedLog = nullptr;
+        std::unique_ptr<DisplayDimmer> dimmer;
+        // Puts back a brightness that a crash left dimmed.
+        std::function<void()> restoreLeftoverBrightness;
+        ActivitySampler::Reader counters;
+        // Runs the end action's program.
+        std::function<CommandResult(const QString& path, const QStringList& args)> run;
+        // This process, as the lid-closed watchdog follows it.
+        qint32 pid = 0;
+    };
+
+    explicit AppModel(QObject* parent = nullptr);
+    explicit AppModel(Services services, QObject* parent = nullptr);
+    ~AppModel() override;
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    // Published values.
+    const Settings& settings() const { return m_settings; }
+    QString choice() const { return m_choice; }
+    QDateTime untilTime() const { return m_untilTime; }
+    QString customText() const { return m_customText; }
+    QList<AppEntry> runningApps() const { return m_runningApps; }
+    std::optional<qint32> watchPID() const { return m_watchPID; }
+    bool lidGuard() const { return m_lidGuard; }
+    bool touchIDSudo() const { return m_touchIDSudo; }
+    std::optional<bool> touchIDTarget() const { return m_touchIDTarget; }
+    bool touchIDWorking() const { return m_touchIDWorking; }
+    std::optional<QString> touchIDError() const { return m_touchIDError; }
+    TouchIDSudo::Availability touchIDAvailability() const { return m_touchIDAvailability; }
+    QList<UserPreset> presets() const { return m_presets; }
+    QList<HistoryEntry> history() const { return m_history; }
+    SettingsTab settingsTab() const { return m_settingsTab; }
+    std::optional<QUuid> selectedPresetID() const { return m_selectedPresetID; }
+    std::optional<RunSpec> lastRunSpec() const { return m_lastRunSpec; }
+    Phase phase() const { return m_phase; }
+    QDateTime now() const { return m_now; }
+    std::optional<QString> busyMessage() const { return m_busyMessage; }
+    GuardMode mode() const { return m_mode; }
+    QDateTime startDate() const { return m_startDate; }
+    QDateTime endDate() const { return m_endDate; }
+    double total() const { return m_total; }
+    bool paused() const { return m_paused; }
+    QDateTime pauseStarted() const { return m_pauseStarted; }
+    QString runLabel() const { return m_runLabel; }
+    std::optional<QString> watchIcon() const { return m_watchIcon; } // the application's icon name
+    bool lidActiveThisRun() const { return m_lidActiveThisRun; }
+    std::optional<QString> lidReleasedReason() const { return m_lidReleasedReason; }
+    bool onBattery() const { return m_onBattery; }
+    RunConditions runConditions() const { return m_runConditions; }
+    std::optional<QString> waitingReason() const { return m_waitingReason; }
+    std::optional<QDateTime> idleSince() const { return m_idleSince; }
+    FinishReason finishReason() const { return m_finishReason; }
+    int guardedSeconds() const { return m_guardedSeconds; }
+    LidRestore lidRestore() const { return m_lidRestore; }
+    std::optional<int> thenCountdown() const { return m_thenCountdown; }
+    bool thenCancelled() const { return m_thenCancelled; }
+
+    // The setup screen's two-way bindings. Every change of the settings is saved.
+    void setSettings(const Settings& settings);
+    void editSettings(const std::function<void(Settings&)>& edit);
+    void setChoice(const QString& choice);
+    void setUntilTime(const QDateTime& time);
+    void setCustomText(const QString& text);
+    void setWatchPID(std::optional<qint32> pid);
+    void setSettingsTab(SettingsTab tab);
+    void setSelectedPresetID(std::optional<QUuid> id);
+
+    // While busy, the start, lid-closed and fingerprint operations do nothing.
+    bool isBusy() const { return m_busyMessage.has_value(); }
+
+    // The shell's callbacks, set once at launch and always called on the main thread.
+    void setOnTick(std::function<void()> onTick) { m_onTick = std::move(onTick); }
+    void setOnPhaseChange(std::function<void()> onPhaseChange) { m_onPhaseChange = std::move(onPhaseChange); }
+    // true: the end-action countdown has just begun.
+    void setOnFinished(std::function<void(bool)> onFinished) { m_onFinished = std::move(onFinished); }
+
+    // Starting a run.
+    std::optional<Resolved> resolveChoice(const QDateTime& at) const;
+    SetupSummary setupSummary(const QDateTime& at) const;
+    void start();
+    int remaining() const; // seconds left in a timer run
+    int elapsed() const;   // seconds since the run began, pauses and waiting included
+    void refreshRunningApps();
+    void backToSetup();
+    void again();
+
+    // The run loop.
+    void evaluateConditions();
+
+    // Run controls and finish.
+    void togglePause();
+    void extend(double seconds = 1800);
+    void shorten();
+    void finish(FinishReason reason, bool quitting = false);
+    void cancelThenAction(bool silently = false);
+    // Calls done once the run's resources are given back.
+    void shutdown(std::function<void()> done);
+    bool needsShutdownWork() const;
+
+    // Lid-closed mode and fingerprint confirmation.
+    void setLidGuard(bool on);
+    void setLidWhileRunning(bool on);
+    void restoreLeftoverLid();
+    bool lidOnNow() const { return m_lidStarted && !m_lidReleasedReason; }
+    bool lidGuardStarted() const { return m_lidStarted || m_lidArmed; }
+    bool confirmsWithTouchID() const;
+    void snapshotSetLidStarted(bool on);
+    bool touchIDBlocked() const { return m_touchIDAvailability.kind == TouchIDSudo::Availability::Kind::unavailable; }
+    void refreshTouchIDAvailability();
+    void refreshTouchIDSudo();
+    void setTouchIDSudo(bool on);
+    void applyTouchIDSudo(const QString& password);
+    void cancelTouchIDSudo();
+
+    // Stored specs and presets; every undo stack may be null (no undo).
+    std::optional<QString> apply(const RunSpec& spec);
+    void start(const RunSpec& spec);
+    void setPresets(const QList<UserPreset>& list, QUndoStack* undo, const QString& actionName);
+    QUuid addPreset(const QString& name, const QString& icon, const RunSpec& spec, QUndoStack* undo);
+    void newPreset(QUndoStack* undo);
+    void openPresetEditor(std::optional<QUuid> id);
+    void updatePreset(const UserPreset& preset, QUndoStack* undo, const QString& actionName);
+    void duplicatePreset(const UserPreset& preset, QUndoStack* undo);
+    void deletePreset(const UserPreset& preset, QUndoStack* undo);
+    void movePreset(const QUuid& id, const QUuid& target, QUndoStack* undo);
+    void movePreset(const QUuid& id, int offset, QUndoStack* undo);
+
+    // The setup state as a spec, and the history.
+    std::optional<RunSpec> currentSpec() const;
+    void recordStart(const RunSpec& spec);
+    void recordClosed(const ClosedSummary& summary);
+    void recordFinish(qint64 seconds, FinishReason reason);
+    void clearHistory();
+    void trimHistory();
+
+Q_SIGNALS:
+    void settingsChanged();
+    void choiceChanged();
+    void untilTimeChanged();
+    void customTextChanged();
+    void runningAppsChanged();
+    void watchPIDChanged();
+    void lidGuardChanged();
+    void touchIDSudoChanged();
+    void touchIDTargetChanged();
+    void touchIDWorkingChanged();
+    void touchIDErrorChanged();
+    void touchIDAvailabilityChanged();
+    void presetsChanged();
+    void historyChanged();
+    void settingsTabChanged();
+    void selectedPresetIDChanged();
+    void lastRunSpecChanged();
+    void phaseChanged();
+    void nowChanged();
+    void busyMessageChanged();
+    void modeChanged();
+    void startDateChanged();
+    void endDateChanged();
+    void totalChanged();
+    void pausedChanged();
+    void pauseStartedChanged();
+    void runLabelChanged();
+    void watchIconChanged();
+    void lidActiveThisRunChanged();
+    void lidReleasedReasonChanged();
+    void onBatteryChanged();
+    void runConditionsChanged();
+    void waitingReasonChanged();
+    void idleSinceChanged();
+    void finishReasonChanged();
+    void guardedSecondsChanged();
+    void lidRestoreChanged();
+    void thenCountdownChanged();
+    void thenCancelledChanged();
+
+private:
+    static Services withSystemDefaults(Services services);
+    void load();
+    void installWatchHook();
+
+    // Assigns a published value and tells its observers when it changed.
+    template <typename T, typename U>
+    void publish(T& field, U&& value, void (AppModel::*changed)())
+    {
+        if (field == value)
+            return;
+        field = std::forward<U>(value);
+        Q_EMIT(this->*changed)();
+    }
+    void setPhase(Phase phase);
+    void setLidGuardValue(bool on) { publish(m_lidGuard, on, &AppModel::lidGuardChanged); }
+    QDateTime currentTime() const { return m_services.clock(); }
+    void callOnTick();
+    void callOnPhaseChange();
+
+    // A lid-closed or administrator step owns the busy text it set: a completion of an earlier
+    // step finds its token outdated and leaves both the text and the state alone.
+    quint64 beginLidOperation(const QString& busyText);
+    bool endLidOperation(quint64 token);
+    QString rightsText() const;
+
+    std::optional<Resolved> resolveUntil(const QDateTime& at) const;
+    std::optional<Resolved> resolveCustom(const QDateTime& at) const;
+    std::optional<Resolved> resolveWatch() const;
+    std::optional<SetupSummary> invalidSummary() const;
+    bool stopOtherInstance();
+    void rememberChoice();
+    void startWithLid(const Resolved& resolved);
+    void armForStart(const Resolved& resolved);
+    void lidStartFinished(quint64 token, const Resolved& fallback, const AdminResult& result);
+    Resolved resolvedAgain(const Resolved& fallback) const;
+    void begin(const Resolved& resolved, bool lid);
+    void resetRunState(const Resolved& resolved, bool lid);
+    void writeLock();
+
+    void setHistory(const QList<HistoryEntry>& history);
+    bool hasOpenEntry() const;
+    void pruneSamples(const QSet<QUuid>& keep);
+
+    void tickOnce();
+    void checkIdle();
+    void setWaiting(const std::optional<QString>& reason);
+
+    SystemWatch& watch() const { return *m_services.watch; }
+    SampleRecorder& samples() const { return *m_services.samples; }
+    LidThermalLog& closedLog() const { return *m_services.closedLog; }
+
+    Services m_services;
+
+    // Published, in the order the screens think of them.
+    Settings m_settings;
+    QString m_choice;
+    QDateTime m_untilTime;
+    QString m_customText;
+    QList<AppEntry> m_runningApps;
+    std::optional<qint32> m_watchPID;
+    bool m_lidGuard = false;
+    bool m_touchIDSudo = false;
+    std::optional<bool> m_touchIDTarget;
+    bool m_touchIDWorking = false;
+    std::optional<QString> m_touchIDError;
+    TouchIDSudo::Availability m_touchIDAvailability;
+    QList<UserPreset> m_presets;
+    QList<HistoryEntry> m_history;
+    SettingsTab m_settingsTab = SettingsTab::general;
+    std::optional<QUuid> m_selectedPresetID;
+    std::optional<RunSpec> m_lastRunSpec;
+    Phase m_phase = Phase::setup;
+    QDateTime m_now;
+    std::optional<QString> m_busyMessage;
+    GuardMode m_mode = GuardMode::timer;
+    QDateTime m_startDate;
+    QDateTime m_endDate;
+    double m_total = 0;
+    bool m_paused = false;
+    QDateTime m_pauseStarted;
+    QString m_runLabel;
+    std::optional<QString> m_watchIcon;
+    bool m_lidActiveThisRun = false;
+    std::optional<QString> m_lidReleasedReason;
+    bool m_onBattery = false;
+    RunConditions m_runConditions;
+    std::optional<QString> m_waitingReason;
+    std::optional<QDateTime> m_idleSince;
+    FinishReason m_finishReason = FinishReason::user;
+    int m_guardedSeconds = 0;
+    LidRestore m_lidRestore = LidRestore::notUsed;
+    std::optional<int> m_thenCountdown;
+    bool m_thenCancelled = false;
+
+    // Plain state.
+    std::optional<RunSpec> m_pendingSpec; // recorded in the history when the run begins
+    std::function<void()> m_onTick;
+    std::function<void()> m_onPhaseChange;
+    std::function<void(bool)> m_onFinished;
+    bool m_warned = false;
+    bool m_lidStarted = false; // this run holds the lid-closed setting
+    bool m_lidArmed = false;   // applied from the setup screen, before any run
+    int m_tick = 0;
+    std::unique_ptr<RunTimer> m_timer;
+    std::unique_ptr<RunTimer> m_thenTimer;
+    std::optional<RunningApp> m_watchApp;
+    QList<std::function<void()>> m_pendingShutdown;
+    PowerAssertions m_assertions;
+    ActivitySampler m_sampler;
+    std::unique_ptr<DisplayDimmer> m_dimmer;
+    bool m_sawExternalDisplay = false;
+    int m_thermalSent = 0; // 0 normal, 1 warm, 2 hot
+    bool m_thermalWatching = false;
+    quint64 m_lidOperation = 0;
+};

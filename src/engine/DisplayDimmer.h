@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+// The idle dimming of one run controller; the system's implementation is an IdleDimmer.
+class DisplayDimmer {
+public:
+    virtual ~DisplayDimmer() = default;
+
+    // Dims once the user has been idle for at least threshold seconds.
+    virtual void update(double threshold) = 0;
+    // Undoes the dimming; harmless when not dimmed.
+    virtual void restore() = 0;
+
+    static std::unique_ptr<DisplayDimmer> makeSystem();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "services/AdminResult.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+// The lid-closed mode as the run controller uses it. Completions come on the main thread; the
+// system's implementation forwards to LidGuard.
+class LidControl {
+public:
+    virtual ~LidControl() = default;
+
+    // Switches the sleep setting off for the process `pid` and starts the watchdog.
+    virtual void start(qint32 pid, std::function<void(AdminResult)> completion) = 0;
+    // `completion` gets true when the setting was seen switched back.
+    virtual void release(bool sleepIfClosed, std::function<void(bool)> completion) = 0;
+    virtual void restoreLeftover(std::function<void(AdminResult)> completion) = 0;
+    // True when system sleep is disabled now; absent when nothing can tell.
+    virtual std::optional<bool> disabledNow() = 0;
+
+    static LidControl& system();
+};

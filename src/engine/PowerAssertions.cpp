@@ -1,0 +1,37 @@
+#include "engine/PowerAssertions.h"
+
+#include "platform/PowerAssertionService.h"
+#include "platform/SystemLog.h"
+
+PowerAssertions::PowerAssertions(PowerAssertionService* service) : m_service(service) {}
+
+PowerAssertionService& PowerAssertions::service() const
+{
+    return m_service ? *m_service : PowerAssertionService::shared();
+}
+
+bool PowerAssertions::acquire(bool preventDisplay)
+{
+    release();
+    QStringList types{AssertionType::preventUserIdleSystemSleep, AssertionType::preventSystemSleep};
+    if (preventDisplay)
+        types << AssertionType::preventUserIdleDisplaySleep;
+    for (const QString& type : types) {
+        const PowerAssertionService::Created created = service().create(type, name);
+        if (!created.ok()) {
+            SystemLog::write(QStringLiteral("Tavrel: ") + type + QStringLiteral(" の宣言に失敗しました（") +
+                             QString::number(created.code) + QStringLiteral("）"));
+            release();
+            return false;
+        }
+        m_ids << created.id;
+    }
+    return true;
+}
+
+void PowerAssertions::release()
+{
+    for (const quint32 id : std::as_const(m_ids))
+        service().release(id);
+    m_ids.clear();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct RunningApp;
+
+// One running application offered for a run that lasts while it keeps running.
+struct AppEntry {
+    qint32 pid = 0;
+    QString name;
+
+    bool operator==(const AppEntry&) const = default;
+
+    // The regular applications other than this one, sorted by name the way a file manager sorts
+    // (case-insensitive, numbers by value, the user's locale); equal names keep the system's order.
+    static QList<AppEntry> list();
+    // Its localized name, or "PID " and the process id when it has none.
+    static QString nameOf(const RunningApp& app);
+};

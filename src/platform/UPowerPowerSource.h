@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/PowerSource.h"
+
+#include <QHash>
+
+#include <memory>
+
+class OrgFreedesktopDBusPropertiesInterface;
+class OrgFreedesktopUPowerInterface;
+class QDBusConnection;
+class QDBusServiceWatcher;
+
+// The power picture as UPower tells it: "Battery Power" while OnBattery, else "AC Power"; every
+// present battery that powers the machine as an "InternalBattery" source in percentage points.
+// `changed` follows the daemon's and its devices' PropertiesChanged, devices that come and go, and
+// the daemon itself going away and coming back. snapshot() may be called from any thread.
+class UPowerPowerSource : public PowerSource {
+    Q_OBJECT
+public:
+    explicit UPowerPowerSource(QObject* parent = nullptr); // the machine's system bus
+    explicit UPowerPowerSource(const QDBusConnection& systemBus, QObject* parent = nullptr);
+    ~UPowerPowerSource() override;
+
+    PowerSnapshot snapshot() override;
+    bool watchesChanges() const override;
+
+    // One UPower device's properties as a source; absent for anything but the machine's battery.
+    static std::optional<PowerSourceInfo> batteryInfo(const QVariantMap& device);
+
+private:
+    void watchDevices();
+    void watchPath(const QString& path);
+    void announce();
+
+    std::unique_ptr<QDBusConnection> m_bus;
+    QDBusServiceWatcher* m_serviceWatcher = nullptr;
+    OrgFreedesktopUPowerInterface* m_daemon = nullptr;
+    QHash<QString, OrgFreedesktopDBusPropertiesInterface*> m_watched; // children of this
+};

@@ -1,0 +1,161 @@
+#include "services/LidGuardScripts.h"
+
+#include "services/CommandRunner.h"
+#include "services/LidGuard.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const char* const launcherText = R"sh(trap "" HUP INT
+w=$7
+if [ -x /usr/bin/perl ]; then
+/usr/bin/perl -MPOSIX -e "POSIX::setsid(); exec @ARGV" /bin/sh -c "$w" sh "$1" "$2" "$3" "$4" "$5" "$6" </dev/null >/dev/null 2>&1 &
+else
+/bin/sh -c "$w" sh "$1" "$2" "$3" "$4" "$5" "$6" </dev/null >/dev/null 2>&1 &
+fi
+)sh";
+
+// TERM restores the setting and ends the watchdog (a shutdown would otherwise wait for it); hang-up
+// and interrupt stay ignored. The launcher leaves TERM alone: a shell cannot trap a signal that was
+// ignored when it started. Every value written into the property list is XML-escaped, into the unit
+// quoted by systemd's rules, into a shell command shell-quoted.
+const char* const watchdogText = R"sh(trap "" HUP INT
+trap 'term=1' TERM
+pid=$1; low=$2; release=$3; daemon=$4; helper=$5; helpersrc=$6; lowbatt=; term=
+pmset=__PMSET__; ioreg=__IOREG__; unit=__UNIT__
+wants="$(/usr/bin/dirname "$unit")/multi-user.target.wants/$(/usr/bin/basename "$unit")"
+sq() { printf "'%s'" "$(printf '%s' "$1" | /usr/bin/sed "s/'/'\\\\''/g")"; }
+xml() { printf '%s' "$1" | /usr/bin/sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' -e "s/'/\&apos;/g"; }
+unitq() { printf '"%s"' "$(printf '%s' "$1" | /usr/bin/sed -e 's/\\/\\\\/g' -e 's/"/\\"/g' -e 's/%/%%/g' -e 's/\$/$$/g')"; }
+rootcopy() {
+  [ -n "$1" ] || return 0
+  d=$(/usr/bin/dirname "$2")
+  /bin/mkdir -p "$d" && /bin/chown root:root "$d" && /bin/chmod 755 "$d" &&
+  /bin/cp -f "$1" "$2.new" && /bin/chown root:root "$2.new" && /bin/chmod 755 "$2.new" && /bin/mv -f "$2.new" "$2"
+}
+umask 022
+rootcopy __PMSETSRC__ "$pmset" || exit 1
+rootcopy __IOREGSRC__ "$ioreg" || ioreg=
+"$pmset" -a disablesleep 1
+if [ -n "$daemon" ]; then
+umask 022
+if [ -n "$helper" ] && [ -f "$helpersrc" ] && /bin/mkdir -p "$(/usr/bin/dirname "$helper")" && /bin/cp -f "$helpersrc" "$helper" 2>/dev/null; then
+/bin/chown root:root "$helper" 2>/dev/null
+/bin/chmod 755 "$helper"
+plistargs="		<string>$(xml "$helper")</string>"
+execstart=$(unitq "$helper")
+else
+helper=
+cmd="$(sq "$pmset") -a disablesleep 0; /bin/rm -f $(sq "$daemon") $(sq "$unit") $(sq "$wants")"
+plistargs="		<string>/bin/sh</string>
+		<string>-c</string>
+		<string>$(xml "$cmd")</string>"
+execstart="/bin/sh -c $(unitq "$cmd")"
+fi
+/bin/cat > "$daemon" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>Label</key>
+	<string>__LABEL__</string>
+	<key>AssociatedBundleIdentifiers</key>
+	<array>
+		<string>jp.hedmarsk.tavrel</string>
+	</array>
+	<key>ProgramArguments</key>
+	<array>
+$plistargs
+	</array>
+	<key>RunAtLoad</key>
+	<true/>
+</dict>
+</plist>
+EOF
+/bin/cat > "$unit" <<EOF
+[Unit]
+Description=Tavrel: put the sleep setting back after an interrupted lid-closed run
+
+[Service]
+Type=oneshot
+ExecStart=$execstart
+
+[Install]
+WantedBy=multi-user.target
+EOF
+/bin/mkdir -p "$(/usr/bin/dirname "$wants")" && /bin/ln -sf "$unit" "$wants"
+fi
+while :; do
+  [ -n "$term" ] && break
+  [ -e "$release" ] && break
+  /bin/ps -p "$pid" -o command= 2>/dev/null | /usr/bin/grep -q tavrel || break
+  batt=$("$pmset" -g batt 2>/dev/null)
+  case "$batt" in
+  *"Battery Power"*)
+    pct=$(printf '%s\n' "$batt" | /usr/bin/grep -Eo "[0-9]+%" | /usr/bin/head -1 | /usr/bin/tr -d %)
+    case "$pct" in
+    ''|*[!0-9]*) ;;
+    *) if [ "$pct" -le "$low" ]; then lowbatt=1; break; fi ;;
+    esac ;;
+  esac
+  /bin/sleep 2 & s=$!
+  wait "$s" || { [ -n "$term" ] && kill "$s" 2>/dev/null; }
+done
+"$pmset" -a disablesleep 0
+if [ -n "$daemon" ]; then /bin/rm -f "$daemon" "$unit" "$wants"; fi
+if [ -n "$helper" ]; then /bin/rm -f "$helper"; fi
+if [ -z "$term" ] && { [ -n "$lowbatt" ] || [ -e "$release.sleepnow" ]; }; then
+  /bin/rm -f "$release.sleepnow"
+  if [ -n "$ioreg" ] && "$ioreg" -r -k AppleClamshellState -d 4 2>/dev/null | /usr/bin/grep -q '"AppleClamshellState" = Yes'; then
+    "$pmset" sleepnow
+  fi
+fi
+exit 0
+)sh";
+
+} // namespace
+
+namespace LidGuardScripts {
+
+QString launcher()
+{
+    return QString::fromUtf8(launcherText);
+}
+
+QString watchdogTemplate()
+{
+    return QString::fromUtf8(watchdogText);
+}
+
+QString watchdog(const RootSide& side)
+{
+    QString script = watchdogTemplate();
+    // The longer names first: "__PMSETSRC__" begins like "__PMSET__".
+    script.replace(QStringLiteral("__PMSETSRC__"), shellQuote(side.pmsetSource));
+    script.replace(QStringLiteral("__IOREGSRC__"), shellQuote(side.ioregSource));
+    script.replace(QStringLiteral("__PMSET__"), shellQuote(side.pmset));
+    script.replace(QStringLiteral("__IOREG__"), shellQuote(side.ioreg));
+    script.replace(QStringLiteral("__UNIT__"), shellQuote(side.unit));
+    script.replace(QStringLiteral("__LABEL__"), QString::fromLatin1(LidGuard::resetDaemonLabel));
+    return script;
+}
+
+QString wantsLink(const QString& unit)
+{
+    const QFileInfo info(unit);
+    return info.path() + QStringLiteral("/multi-user.target.wants/") + info.fileName();
+}
+
+QString rootCopyCommand(const QString& source, const QString& target)
+{
+    const QString dir = shellQuote(QFileInfo(target).path());
+    const QString fresh = shellQuote(target + QStringLiteral(".new"));
+    return QStringLiteral("umask 022; /bin/mkdir -p ") + dir + QStringLiteral(" && /bin/chown root:root ") + dir +
+           QStringLiteral(" && /bin/chmod 755 ") + dir + QStringLiteral(" && /bin/cp -f ") + shellQuote(source) +
+           QLatin1Char(' ') + fresh + QStringLiteral(" && /bin/chown root:root ") + fresh +
+           QStringLiteral(" && /bin/chmod 755 ") + fresh + QStringLiteral(" && /bin/mv -f ") + fresh +
+           QLatin1Char(' ') + shellQuote(target);
+}
+
+} // namespace LidGuardScripts

@@ -1,0 +1,144 @@
+#include "services/LockFile.h"
+
+#include "model/ConfigFiles.h"
+#include "model/ConfigStore.h"
+#include "model/Edition.h"
+#include "model/Paths.h"
+#include "platform/ProcessInfo.h"
+#include "platform/SystemLog.h"
+#include "services/CommandRunner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace {
+
+const QString processWord = QLatin1String(LockFile::processWord);
+
+qint32 ownPid()
+{
+    return static_cast<qint32>(QCoreApplication::applicationPid());
+}
+
+// An optional sign and decimal digits, nothing else, within 64 bits.
+std::optional<qint64> decimal(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// Every character that the key=value reader takes for the end of a line.
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const char16_t c : {u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'})
+        text.replace(QChar(c), QLatin1Char(' '));
+    return text;
+}
+
+void removeLock()
+{
+    QFile::remove(Paths::lockFile());
+}
+
+bool isLive(const LockInfo& lock)
+{
+    const CommandResult ps = runCommand(QStringLiteral("/bin/ps"), {QStringLiteral("-p"), QString::number(lock.pid),
+                                                                    QStringLiteral("-o"), QStringLiteral("command=")});
+    if (!ps.stdoutText.contains(processWord))
+        return false;
+    return Edition::appStore || ProcessInfo::canSignal(lock.pid);
+}
+
+} // namespace
+
+namespace LockFile {
+
+void write(qint64 endEpoch, const QString& label)
+{
+    const QString text = QStringLiteral("PID=") + QString::number(ownPid()) + QStringLiteral("\nEND_EPOCH=") +
+                         QString::number(endEpoch) + QStringLiteral("\nLABEL=") + oneLine(label) + QStringLiteral("\n");
+    ConfigFiles::WriteResult result = ConfigFiles::ensureConfigDir();
+    if (result)
+        result = ConfigFiles::writeAtomically(Paths::lockFile(), text.toUtf8());
+    if (!result)
+        SystemLog::write(QStringLiteral("Tavrel: ロックファイルを書けませんでした: ") + result.error);
+}
+
+std::optional<LockInfo> read()
+{
+    const auto text = ConfigFiles::readUtf8(Paths::lockFile());
+    if (!text)
+        return std::nullopt;
+    const ConfigStore::KeyValues values = ConfigStore::parse(*text);
+    const auto pid = decimal(values.value(QStringLiteral("PID")));
+    if (!pid || *pid > std::numeric_limits<qint32>::max() || *pid <= 1)
+        return std::nullopt;
+    LockInfo lock;
+    lock.pid = static_cast<qint32>(*pid);
+    lock.endEpoch = decimal(values.value(QStringLiteral("END_EPOCH"))).value_or(0);
+    lock.label = values.value(QStringLiteral("LABEL"));
+    return lock;
+}
+
+void clearIfMine()
+{
+    const auto lock = read();
+    if (lock && lock->pid == ownPid())
+        removeLock();
+}
+
+std::optional<LockInfo> otherRunning()
+{
+    if (!QFileInfo::exists(Paths::lockFile()))
+        return std::nullopt;
+    const auto lock = read();
+    if (!lock) {
+        removeLock();
+        return std::nullopt;
+    }
+    if (lock->pid == ownPid())
+        return std::nullopt;
+    if (isLive(*lock))
+        return lock;
+    removeLock();
+    return std::nullopt;
+}
+
+bool isSameInstance(const LockInfo& lock)
+{
+    if (lock.pid <= 1 || lock.pid == ownPid() || !ProcessInfo::canSignal(lock.pid))
+        return false;
+    const QString proc = QStringLiteral("/proc");
+    const auto args = ProcessInfo::commandLine(proc, lock.pid);
+    const auto exe = ProcessInfo::executable(proc, lock.pid);
+    return args && args->join(QLatin1Char(' ')).contains(processWord) && exe && exe->contains(processWord);
+}
+
+bool waitUntilGone(qint32 pid, std::chrono::milliseconds limit)
+{
+    return ProcessInfo::waitForExit(pid, limit);
+}
+
+bool stopOther(const LockInfo& lock)
+{
+    if (isSameInstance(lock)) {
+        if (ProcessInfo::terminate(lock.pid) && !waitUntilGone(lock.pid))
+            return false;
+    }
+    // Gone, or no longer this application: its lock is stale either way.
+    const auto current = read();
+    if (current && current->pid == lock.pid)
+        removeLock();
+    return true;
+}
+
+} // namespace LockFile

@@ -1,0 +1,188 @@
+#include "services/SampleRecorder.h"
+
+#include "model/Settings.h"
+#include "model/Snapshot.h"
+#include "services/InfoWatch.h"
+#include "services/SampleStore.h"
+#include "services/ThermalSensors.h"
+#include "services/ThermalWatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+SampleRecorder* replacement = nullptr;
+
+SampleRecorder::Options withDefaults(SampleRecorder::Options options)
+{
+    if (!options.readAll)
+        options.readAll = [] { return ThermalSensors::readAll(); };
+    if (!options.power)
+        options.power = [] { return InfoWatch::currentPower(); };
+    if (!options.counters)
+        options.counters = ActivitySampler::systemCounts;
+    if (!options.clock)
+        options.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    return options;
+}
+
+// The values of the made-up graph at minute i: a warm start, a closed stretch, a cooling end.
+Sample fakeSample(int i, const QDateTime& start)
+{
+    const double x = i;
+    const bool spike = i % 9 == 4;
+    const double openCpu = spike ? 62 : 10 + (11 * i) % 15;
+    Sample s;
+    s.t = start.addMSecs(qint64(60'000) * i);
+    double chip = 0;
+    if (i <= 24) {
+        chip = 38 + 3 * std::sin(x / 3) + (spike ? 9 : 0);
+        s.ssd = 33 + 1.2 * std::sin(x / 4);
+        s.bat = 28 + 0.03 * x;
+        s.cpu = openCpu;
+        s.pct = int(std::round(89 - 0.13 * x));
+    } else if (i <= 44) {
+        s.closed = true;
+        chip = 41 + 0.95 * (x - 25) - 1.4 * std::max(x - 41, 0.0);
+        s.ssd = 33 + 0.42 * (x - 25);
+        s.bat = 28 + 0.15 * (x - 25);
+        s.cpu = 6 + (13 * i) % 7 + (i == 33 ? 28 : 0);
+        s.pct = int(std::round(89 - 0.13 * x - 0.05 * (x - 25)));
+    } else {
+        chip = 58 - 0.75 * (x - 45);
+        s.ssd = 33 + std::max(8 - 0.35 * (x - 45), 0.0);
+        s.bat = 28 + std::max(3 - 0.1 * (x - 45), 0.0);
+        s.cpu = openCpu;
+        s.pct = int(std::round(89 - 0.13 * x - 1));
+    }
+    s.chip = std::max(chip + 0.4 * ((7 * i) % 5 - 2), 36.0);
+    return s;
+}
+
+} // namespace
+
+SampleRecorder::SampleRecorder(QObject* parent) : SampleRecorder(Options{}, parent) {}
+
+SampleRecorder::SampleRecorder(Options options, QObject* parent)
+    : QObject(parent), m_options(withDefaults(std::move(options))), m_sampler(m_options.counters)
+{
+    m_queue.setObjectName(QStringLiteral("tavrel.samples"));
+    m_queue.setMaxThreadCount(1);
+    m_queue.setThreadPriority(QThread::LowPriority);
+}
+
+SampleRecorder::~SampleRecorder()
+{
+    // A read in flight finishes before the recorder goes; its result is then dropped.
+    m_queue.waitForDone();
+}
+
+SampleRecorder& SampleRecorder::shared()
+{
+    if (replacement)
+        return *replacement;
+    static SampleRecorder* const recorder = new SampleRecorder();
+    return *recorder;
+}
+
+void SampleRecorder::setShared(SampleRecorder* recorder)
+{
+    replacement = recorder;
+}
+
+void SampleRecorder::begin(const QUuid& id)
+{
+    m_runID = id;
+    m_last.reset();
+    const QDateTime start = now();
+    // Through the queue, so that it never overlaps a read still in flight from an earlier run.
+    m_queue.start([this, start] {
+        m_sampler.reset();
+        m_sampler.sample(start);
+    });
+    m_samples = fakeSeriesRequested(Snapshot::env()) ? fakeSeries(start) : QList<Sample>{};
+    Q_EMIT samplesChanged();
+    if (!m_samples.isEmpty())
+        SampleStore::save(m_samples, id);
+}
+
+void SampleRecorder::tick(const QDateTime& now, bool closed, const Settings& settings)
+{
+    if (!m_runID)
+        return;
+    const int interval = closed ? settings.infoClosedSeconds : settings.infoOpenSeconds;
+    if (interval < 1 || m_reading)
+        return;
+    if (m_last && m_last->msecsTo(now) < qint64(interval) * 1000)
+        return;
+    m_last = now;
+    m_reading = true;
+    read(*m_runID, now, closed);
+}
+
+void SampleRecorder::read(const QUuid& id, const QDateTime& at, bool closed)
+{
+    m_queue.start([this, id, at, closed] {
+        const auto test = ThermalWatch::testReading();
+        const ThermalReading temperatures = test ? *test : ThermalSensors::summarize(m_options.readAll());
+        Sample sample;
+        sample.t = at;
+        sample.chip = temperatures.chip;
+        sample.ssd = temperatures.ssd;
+        sample.bat = temperatures.battery;
+        sample.pct = m_options.power().percent;
+        if (const auto activity = m_sampler.sample(now()))
+            sample.cpu = activity->cpu;
+        sample.closed = closed;
+        QMetaObject::invokeMethod(
+            this, [this, id, sample] { arrived(id, sample); }, Qt::QueuedConnection);
+    });
+}
+
+void SampleRecorder::arrived(const QUuid& id, const Sample& sample)
+{
+    m_reading = false;
+    if (m_runID != id)
+        return; // the run ended or another began meanwhile
+    append(m_samples, sample);
+    Q_EMIT samplesChanged();
+    SampleStore::save(m_samples, id);
+}
+
+void SampleRecorder::end()
+{
+    if (m_runID && !m_samples.isEmpty())
+        SampleStore::save(m_samples, *m_runID);
+    m_runID.reset();
+}
+
+void SampleRecorder::append(QList<Sample>& samples, const Sample& sample)
+{
+    const bool full = samples.size() >= maxPoints;
+    samples.append(sample);
+    if (!full)
+        return;
+    const qsizetype half = samples.size() / 2;
+    QList<Sample> thinned;
+    thinned.reserve(samples.size() - half / 2);
+    for (qsizetype i = 0; i < half; i += 2)
+        thinned.append(samples[i]);
+    thinned.append(samples.mid(half));
+    samples = std::move(thinned);
+}
+
+QList<Sample> SampleRecorder::fakeSeries(const QDateTime& now)
+{
+    const QDateTime start = now.addSecs(-4200);
+    QList<Sample> samples;
+    samples.reserve(71);
+    for (int i = 0; i <= 70; ++i)
+        samples.append(fakeSample(i, start));
+    return samples;
+}
+
+bool SampleRecorder::fakeSeriesRequested(const Environment& env)
+{
+    return env.value(QStringLiteral("TAVREL_SNAPSHOT_GRAPH")) == QStringLiteral("1");
+}

@@ -1,0 +1,119 @@
+#include "services/SampleStore.h"
+
+#include "model/ConfigFiles.h"
+#include "model/Paths.h"
+#include "model/RecordJson.h"
+#include "platform/SystemLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString jsonEnding = QStringLiteral(".json");
+
+void logSaveFailure(const QString& error)
+{
+    SystemLog::write(QStringLiteral("Tavrel: 記録を保存できませんでした: ") + error);
+}
+
+} // namespace
+
+namespace SampleStore {
+
+QString dir()
+{
+    return Paths::configDir() + QStringLiteral("samples/");
+}
+
+QString file(const QUuid& id)
+{
+    return dir() + RecordJson::uuidText(id) + jsonEnding;
+}
+
+QByteArray encode(const QList<Sample>& samples)
+{
+    QJsonArray array;
+    for (const Sample& sample : samples)
+        array.append(sample.toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+Decoded decode(const QByteArray& data)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return {std::nullopt, QStringLiteral("JSON として正しくありません（") + QString::number(parseError.offset) +
+                                  QStringLiteral(" バイト目: ") + parseError.errorString() + QStringLiteral("）")};
+    if (!document.isArray())
+        return {std::nullopt, QStringLiteral("配列ではありません")};
+    const QJsonArray array = document.array();
+    QList<Sample> samples;
+    samples.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const auto sample = array.at(i).isObject() ? Sample::fromJson(array.at(i).toObject()) : std::nullopt;
+        if (!sample)
+            return {std::nullopt, QString::number(i + 1) + QStringLiteral(" 番目の項目の形式が正しくありません")};
+        samples << *sample;
+    }
+    return {samples, {}};
+}
+
+void save(const QList<Sample>& samples, const QUuid& id)
+{
+    // The configuration folder first, so that it too is made private.
+    if (const auto folder = ConfigFiles::ensureConfigDir(); !folder) {
+        logSaveFailure(folder.error);
+        return;
+    }
+    if (const auto folder = ConfigFiles::ensureFolder(dir()); !folder) {
+        logSaveFailure(folder.error);
+        return;
+    }
+    if (const auto written = ConfigFiles::writeAtomically(file(id), encode(samples)); !written)
+        logSaveFailure(written.error);
+}
+
+QList<Sample> load(const QUuid& id)
+{
+    const auto data = ConfigFiles::read(file(id));
+    if (!data)
+        return {};
+    Decoded decoded = decode(*data);
+    if (!decoded.samples) {
+        SystemLog::write(QStringLiteral("Tavrel: 記録を読めませんでした（") + RecordJson::uuidText(id) +
+                         QStringLiteral("）: ") + decoded.error);
+        return {};
+    }
+    return *decoded.samples;
+}
+
+bool exists(const QUuid& id)
+{
+    return QFileInfo::exists(file(id));
+}
+
+void prune(const QSet<QUuid>& keep)
+{
+    const QDir folder(dir());
+    if (!folder.exists())
+        return;
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!name.endsWith(jsonEnding))
+            continue;
+        const auto id = RecordJson::uuidFrom(name.chopped(jsonEnding.size()));
+        if (!id || keep.contains(*id))
+            continue;
+        QFile doomed(folder.filePath(name));
+        if (!doomed.remove())
+            SystemLog::write(QStringLiteral("Tavrel: 古い記録を削除できませんでした（") + name +
+                             QStringLiteral("）: ") + doomed.errorString());
+    }
+}
+
+} // namespace SampleStore

@@ -1,0 +1,222 @@
+#include "services/TouchIDSudo.h"
+
+#include "model/ConfigFiles.h"
+#include "model/L.h"
+#include "model/Snapshot.h"
+#include "model/TestHooks.h"
+#include "platform/FingerprintSensor.h"
+#include "platform/LidSensor.h"
+#include "services/CommandRunner.h"
+
+#include <QMutex>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+struct TargetSlot {
+    QMutex lock;
+    std::optional<TouchIDSudo::Target> replacement;
+};
+
+TargetSlot& slot()
+{
+    static TargetSlot s;
+    return s;
+}
+
+QStringList contentLines(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\n\\r\\x{0b}\\x{0c}\\x{85}\\x{2028}\\x{2029}]"));
+    return text.split(breaks, Qt::SkipEmptyParts);
+}
+
+std::optional<qint64> decimal(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = (text.startsWith(QLatin1Char('+')) ? text.mid(1) : text).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+// The snapshot mode fakes the state: "lid", or an error code of the fingerprint check.
+std::optional<TouchIDSudo::Availability> snapshotFake()
+{
+    if (!Snapshot::isRequested())
+        return std::nullopt;
+    const auto value = Snapshot::env().find(QStringLiteral("TAVREL_SNAPSHOT_TOUCHID_ERROR"));
+    if (value == Snapshot::env().end())
+        return std::nullopt;
+    if (*value == QStringLiteral("lid"))
+        return TouchIDSudo::Availability::lidClosed();
+    if (const auto code = decimal(*value))
+        return TouchIDSudo::Availability::unavailable(TouchIDSudo::reason(*code));
+    return std::nullopt;
+}
+
+// The codes of the fingerprint check, in the numbering the reasons table uses.
+qint64 codeFor(FingerprintSensor::State state)
+{
+    switch (state) {
+    case FingerprintSensor::State::noReader:
+        return -6;
+    case FingerprintSensor::State::noFingers:
+        return -7;
+    case FingerprintSensor::State::ready:
+    case FingerprintSensor::State::failed:
+        break;
+    }
+    return 0;
+}
+
+// Inserts the marker and the module line before the password step, so that a fingerprint is asked
+// first and the password still follows. A file without a recognisable password step is left alone:
+// sudo must keep its way in.
+QString enableScript(const QString& file)
+{
+    const QString f = shellQuote(file);
+    const QString step =
+        shellQuote(QStringLiteral("^[[:space:]]*(@include[[:space:]]+common-auth|auth[[:space:]].*pam_unix[.]so)"));
+    return QStringLiteral("n=$(/usr/bin/grep -n -m 1 -E ") + step + QLatin1Char(' ') + f +
+           QStringLiteral(
+               " 2>/dev/null | /usr/bin/cut -d: -f1); [ -n \"$n\" ] || exit 3; /usr/bin/sed -i -e \"${n}i \"") +
+           shellQuote(TouchIDSudo::marker()) + QStringLiteral(" -e \"${n}i \"") +
+           shellQuote(QString::fromLatin1(TouchIDSudo::line)) + QLatin1Char(' ') + f;
+}
+
+// Removes the module lines; a file left with nothing but our comments goes away entirely.
+QString disableScript(const QString& file)
+{
+    const QString f = shellQuote(file);
+    return QStringLiteral("if [ -f ") + f +
+           QStringLiteral(" ]; then rest=$(/usr/bin/grep -v -e 'pam_fprintd\\.so' -e '^# Tavrel' ") + f +
+           QStringLiteral(" | /usr/bin/grep -c .); if [ \"$rest\" = 0 ]; then /bin/rm ") + f +
+           QStringLiteral("; else /usr/bin/sed -i '/pam_fprintd\\.so/d' ") + f + QStringLiteral("; fi; fi");
+}
+
+AdminResult sudoFailure(const QString& error, int status)
+{
+    const QString text = error.trimmed();
+    if (text.contains(QStringLiteral("incorrect password")) || text.contains(QStringLiteral("Sorry, try again")) ||
+        text.contains(QStringLiteral("no password was provided")))
+        return AdminResult::failed(L(QStringLiteral("パスワードが違います")));
+    if (text.contains(QStringLiteral("not in the sudoers")) || text.contains(QStringLiteral("not allowed to run sudo")))
+        return AdminResult::failed(L(QStringLiteral("このユーザーは管理者ではないため、変えられません")));
+    if (text.isEmpty())
+        return AdminResult::failed(L(QStringLiteral("変えられませんでした（終了コード %@）"), QString::number(status)));
+    return AdminResult::failed(text);
+}
+
+} // namespace
+
+namespace TouchIDSudo {
+
+QString marker()
+{
+    return QStringLiteral("# Tavrel が書きました（sudo を Touch ID で通す設定）");
+}
+
+Target Target::system()
+{
+    return {QString::fromLatin1(TouchIDSudo::file), QStringLiteral("/usr/bin/sudo")};
+}
+
+Target target()
+{
+    QMutexLocker locker(&slot().lock);
+    return slot().replacement.value_or(Target::system());
+}
+
+void setTargetForTesting(std::optional<Target> replacement)
+{
+    QMutexLocker locker(&slot().lock);
+    slot().replacement = std::move(replacement);
+}
+
+bool isEnabled()
+{
+    const auto text = ConfigFiles::readUtf8(target().file);
+    if (!text)
+        return false;
+    for (const QString& raw : contentLines(*text)) {
+        const QString trimmed = raw.trimmed();
+        if (!trimmed.startsWith(QLatin1Char('#')) && trimmed.contains(QLatin1String(module)))
+            return true;
+    }
+    return false;
+}
+
+Availability availability()
+{
+    if (const auto faked = snapshotFake())
+        return *faked;
+    const FingerprintSensor::State state = FingerprintSensor::shared().state();
+    if (state == FingerprintSensor::State::ready)
+        return Availability::available();
+    if (lidClosed())
+        return Availability::lidClosed();
+    return Availability::unavailable(reason(codeFor(state)));
+}
+
+AdminResult apply(bool enable, const QString& password)
+{
+    bool replaced = false;
+    {
+        QMutexLocker locker(&slot().lock);
+        replaced = slot().replacement.has_value();
+    }
+    // The test mode never edits the machine's PAM file, whatever rights the process has.
+    if (TestHooks::noAdmin() && !replaced)
+        return AdminResult::failed(L(QStringLiteral("テストモードでは sudo の設定を変えません")));
+
+    const Target where = target();
+    QProcess sudo;
+    sudo.setProgram(where.sudo);
+    sudo.setArguments({QStringLiteral("-S"), QStringLiteral("-k"), QStringLiteral("-p"), QString(),
+                       QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                       enable ? enableScript(where.file) : disableScript(where.file)});
+    sudo.setStandardOutputFile(QProcess::nullDevice());
+    sudo.start(QIODevice::ReadWrite);
+    if (!sudo.waitForStarted(-1))
+        return AdminResult::failed(L(QStringLiteral("sudo を起動できませんでした: %@"), sudo.errorString()));
+    sudo.write(password.toUtf8() + '\n');
+    sudo.closeWriteChannel();
+    sudo.waitForFinished(-1);
+    const QString error = QString::fromUtf8(sudo.readAllStandardError());
+    const int status = sudo.exitStatus() == QProcess::NormalExit ? sudo.exitCode() : -1;
+    if (status == 0)
+        return AdminResult::ok();
+    return sudoFailure(error, status);
+}
+
+bool lidClosed()
+{
+    return LidSensor::shared().closed().value_or(false);
+}
+
+QString reason(qint64 code)
+{
+    struct Entry {
+        qint64 code;
+        const char16_t* text;
+    };
+    static constexpr Entry table[] = {
+        {-4, u"macOS が Touch ID を無効にしています（画面共有中 など）"},
+        {-5, u"ログインパスワードが設定されていません"},
+        {-6, u"今は Touch ID が使えません（MacBook を閉じているときなど）"},
+        {-7, u"このユーザーに指紋が登録されていません"},
+        {-8, u"指紋の読み取りがロック中です。パスワードで入り直すと解けます"},
+    };
+    QString text = QStringLiteral("今は Touch ID が使えません");
+    for (const Entry& entry : table) {
+        if (entry.code == code)
+            text = QString::fromUtf16(entry.text);
+    }
+    return L(QStringLiteral("%@（コード\u00A0%@）"), L(text), QString::number(code));
+}
+
+} // namespace TouchIDSudo

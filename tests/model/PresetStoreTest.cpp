@@ -1,0 +1,233 @@
+#include "model/PresetStore.h"
+#include "model/RecordJson.h"
+
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString records = QStringLiteral(TAVREL_TEST_DATA "/records/");
+
+class PresetStoreTest : public TempHomeTest {
+protected:
+    QByteArray fixture(const char* name) const { return readFile(records + QLatin1String(name)); }
+};
+
+// A history file of one entry whose spec or fields are replaced by `entry`.
+QByteArray historyWith(const char* entry)
+{
+    return QByteArray("[{") + entry + "}]";
+}
+
+const char* const goodSpec =
+    R"("spec": {"kind": "infinite", "lid": false, "preventDisplay": true, "thenAction": "none"})";
+
+} // namespace
+
+TEST_F(PresetStoreTest, FilesLiveInTheConfigurationFolder)
+{
+    EXPECT_EQ(PresetStore::presetsFile(), configDir() + QStringLiteral("presets.json"));
+    EXPECT_EQ(PresetStore::historyFile(), configDir() + QStringLiteral("history.json"));
+}
+
+TEST_F(PresetStoreTest, FixturesRoundTripByteForByte)
+{
+    const auto presets = PresetStore::load<UserPreset>(records + QStringLiteral("presets.json"));
+    ASSERT_TRUE(presets);
+    ASSERT_EQ(presets->size(), 2);
+    const UserPreset& full = presets->at(0);
+    EXPECT_EQ(full.id, QUuid::fromString(QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301")));
+    EXPECT_EQ(full.spec.kind, RunSpec::Kind::watch);
+    EXPECT_EQ(full.spec.appBundleID, QStringLiteral("org.kde.kdenlive"));
+    EXPECT_EQ(full.spec.conditions->batteryFloor, 20);
+    EXPECT_EQ(full.spec.dimMinutes, 10);
+    EXPECT_FALSE(presets->at(1).spec.durationKey);
+    EXPECT_FALSE(presets->at(1).spec.conditions);
+    EXPECT_EQ(PresetStore::encode(*presets), fixture("presets.json"));
+
+    const auto history = PresetStore::load<HistoryEntry>(records + QStringLiteral("history.json"));
+    ASSERT_TRUE(history);
+    ASSERT_EQ(history->size(), 2);
+    EXPECT_EQ(history->at(0).startedAt, QDateTime(QDate(2026, 3, 1), QTime(8, 30), Qt::UTC));
+    EXPECT_FALSE(history->at(0).guardedSeconds);
+    EXPECT_EQ(history->at(1).closedMaxChip, 71.5);
+    EXPECT_EQ(history->at(1).reason, QStringLiteral("idle"));
+    EXPECT_EQ(PresetStore::encode(*history), fixture("history.json"));
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+}
+
+TEST_F(PresetStoreTest, SaveWritesAPrivateFileAndLoadGivesTheSameList)
+{
+    UserPreset p;
+    p.name = QStringLiteral("<b>会議</b> & \"資料\"");
+    p.icon = QStringLiteral("school");
+    p.spec.kind = RunSpec::Kind::until;
+    p.spec.untilHour = 23;
+    p.spec.untilMinute = 59;
+    PresetStore::save(QList<UserPreset>{p}, PresetStore::presetsFile());
+
+    EXPECT_EQ(PresetStore::load<UserPreset>(PresetStore::presetsFile()), QList<UserPreset>{p});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(PresetStore::presetsFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(configDir()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const QByteArray text = readFile(PresetStore::presetsFile());
+    EXPECT_TRUE(text.contains(RecordJson::uuidText(p.id).toLatin1())) << "upper-case id";
+    EXPECT_FALSE(text.contains("null")) << "absent fields are left out";
+}
+
+TEST_F(PresetStoreTest, DatesAreWrittenInWholeSecondsUtc)
+{
+    HistoryEntry e;
+    e.startedAt = QDateTime(QDate(2026, 3, 1), QTime(17, 30, 0, 999), QTimeZone(9 * 3600));
+    PresetStore::save(QList<HistoryEntry>{e}, PresetStore::historyFile());
+    EXPECT_TRUE(readFile(PresetStore::historyFile()).contains("\"startedAt\": \"2026-03-01T08:30:00Z\""));
+
+    const auto loaded = PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->at(0).startedAt, QDateTime(QDate(2026, 3, 1), QTime(8, 30), Qt::UTC));
+    EXPECT_NE(loaded->at(0), e) << "the fraction is gone";
+}
+
+TEST_F(PresetStoreTest, AcceptedSpellingsOfIdsAndDates)
+{
+    const auto history = [this](const char* entry) {
+        writeFile(PresetStore::historyFile(), historyWith(entry));
+        return PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+    };
+    const auto lower =
+        history(R"("id": "1b4e28ba-2fa1-11d2-883f-0016d3cca427", "startedAt": "2026-03-01T17:30:00+09:00",
+                                  "unknown": [1, 2], )"
+                R"("spec": {"kind": "custom", "lid": false, "preventDisplay": true,
+                                           "thenAction": "whatever", "appName": null})");
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(RecordJson::uuidText(lower->at(0).id), QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427"));
+    EXPECT_EQ(lower->at(0).startedAt, QDateTime(QDate(2026, 3, 1), QTime(8, 30), Qt::UTC));
+    EXPECT_EQ(lower->at(0).spec.thenAction, QStringLiteral("whatever")) << "kept as text";
+    EXPECT_FALSE(lower->at(0).spec.appName);
+}
+
+TEST_F(PresetStoreTest, OneBadValueMakesTheWholeFileUnreadable)
+{
+    const QByteArray id = R"("id": "1B4E28BA-2FA1-11D2-883F-0016D3CCA427", )";
+    const QByteArray date = R"("startedAt": "2026-03-01T08:30:00Z", )";
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"fraction of a second", "[{" + id + R"("startedAt": "2026-03-01T08:30:00.250Z", )" + goodSpec + "}]"},
+        {"date without zone", "[{" + id + R"("startedAt": "2026-03-01T08:30:00", )" + goodSpec + "}]"},
+        {"no such day", "[{" + id + R"("startedAt": "2026-02-30T08:30:00Z", )" + goodSpec + "}]"},
+        {"id in braces", R"([{"id": "{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}", )" + date + goodSpec + "}]"},
+        {"no id", "[{" + date + goodSpec + "}]"},
+        {"unknown kind",
+         "[{" + id + date +
+             R"("spec": {"kind": "forever", "lid": false, "preventDisplay": true, "thenAction": "none"}}])"},
+        {"kind in capitals",
+         "[{" + id + date +
+             R"("spec": {"kind": "Infinite", "lid": false, "preventDisplay": true, "thenAction": "none"}}])"},
+        {"spec without lid",
+         "[{" + id + date + R"("spec": {"kind": "infinite", "preventDisplay": true, "thenAction": "none"}}])"},
+        {"Boolean as number",
+         "[{" + id + date +
+             R"("spec": {"kind": "infinite", "lid": 0, "preventDisplay": true, "thenAction": "none"}}])"},
+        {"seconds as text", "[{" + id + date + goodSpec + R"(, "guardedSeconds": "60"}])"},
+        {"seconds with a fraction", "[{" + id + date + goodSpec + R"(, "guardedSeconds": 60.5}])"},
+        {"bad conditions",
+         "[{" + id + date +
+             R"("spec": {"kind": "infinite", "lid": false, "preventDisplay": true, "thenAction": "none", "conditions": {"untilIdle": "yes"}}}])"},
+        {"item not an object", "[1]"},
+        {"not an array", "{}"},
+        {"not JSON", "[{"},
+        {"empty file", ""},
+        {"not UTF-8", "[\"\xff\"]"},
+    };
+    for (const Case& c : cases) {
+        TestEnv::logLines().clear();
+        writeFile(PresetStore::historyFile(), c.text);
+        EXPECT_FALSE(PresetStore::load<HistoryEntry>(PresetStore::historyFile())) << c.name;
+        ASSERT_EQ(TestEnv::logLines().size(), 1) << c.name;
+        EXPECT_TRUE(TestEnv::logLines()[0].startsWith(QStringLiteral("Tavrel: history.json を読めませんでした: ")))
+            << c.name;
+    }
+}
+
+TEST_F(PresetStoreTest, APresetWithoutIconSpoilsTheWholeFile)
+{
+    const QByteArray good = R"({"id": "3F2504E0-4F89-11D3-9A0C-0305E82C3301", "name": "a", "icon": "coffee", )" +
+                            QByteArray(goodSpec) + "}";
+    const QByteArray noIcon =
+        R"({"id": "9B1DEB4D-3B7D-4BAD-9BDD-2B0D7B3DCB6D", "name": "b", )" + QByteArray(goodSpec) + "}";
+    writeFile(PresetStore::presetsFile(), "[" + good + ", " + noIcon + "]");
+    EXPECT_FALSE(PresetStore::load<UserPreset>(PresetStore::presetsFile()));
+    EXPECT_EQ(TestEnv::logLines().size(), 1);
+}
+
+TEST_F(PresetStoreTest, AMissingFileIsNoneWithoutALogLine)
+{
+    EXPECT_FALSE(PresetStore::load<UserPreset>(PresetStore::presetsFile()));
+    QDir().mkpath(PresetStore::historyFile());
+    EXPECT_FALSE(PresetStore::load<HistoryEntry>(PresetStore::historyFile())) << "a folder in its place";
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+}
+
+TEST_F(PresetStoreTest, AnUnreadableFileIsKeptBeforeTheFirstWrite)
+{
+    const QByteArray damaged = "[{\"id\": \"broken\"";
+    writeFile(PresetStore::presetsFile(), damaged);
+    EXPECT_FALSE(PresetStore::load<UserPreset>(PresetStore::presetsFile()));
+
+    UserPreset p;
+    p.icon = QStringLiteral("coffee");
+    PresetStore::save(QList<UserPreset>{p}, PresetStore::presetsFile());
+    EXPECT_EQ(readFile(PresetStore::presetsFile() + QStringLiteral(".unreadable")), damaged);
+    EXPECT_EQ(PresetStore::load<UserPreset>(PresetStore::presetsFile()), QList<UserPreset>{p});
+
+    // A good file is simply replaced; the kept copy stays as it was.
+    PresetStore::save(QList<UserPreset>{}, PresetStore::presetsFile());
+    EXPECT_EQ(readFile(PresetStore::presetsFile() + QStringLiteral(".unreadable")), damaged);
+    EXPECT_EQ(PresetStore::load<UserPreset>(PresetStore::presetsFile()), QList<UserPreset>{});
+}
+
+TEST_F(PresetStoreTest, AHistoryFileIsNotKeptWhenItReadsAsHistory)
+{
+    writeFile(PresetStore::historyFile(), fixture("history.json"));
+    PresetStore::save(QList<HistoryEntry>{}, PresetStore::historyFile());
+    EXPECT_FALSE(QFileInfo::exists(PresetStore::historyFile() + QStringLiteral(".unreadable")));
+}
+
+TEST_F(PresetStoreTest, ASaveThatFailsIsLoggedAndLeavesWhatWasThere)
+{
+    // A folder in the file's place cannot be replaced, not even by root.
+    writeFile(PresetStore::presetsFile() + QStringLiteral("/inside"), "kept");
+    PresetStore::save(QList<UserPreset>{}, PresetStore::presetsFile());
+
+    EXPECT_EQ(readFile(PresetStore::presetsFile() + QStringLiteral("/inside")), "kept");
+    ASSERT_EQ(TestEnv::logLines().size(), 1);
+    EXPECT_TRUE(TestEnv::logLines()[0].startsWith(QStringLiteral("Tavrel: presets.json を保存できませんでした: ")));
+    EXPECT_TRUE(QDir(configDir()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).isEmpty()) << "no temporary left";
+}
+
+TEST_F(PresetStoreTest, ATemperatureThatIsNoNumberIsLeftOut)
+{
+    HistoryEntry e;
+    e.closedSeconds = 60;
+    e.closedMaxChip = std::numeric_limits<double>::quiet_NaN();
+    PresetStore::save(QList<HistoryEntry>{e}, PresetStore::historyFile());
+    const auto loaded = PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->at(0).closedMaxChip);
+    EXPECT_EQ(loaded->at(0).closedSeconds, 60);
+}

@@ -1,0 +1,204 @@
+#include "services/LockFile.h"
+
+#include "model/Paths.h"
+
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+qint32 ownPid()
+{
+    return static_cast<qint32>(QCoreApplication::applicationPid());
+}
+
+class LockFileTest : public TempHomeTest {
+protected:
+    void TearDown() override
+    {
+        for (auto& p : m_processes) {
+            p->kill();
+            p->waitForFinished();
+        }
+        TempHomeTest::TearDown();
+    }
+
+    void writeLock(const QByteArray& text) { writeFile(Paths::lockFile(), text); }
+    void writeLockOf(qint32 pid) { writeLock("PID=" + QByteArray::number(pid) + "\nEND_EPOCH=0\nLABEL=x\n"); }
+    bool lockExists() const { return QFileInfo::exists(Paths::lockFile()); }
+
+    // A sleeping process started as `program`, which may be a copy of sleep or a link to it.
+    qint32 start(const QString& program)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(program, {QStringLiteral("300")});
+        EXPECT_TRUE(p->waitForStarted()) << program.toStdString();
+        const auto pid = static_cast<qint32>(p->processId());
+        m_processes.push_back(std::move(p));
+        return pid;
+    }
+    // Another instance of the application, as far as the lock file can tell.
+    qint32 startInstance()
+    {
+        const QString copy = m_bin.path() + QStringLiteral("/tavrel");
+        if (!QFileInfo::exists(copy)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        return start(copy);
+    }
+    QProcess& process(qsizetype i) { return *m_processes[static_cast<size_t>(i)]; }
+
+    QTemporaryDir m_bin;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace
+
+TEST_F(LockFileTest, WritesThreeLinesAndReadsThemBack)
+{
+    LockFile::write(1772353800, QStringLiteral("Kdenlive\nが終わるまで\r\nA\u2028B"));
+    const QByteArray expected = "PID=" + QByteArray::number(ownPid()) + "\nEND_EPOCH=1772353800\nLABEL=" +
+                                QStringLiteral("Kdenlive が終わるまで A B").toUtf8() + "\n";
+    EXPECT_EQ(readFile(Paths::lockFile()), expected);
+    EXPECT_EQ(LockFile::read(), (LockInfo{ownPid(), 1772353800, QStringLiteral("Kdenlive が終わるまで A B")}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Paths::lockFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(LockFileTest, ReadTakesOnlyAUsablePid)
+{
+    struct Case {
+        const char* text;
+        std::optional<LockInfo> lock;
+    };
+    const Case cases[] = {
+        {"PID=42\nEND_EPOCH=1772353800\nLABEL=無制限\n", LockInfo{42, 1772353800, QStringLiteral("無制限")}},
+        {"PID=+42\n", LockInfo{42, 0, QString()}},
+        {"PID=42\nEND_EPOCH=soon\nLABEL=a=b\n", LockInfo{42, 0, QStringLiteral("a=b")}},
+        {"PID=2147483647\n", LockInfo{2147483647, 0, QString()}},
+        {"END_EPOCH=5\nLABEL=x\n", std::nullopt},
+        {"PID=\n", std::nullopt},
+        {"PID=abc\n", std::nullopt},
+        {"PID= 42\n", std::nullopt},
+        {"PID=2147483648\n", std::nullopt},
+        {"PID=1\n", std::nullopt},
+        {"PID=0\n", std::nullopt},
+        {"PID=-7\n", std::nullopt},
+        {"PID=42\xff\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        writeLock(c.text);
+        EXPECT_EQ(LockFile::read(), c.lock) << c.text;
+    }
+}
+
+TEST_F(LockFileTest, OtherRunningRemovesALockWithoutUsablePid)
+{
+    for (const char* text : {"END_EPOCH=5\n", "PID=letters\n", "PID=2147483648\n", "PID=1\n"}) {
+        writeLock(text);
+        EXPECT_FALSE(LockFile::otherRunning()) << text;
+        EXPECT_FALSE(lockExists()) << text;
+    }
+    EXPECT_FALSE(LockFile::otherRunning()) << "no file at all";
+}
+
+TEST_F(LockFileTest, OwnLockIsNoOtherInstanceAndOnlyItIsCleared)
+{
+    LockFile::write(0, QString());
+    EXPECT_FALSE(LockFile::otherRunning());
+    EXPECT_TRUE(lockExists());
+    LockFile::clearIfMine();
+    EXPECT_FALSE(lockExists());
+
+    writeLockOf(ownPid() + 1);
+    LockFile::clearIfMine();
+    EXPECT_TRUE(lockExists());
+}
+
+TEST_F(LockFileTest, ALiveInstanceIsReportedAndOtherProcessesAreStale)
+{
+    const qint32 instance = startInstance();
+    writeLock("PID=" + QByteArray::number(instance) + "\nLABEL=無制限\n");
+    EXPECT_EQ(LockFile::otherRunning(), (LockInfo{instance, 0, QStringLiteral("無制限")}));
+    EXPECT_TRUE(lockExists());
+
+    writeLockOf(start(QStringLiteral("/bin/sleep")));
+    EXPECT_FALSE(LockFile::otherRunning()) << "a reused pid";
+    EXPECT_FALSE(lockExists());
+
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(gone.waitForStarted());
+    const auto pid = static_cast<qint32>(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    writeLockOf(pid);
+    EXPECT_FALSE(LockFile::otherRunning()) << "no such process";
+    EXPECT_FALSE(lockExists());
+}
+
+TEST_F(LockFileTest, StoppingAnotherInstanceWaitsUntilItHasGone)
+{
+    const qint32 instance = startInstance();
+    writeLockOf(instance);
+    const auto lock = LockFile::otherRunning();
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE(LockFile::isSameInstance(*lock));
+
+    EXPECT_TRUE(LockFile::stopOther(*lock));
+    EXPECT_FALSE(lockExists());
+    ASSERT_TRUE(process(0).waitForFinished());
+    EXPECT_EQ(process(0).exitStatus(), QProcess::CrashExit) << "ended by SIGTERM";
+    EXPECT_EQ(process(0).exitCode(), SIGTERM);
+}
+
+TEST_F(LockFileTest, AProcessThatOnlyBorrowsTheNameIsNeverSignalled)
+{
+    // ps shows the link's name, but the executable is sleep itself.
+    const QString link = m_bin.path() + QStringLiteral("/tavrel-link");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sleep"), link));
+    const qint32 pid = start(link);
+    writeLockOf(pid);
+    const auto lock = LockFile::otherRunning();
+    ASSERT_TRUE(lock) << "the command line alone passes the first test";
+    EXPECT_FALSE(LockFile::isSameInstance(*lock));
+
+    EXPECT_TRUE(LockFile::stopOther(*lock));
+    EXPECT_FALSE(lockExists()) << "its lock was stale";
+    EXPECT_FALSE(LockFile::waitUntilGone(pid, std::chrono::milliseconds(200))) << "still running";
+}
+
+TEST_F(LockFileTest, SameInstanceNeverMeansThisProcessOrInit)
+{
+    EXPECT_FALSE(LockFile::isSameInstance({ownPid(), 0, {}}));
+    EXPECT_FALSE(LockFile::isSameInstance({1, 0, {}}));
+}
+
+TEST_F(LockFileTest, WaitUntilGoneGivesUpAfterItsLimit)
+{
+    const qint32 pid = startInstance();
+    EXPECT_FALSE(LockFile::waitUntilGone(pid, std::chrono::milliseconds(100)));
+    process(0).kill();
+    EXPECT_TRUE(LockFile::waitUntilGone(pid)) << "ended, whether reaped yet or not";
+}
+
+TEST_F(LockFileTest, AWriteFailureIsLogged)
+{
+    // A file where the configuration folder should be: no folder can be made, not even by root.
+    writeFile(home() + QStringLiteral("/.config/tavrel"), "not a folder");
+    LockFile::write(0, QStringLiteral("無制限"));
+    ASSERT_EQ(TestEnv::logLines().size(), 1);
+    EXPECT_TRUE(TestEnv::logLines()[0].startsWith(QStringLiteral("Tavrel: ロックファイルを書けませんでした: ")));
+}
