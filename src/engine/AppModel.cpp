@@ -37,9 +37,8 @@ QDateTime nextFullHour(const QDateTime& now)
 AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
 
 AppModel::AppModel(Services services, QObject* parent)
-    : QObject(parent), m_services(withSystemDefaults(std::move(services))),
-      m_assertions(m_services.assertionService), m_sampler(m_services.counters),
-      m_dimmer(std::move(m_services.dimmer))
+    : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_assertions(m_services.assertionService),
+      m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
 {
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;

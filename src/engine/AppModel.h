@@ -91,7 +91,7 @@ class AppModel : public QObject {
     Q_PROPERTY(std::optional<QString> waitingReason READ waitingReason NOTIFY waitingReasonChanged)
     Q_PROPERTY(std::optional<QDateTime> idleSince READ idleSince NOTIFY idleSinceChanged)
     Q_PROPERTY(FinishReason finishReason READ finishReason NOTIFY finishReasonChanged)
-    Q_PROPERTY(int guardedSeconds READ guardedSeconds NOTIFY guardedSecondsChanged)
+    Q_PROPERTY(qint64 guardedSeconds READ guardedSeconds NOTIFY guardedSecondsChanged)
     Q_PROPERTY(LidRestore lidRestore READ lidRestore NOTIFY lidRestoreChanged)
     Q_PROPERTY(std::optional<int> thenCountdown READ thenCountdown NOTIFY thenCountdownChanged)
     Q_PROPERTY(bool thenCancelled READ thenCancelled NOTIFY thenCancelledChanged)
@@ -100,7 +100,7 @@ public:
     // The setup choice resolved for a start.
     struct Resolved {
         GuardMode mode = GuardMode::timer;
-        int seconds = 0; // the planned length of a timer run; 0 otherwise
+        qint64 seconds = 0; // the planned length of a timer run; 0 otherwise
         QString label;
         std::optional<RunningApp> app; // the watched application
         std::optional<QDateTime> endDate;
@@ -175,7 +175,7 @@ public:
     std::optional<QString> waitingReason() const { return m_waitingReason; }
     std::optional<QDateTime> idleSince() const { return m_idleSince; }
     FinishReason finishReason() const { return m_finishReason; }
-    int guardedSeconds() const { return m_guardedSeconds; }
+    qint64 guardedSeconds() const { return m_guardedSeconds; }
     LidRestore lidRestore() const { return m_lidRestore; }
     std::optional<int> thenCountdown() const { return m_thenCountdown; }
     bool thenCancelled() const { return m_thenCancelled; }
@@ -203,8 +203,8 @@ public:
     std::optional<Resolved> resolveChoice(const QDateTime& at) const;
     SetupSummary setupSummary(const QDateTime& at) const;
     void start();
-    int remaining() const; // seconds left in a timer run
-    int elapsed() const;   // seconds since the run began, pauses and waiting included
+    qint64 remaining() const; // seconds left in a timer run
+    qint64 elapsed() const;   // seconds since the run began, pauses and waiting included
     void refreshRunningApps();
     void backToSetup();
     void again();
@@ -305,8 +305,7 @@ private:
     void installWatchHook();
 
     // Assigns a published value and tells its observers when it changed.
-    template <typename T, typename U>
-    void publish(T& field, U&& value, void (AppModel::*changed)())
+    template <typename T, typename U> void publish(T& field, U&& value, void (AppModel::*changed)())
     {
         if (field == value)
             return;
@@ -325,6 +324,7 @@ private:
     bool endLidOperation(quint64 token);
     QString rightsText() const;
 
+    QString trimmedCustomText() const;
     std::optional<Resolved> resolveUntil(const QDateTime& at) const;
     std::optional<Resolved> resolveCustom(const QDateTime& at) const;
     std::optional<Resolved> resolveWatch() const;
@@ -333,6 +333,8 @@ private:
     void rememberChoice();
     void startWithLid(const Resolved& resolved);
     void armForStart(const Resolved& resolved);
+    void disarmLid();
+    void lidArmFinished(quint64 token, const AdminResult& result);
     void lidStartFinished(quint64 token, const Resolved& fallback, const AdminResult& result);
     Resolved resolvedAgain(const Resolved& fallback) const;
     void begin(const Resolved& resolved, bool lid);
@@ -389,7 +391,7 @@ private:
     std::optional<QString> m_waitingReason;
     std::optional<QDateTime> m_idleSince;
     FinishReason m_finishReason = FinishReason::user;
-    int m_guardedSeconds = 0;
+    qint64 m_guardedSeconds = 0;
     LidRestore m_lidRestore = LidRestore::notUsed;
     std::optional<int> m_thenCountdown;
     bool m_thenCancelled = false;

@@ -93,9 +93,9 @@ void IdleDimmer::dimScreen(QScreen& screen)
 
 void IdleDimmer::cover(QScreen& screen)
 {
-    auto overlay = std::make_unique<QWidget>(
-        nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-                     Qt::WindowDoesNotAcceptFocus | Qt::Tool | Qt::X11BypassWindowManagerHint);
+    auto overlay = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                          Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                                                          Qt::Tool | Qt::X11BypassWindowManagerHint);
     overlay->setAttribute(Qt::WA_ShowWithoutActivating);
     overlay->setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette palette = overlay->palette();

@@ -27,9 +27,14 @@ QString AppEntry::nameOf(const RunningApp& app)
 
 QList<AppEntry> AppEntry::list()
 {
+    return list(RunningApps::shared());
+}
+
+QList<AppEntry> AppEntry::list(const RunningApps& apps)
+{
     const qint64 self = QCoreApplication::applicationPid();
     QList<AppEntry> entries;
-    for (const RunningApp& app : RunningApps::shared().applications()) {
+    for (const RunningApp& app : apps.applications()) {
         if (app.regular && app.pid != self)
             entries.append({app.pid, nameOf(app)});
     }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class RunningApps;
 struct RunningApp;
 
 // One running application offered for a run that lasts while it keeps running.
@@ -15,6 +16,8 @@ struct AppEntry {
     // The regular applications other than this one, sorted by name the way a file manager sorts
     // (case-insensitive, numbers by value, the user's locale); equal names keep the system's order.
     static QList<AppEntry> list();
+    // The same from another provider than the shared one.
+    static QList<AppEntry> list(const RunningApps& apps);
     // Its localized name, or "PID " and the process id when it has none.
     static QString nameOf(const RunningApp& app);
 };

@@ -15,7 +15,13 @@ namespace {
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;
@@ -33,8 +39,7 @@ std::optional<int> decimal(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-template <std::size_t N>
-std::optional<int> oneOf(const std::optional<QString>& text, const std::array<int, N>& allowed)
+template <std::size_t N> std::optional<int> oneOf(const std::optional<QString>& text, const std::array<int, N>& allowed)
 {
     if (!text)
         return std::nullopt;

@@ -14,10 +14,10 @@ const QList<DurationOption>& DurationOption::all()
                                   command ? std::optional(QString::fromLatin1(command)) : std::nullopt};
         };
         return QList<DurationOption>{
-            row("1", 1800, "30", minutes, "2"),  row("2", 3600, "60", minutes, "4"),
-            row("3", 5400, "90", minutes, "5"),  row("4", 7200, "2", hours, "6"),
-            row("5", 10800, "3", hours, "7"),    row("6", 14400, "4", hours, "8"),
-            row("7", 28800, "8", hours, "9"),    row("8", 43200, "12", hours, nullptr),
+            row("1", 1800, "30", minutes, "2"),    row("2", 3600, "60", minutes, "4"),
+            row("3", 5400, "90", minutes, "5"),    row("4", 7200, "2", hours, "6"),
+            row("5", 10800, "3", hours, "7"),      row("6", 14400, "4", hours, "8"),
+            row("7", 28800, "8", hours, "9"),      row("8", 43200, "12", hours, nullptr),
             row("9", 86400, "24", hours, nullptr),
         };
     }();

@@ -7,10 +7,10 @@
 
 // One of the nine fixed run lengths of the setup screen.
 struct DurationOption {
-    QString key;     // "1" ... "9"
+    QString key; // "1" ... "9"
     int seconds = 0;
-    QString num;     // "30", "2" ...
-    QString unit;    // already looked up
+    QString num;                       // "30", "2" ...
+    QString unit;                      // already looked up
     std::optional<QString> commandKey; // numbers the last fixed duration in the "config" file
 
     QString label() const { return num + QStringLiteral(" ") + unit; }

@@ -88,9 +88,16 @@ std::optional<qint64> parse(const QString& text)
 {
     const QString s = normalise(text);
     static const QStringList endless = {
-        QString(), QStringLiteral("0"), QStringLiteral("inf"), QStringLiteral("infinite"),
-        QStringLiteral("unlimited"), QStringLiteral("forever"), QStringLiteral("none"),
-        QStringLiteral("no"), QStringLiteral("max"), QStringLiteral("無制限"),
+        QString(),
+        QStringLiteral("0"),
+        QStringLiteral("inf"),
+        QStringLiteral("infinite"),
+        QStringLiteral("unlimited"),
+        QStringLiteral("forever"),
+        QStringLiteral("none"),
+        QStringLiteral("no"),
+        QStringLiteral("max"),
+        QStringLiteral("無制限"),
     };
     if (endless.contains(s))
         return 0;

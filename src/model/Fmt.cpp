@@ -65,7 +65,8 @@ QString compact(qint64 seconds)
 
 QString jp(qint64 seconds)
 {
-    const Units keys{QStringLiteral("%@時間"), QStringLiteral("%@分"), QStringLiteral("%@秒"), L(QStringLiteral("0秒"))};
+    const Units keys{QStringLiteral("%@時間"), QStringLiteral("%@分"), QStringLiteral("%@秒"),
+                     L(QStringLiteral("0秒"))};
     if (seconds <= 0)
         return keys.zero;
     return joinParts(seconds, keys, [](qint64 v, const QString& key) { return L(key, QString::number(v)); });

@@ -14,8 +14,7 @@ inline QString L(const QString& key)
     return localize(key, {});
 }
 
-template <typename... Args>
-QString L(const QString& key, Args&&... args)
+template <typename... Args> QString L(const QString& key, Args&&... args)
 {
     return localize(key, QStringList{QString(std::forward<Args>(args))...});
 }

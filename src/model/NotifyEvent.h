@@ -10,10 +10,10 @@
 
 // An event that may be notified on the desktop or the phone.
 enum class NotifyEvent { thermal, warnBefore, finished, waiting };
-template <>
-struct RawValues<NotifyEvent> {
-    static constexpr std::array table{std::pair{NotifyEvent::thermal, "temp"}, std::pair{NotifyEvent::warnBefore, "warn"},
-                                      std::pair{NotifyEvent::finished, "finish"}, std::pair{NotifyEvent::waiting, "wait"}};
+template <> struct RawValues<NotifyEvent> {
+    static constexpr std::array table{
+        std::pair{NotifyEvent::thermal, "temp"}, std::pair{NotifyEvent::warnBefore, "warn"},
+        std::pair{NotifyEvent::finished, "finish"}, std::pair{NotifyEvent::waiting, "wait"}};
 };
 
 // Ordered by case order, which is also the order of the stored words.

@@ -7,9 +7,9 @@
 namespace Paths {
 
 QString configDir();
-QString configFile();    // "config"
-QString appConfigFile(); // "app-config"
-QString lockFile();      // "current"
+QString configFile();     // "config"
+QString appConfigFile();  // "app-config"
+QString lockFile();       // "current"
 QString lidReleaseFile(); // "lid-release"
 
 } // namespace Paths

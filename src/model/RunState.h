@@ -10,10 +10,10 @@ enum class GuardMode { timer, infinite, watch };
 
 // Why a run ended; the history stores the words.
 enum class FinishReason { timeup, watch, user, idle, battery };
-template <>
-struct RawValues<FinishReason> {
-    static constexpr std::array table{std::pair{FinishReason::timeup, "timeup"}, std::pair{FinishReason::watch, "watch"},
-                                      std::pair{FinishReason::user, "user"}, std::pair{FinishReason::idle, "idle"},
+template <> struct RawValues<FinishReason> {
+    static constexpr std::array table{std::pair{FinishReason::timeup, "timeup"},
+                                      std::pair{FinishReason::watch, "watch"}, std::pair{FinishReason::user, "user"},
+                                      std::pair{FinishReason::idle, "idle"},
                                       std::pair{FinishReason::battery, "battery"}};
 };
 

@@ -12,7 +12,7 @@ using Environment = QHash<QString, QString>;
 namespace TestHooks {
 
 const Environment& env();
-bool noAdmin();              // TAVREL_TEST_NO_ADMIN is exactly "1", or a self-test runs
+bool noAdmin(); // TAVREL_TEST_NO_ADMIN is exactly "1", or a self-test runs
 QString pmsetPath();
 QString coverstayDaemonPath();
 QString coverstayHelperPath();

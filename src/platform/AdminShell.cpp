@@ -6,7 +6,7 @@ namespace AdminShell {
 
 QString program()
 {
-    return QString::fromLatin1(SystemPrograms::pkexec);
+    return SystemPrograms::pkexec();
 }
 
 QStringList arguments(const QString& command)

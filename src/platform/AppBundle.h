@@ -8,7 +8,7 @@ namespace AppBundle {
 
 // The folder that holds Contents/, without a trailing slash.
 QString path();
-QString resourcesPath();  // path() + "/Contents/Resources"
+QString resourcesPath();   // path() + "/Contents/Resources"
 QString executablesPath(); // path() + "/Contents/MacOS"
 
 // Programs that do not run inside the folder (tests) name it here.

@@ -23,6 +23,6 @@ public:
     // Sets the brightness in the device's steps (0 to its maximum); false when that failed.
     virtual bool setBrightness(const QString& device, qint64 brightness) = 0;
 
-    static Backlight& shared(); // main thread
+    static Backlight& shared();                  // main thread
     static void setShared(Backlight* backlight); // not owned; nullptr goes back to the default
 };

@@ -12,6 +12,6 @@ public:
     // Absent when the source cannot tell.
     virtual std::optional<double> seconds() = 0;
 
-    static IdleSource& shared(); // main thread
+    static IdleSource& shared();               // main thread
     static void setShared(IdleSource* source); // not owned; nullptr goes back to the default
 };

@@ -26,6 +26,6 @@ public:
     // Gives the assertion back; an unknown id is ignored.
     virtual void release(quint32 id) = 0;
 
-    static PowerAssertionService& shared(); // main thread
+    static PowerAssertionService& shared();                // main thread
     static void setShared(PowerAssertionService* service); // not owned; nullptr goes back to the default
 };

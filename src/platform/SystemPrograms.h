@@ -25,6 +25,13 @@ inline constexpr const char* coverstayUnitLink =
     "/etc/systemd/system/multi-user.target.wants/jp.hedmarsk.tavrel.sleep-reset.service";
 
 // The administrator route: polkit's pkexec runs a program as root after the system's own prompt.
-inline constexpr const char* pkexec = "/usr/bin/pkexec";
+QString pkexec();
+// sudo, and the PAM file that Debian's sudo reads (the fingerprint line goes there).
+QString sudo();
+QString sudoPamFile();
+
+// Tests point the sleep-setting program, pkexec, sudo and the PAM file into a folder of their own, so that a test that
+// forgets a test switch finds nothing to run instead of the machine's real sleep or PAM settings.
+void setSandboxForTesting(const QString& dir); // empty: the real paths again
 
 } // namespace SystemPrograms

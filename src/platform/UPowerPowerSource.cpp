@@ -42,8 +42,8 @@ std::optional<QVariant> callForValue(const QDBusConnection& bus, const QString& 
 
 std::optional<QVariantMap> allProperties(const QDBusConnection& bus, const QString& path, const QString& interface)
 {
-    const auto value =
-        callForValue(bus, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"), {interface});
+    const auto value = callForValue(bus, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("GetAll"), {interface});
     if (!value || !value->canConvert<QDBusArgument>())
         return std::nullopt;
     return qdbus_cast<QVariantMap>(value->value<QDBusArgument>());
@@ -80,6 +80,9 @@ UPowerPowerSource::UPowerPowerSource(const QDBusConnection& systemBus, QObject* 
         watchDevices();
         announce();
     });
+    // The device signals carry an object path; its type must be known by name before they can be
+    // connected, or the connection fails without a word.
+    qRegisterMetaType<QDBusObjectPath>();
     m_daemon = new OrgFreedesktopUPowerInterface(service, daemonPath, *m_bus, this);
     connect(m_daemon, &OrgFreedesktopUPowerInterface::DeviceAdded, this, [this] {
         watchDevices();

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString processWord = QLatin1String(LockFile::processWord);
+const QLatin1String identityWord(LockFile::processWord);
 
 qint32 ownPid()
 {
@@ -53,7 +53,7 @@ bool isLive(const LockInfo& lock)
 {
     const CommandResult ps = runCommand(QStringLiteral("/bin/ps"), {QStringLiteral("-p"), QString::number(lock.pid),
                                                                     QStringLiteral("-o"), QStringLiteral("command=")});
-    if (!ps.stdoutText.contains(processWord))
+    if (!ps.stdoutText.contains(identityWord))
         return false;
     return Edition::appStore || ProcessInfo::canSignal(lock.pid);
 }
@@ -120,7 +120,7 @@ bool isSameInstance(const LockInfo& lock)
     const QString proc = QStringLiteral("/proc");
     const auto args = ProcessInfo::commandLine(proc, lock.pid);
     const auto exe = ProcessInfo::executable(proc, lock.pid);
-    return args && args->join(QLatin1Char(' ')).contains(processWord) && exe && exe->contains(processWord);
+    return args && args->join(QLatin1Char(' ')).contains(identityWord) && exe && exe->contains(identityWord);
 }
 
 bool waitUntilGone(qint32 pid, std::chrono::milliseconds limit)

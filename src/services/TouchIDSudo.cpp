@@ -6,6 +6,7 @@
 #include "model/TestHooks.h"
 #include "platform/FingerprintSensor.h"
 #include "platform/LidSensor.h"
+#include "platform/SystemPrograms.h"
 #include "services/CommandRunner.h"
 
 #include <QMutex>
@@ -115,6 +116,10 @@ AdminResult sudoFailure(const QString& error, int status)
 
 namespace TouchIDSudo {
 
+namespace {
+const QString systemPamFile = QStringLiteral("/etc/pam.d/sudo");
+} // namespace
+
 QString marker()
 {
     return QStringLiteral("# Tavrel が書きました（sudo を Touch ID で通す設定）");
@@ -122,7 +127,7 @@ QString marker()
 
 Target Target::system()
 {
-    return {QString::fromLatin1(TouchIDSudo::file), QStringLiteral("/usr/bin/sudo")};
+    return {SystemPrograms::sudoPamFile(), SystemPrograms::sudo()};
 }
 
 Target target()
@@ -164,16 +169,11 @@ Availability availability()
 
 AdminResult apply(bool enable, const QString& password)
 {
-    bool replaced = false;
-    {
-        QMutexLocker locker(&slot().lock);
-        replaced = slot().replacement.has_value();
-    }
+    const Target where = target();
     // The test mode never edits the machine's PAM file, whatever rights the process has.
-    if (TestHooks::noAdmin() && !replaced)
+    if (TestHooks::noAdmin() && (where.file == Target::system().file || where.file == systemPamFile))
         return AdminResult::failed(L(QStringLiteral("テストモードでは sudo の設定を変えません")));
 
-    const Target where = target();
     QProcess sudo;
     sudo.setProgram(where.sudo);
     sudo.setArguments({QStringLiteral("-S"), QStringLiteral("-k"), QStringLiteral("-p"), QString(),

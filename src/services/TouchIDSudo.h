@@ -10,7 +10,6 @@
 // fingerprint can be used now, and the lid. Stateless: the file is the truth and is read on every call.
 namespace TouchIDSudo {
 
-inline constexpr const char* file = "/etc/pam.d/sudo";
 inline constexpr const char* line = "auth       sufficient     pam_fprintd.so";
 inline constexpr const char* module = "pam_fprintd.so";
 QString marker(); // the comment written above `line`

@@ -50,7 +50,8 @@ TEST_F(PowerAssertionsOverLogindTest, AcquiredSetIsListedAndAcquiringTwiceHoldsO
     EXPECT_EQ(screenSaverInhibits().size(), 1);
 
     ASSERT_TRUE(assertions->acquire(false));
-    ASSERT_TRUE(waitUntil([&] { return heldReasons(), allThree.mid(0 == 2); })) << heldReasons(), allThree.mid(0.join(",").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return heldReasons() == allThree.mid(0, 2); }))
+        << heldReasons().join(u',').toStdString();
     ASSERT_TRUE(waitUntil([&] { return screenSaverInhibits().isEmpty(); }));
 }
 

@@ -1,5 +1,5 @@
-#include "engine/Brightness.h"
 #include "engine/IdleDimmer.h"
+#include "engine/Brightness.h"
 
 #include "platform/Backlight.h"
 #include "platform/FakeBacklight.h"
@@ -7,6 +7,7 @@
 #include "platform/IdleSource.h"
 #include "support/TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,6 +26,8 @@ QScreen* screenNamed(const QString& name)
     }
     return nullptr;
 }
+
+using TestEnv::waitUntil;
 
 // The first and second built-in panel in the system's order, which take the first and second
 // backlight.
@@ -107,7 +110,7 @@ TEST_F(IdleDimmerTest, DimsAtTheThresholdAndComesBackAtTheNextInput)
     EXPECT_TRUE(dimmer->isWatching());
 
     idle.value = 0.2; // the user moved the mouse
-    QTRY_VERIFY_WITH_TIMEOUT(!dimmer->isDimmed(), 10000);
+    ASSERT_TRUE(waitUntil([&] { return !dimmer->isDimmed(); }));
     EXPECT_EQ(backlight.levels[QStringLiteral("panel-a")].brightness, 80);
     EXPECT_EQ(backlight.levels[QStringLiteral("panel-b")].brightness, 50);
     EXPECT_TRUE(dimmer->overlays().isEmpty());
@@ -144,6 +147,7 @@ TEST_F(IdleDimmerTest, ScreensWithoutUsableBrightnessAreCovered)
         EXPECT_FALSE(QFile::exists(dimFile())); // overlays alone write no file
         local.restore();
         EXPECT_TRUE(local.overlays().isEmpty());
+        EXPECT_TRUE(TestEnv::logLines().isEmpty()); // what the machine lacks is no error
         Backlight::setShared(&backlight);
     }
 }

@@ -15,16 +15,15 @@ namespace {
 
 const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 
-QDBusMessage call(Bus bus, const QString& service, const QString& path, const QString& interface,
-                  const QString& method, const QVariantList& args)
+QDBusMessage call(Bus bus, const QString& service, const QString& path, const QString& interface, const QString& method,
+                  const QVariantList& args)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(args);
     return connection(bus).call(message, QDBus::Block, 30000);
 }
 
-template <typename Entry, typename Read>
-QList<Entry> readArray(const QDBusMessage& reply, Read read)
+template <typename Entry, typename Read> QList<Entry> readArray(const QDBusMessage& reply, Read read)
 {
     QList<Entry> entries;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -61,8 +60,8 @@ QDBusMessage mockCall(Bus bus, const QString& service, const QString& path, cons
     return call(bus, service, path, mockInterface, method, args);
 }
 
-bool setProperty(Bus bus, const QString& service, const QString& path, const QString& interface,
-                 const QString& name, const QVariant& value)
+bool setProperty(Bus bus, const QString& service, const QString& path, const QString& interface, const QString& name,
+                 const QVariant& value)
 {
     const QDBusMessage reply = call(bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                     QStringLiteral("Set"), {interface, name, QVariant::fromValue(QDBusVariant(value))});
@@ -118,7 +117,8 @@ std::unique_ptr<StartedMock> StartedMock::start(const QString& templateName, Bus
     std::unique_ptr<StartedMock> mock(new StartedMock);
     mock->m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString busFlag = bus == Bus::system ? QStringLiteral("--system") : QStringLiteral("--session");
-    mock->m_process.start(python, {QStringLiteral("-m"), QStringLiteral("dbusmock"), busFlag, QStringLiteral("--template"), path});
+    mock->m_process.start(
+        python, {QStringLiteral("-m"), QStringLiteral("dbusmock"), busFlag, QStringLiteral("--template"), path});
     if (!mock->m_process.waitForStarted(30000) || !waitForName(bus, name, true))
         return nullptr;
     return mock;
@@ -138,9 +138,8 @@ QList<Inhibitor> logindInhibitors()
 {
     const QDBusMessage reply = call(Bus::system, logind, logindPath, QStringLiteral("org.freedesktop.login1.Manager"),
                                     QStringLiteral("ListInhibitors"), {});
-    return readArray<Inhibitor>(reply, [](const QDBusArgument& a, Inhibitor& e) {
-        a >> e.what >> e.who >> e.why >> e.mode >> e.uid >> e.pid;
-    });
+    return readArray<Inhibitor>(
+        reply, [](const QDBusArgument& a, Inhibitor& e) { a >> e.what >> e.who >> e.why >> e.mode >> e.uid >> e.pid; });
 }
 
 QList<ScreenSaverInhibit> screenSaverInhibits()

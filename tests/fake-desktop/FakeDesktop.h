@@ -26,8 +26,8 @@ QDBusConnection connection(Bus bus);
 QDBusMessage mockCall(Bus bus, const QString& service, const QString& path, const QString& method,
                       const QVariantList& args = {});
 // org.freedesktop.DBus.Properties.Set on a mock; it sends PropertiesChanged.
-bool setProperty(Bus bus, const QString& service, const QString& path, const QString& interface,
-                 const QString& name, const QVariant& value);
+bool setProperty(Bus bus, const QString& service, const QString& path, const QString& interface, const QString& name,
+                 const QVariant& value);
 
 // Runs the event loop until the condition holds; false after timeoutMs. Use it in place of
 // QTRY_*, whose failures Google Test never sees.
@@ -86,8 +86,8 @@ inline const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifi
 } // namespace FakeDesktop
 
 // Outside the runner a D-Bus test would reach the machine's real services: it is skipped instead.
-#define TAVREL_REQUIRE_FAKE_DESKTOP()                                                                  \
-    do {                                                                                               \
-        if (!FakeDesktop::active())                                                                    \
-            GTEST_SKIP() << "needs the fake desktop: tests/fake-desktop/fake-desktop -- <test>";       \
+#define TAVREL_REQUIRE_FAKE_DESKTOP()                                                                                  \
+    do {                                                                                                               \
+        if (!FakeDesktop::active())                                                                                    \
+            GTEST_SKIP() << "needs the fake desktop: tests/fake-desktop/fake-desktop -- <test>";                       \
     } while (false)

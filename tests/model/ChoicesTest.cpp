@@ -64,7 +64,9 @@ TEST(RunConditions, SummaryAndJson)
     power.whileOnPower = true;
     EXPECT_EQ(power.summary(), QStringLiteral("電源アダプタ接続時だけ"));
     RunConditions all{true, 20, true, true};
-    EXPECT_EQ(all.summary(), QStringLiteral("処理が終わったら終了 · バッテリー20%で終了 · 電源アダプタ接続時だけ · 外部ディスプレイ接続時だけ"));
+    EXPECT_EQ(all.summary(),
+              QStringLiteral(
+                  "処理が終わったら終了 · バッテリー20%で終了 · 電源アダプタ接続時だけ · 外部ディスプレイ接続時だけ"));
 
     EXPECT_FALSE(power.toJson().contains(QStringLiteral("batteryFloor")));
     EXPECT_EQ(power.toJson().size(), 3);

@@ -9,10 +9,11 @@
 
 namespace {
 
-const char* defaultAppConfig = "CLOSE_ACTION=menubar\nAPPEARANCE=auto\nLAST_DURATION=2\nHISTORY_LIMIT=30\nCOND_IDLE=0\n"
-                               "COND_BATTERY=\nCOND_POWER=0\nCOND_DISPLAY=0\nCHECK_UPDATES=1\nDIM_IDLE=0\nDIM_MINUTES=5\n"
-                               "NOTIFY_MAC=warn,finish,wait\nNOTIFY_PHONE=temp,warn,finish\nPUSH_ON=0\nPUSH_TOPIC=\n"
-                               "INFO_OPEN=60\nINFO_CLOSED=60\n";
+const char* defaultAppConfig =
+    "CLOSE_ACTION=menubar\nAPPEARANCE=auto\nLAST_DURATION=2\nHISTORY_LIMIT=30\nCOND_IDLE=0\n"
+    "COND_BATTERY=\nCOND_POWER=0\nCOND_DISPLAY=0\nCHECK_UPDATES=1\nDIM_IDLE=0\nDIM_MINUTES=5\n"
+    "NOTIFY_MAC=warn,finish,wait\nNOTIFY_PHONE=temp,warn,finish\nPUSH_ON=0\nPUSH_TOPIC=\n"
+    "INFO_OPEN=60\nINFO_CLOSED=60\n";
 const char* defaultConfig = "PREVENT_DISPLAY_SLEEP=1\nTHEN_ACTION=none\nLAST_CHOICE=4\n";
 
 int mode(const QString& path)
@@ -38,7 +39,8 @@ protected:
 
 TEST(ConfigStoreParse, KeyValueRules)
 {
-    const auto v = ConfigStore::parse(QStringLiteral("A=1\r\nB=x=y\nnoequals\n\nA=2\n C=3\n=empty\rD=\u2028E=e\vF=f\fG=g\u0085H=h\u2029I="));
+    const auto v = ConfigStore::parse(
+        QStringLiteral("A=1\r\nB=x=y\nnoequals\n\nA=2\n C=3\n=empty\rD=\u2028E=e\vF=f\fG=g\u0085H=h\u2029I="));
     EXPECT_EQ(v.value(QStringLiteral("A")), QStringLiteral("2"));
     EXPECT_EQ(v.value(QStringLiteral("B")), QStringLiteral("x=y"));
     EXPECT_TRUE(v.contains(QStringLiteral(" C")));
@@ -140,7 +142,8 @@ TEST_F(ConfigStoreTest, UnreadableFilesReadAsAbsent)
 
 TEST_F(ConfigStoreTest, WindowsLineEndsParseLikeLineFeeds)
 {
-    const Settings s = loadWith("PREVENT_DISPLAY_SLEEP=0\r\nTHEN_ACTION=display\r\n", "DIM_IDLE=1\r\nDIM_MINUTES=15\r\n");
+    const Settings s =
+        loadWith("PREVENT_DISPLAY_SLEEP=0\r\nTHEN_ACTION=display\r\n", "DIM_IDLE=1\r\nDIM_MINUTES=15\r\n");
     EXPECT_FALSE(s.preventDisplaySleep);
     EXPECT_EQ(s.thenAction, ThenAction::display);
     EXPECT_TRUE(s.dimWhenIdle);

@@ -16,13 +16,37 @@ TEST(DurationParser, ReadsTypedDurations)
         std::optional<qint64> seconds;
     };
     const Case cases[] = {
-        {"90", 5400},         {"2h", 7200},      {"1h30m", 5400},     {"1H 30M", 5400},     {"45s", 45},
-        {"1時間30分", 5400},  {"2時", 7200},     {"30秒", 30},        {"1h1h", 7200},       {"90m15s", 5415},
-        {"1h30", {}},         {"0h", {}},        {"-5", {}},          {"1.5h", {}},         {"無制限", 0},
-        {"", 0},              {"   ", 0},        {"\u3000", 0},       {"00", 0},            {"inf", 0},
-        {"FOREVER", 0},       {"5", 300},        {"\uFF15", {}},      {"h", {}},            {"5x", {}},
-        {"+5", {}},           {"1d", {}},        {"9223372036854775807", {}}, {"153722867280912931", {}},
-        {"9223372036854775807s", 9223372036854775807LL}, {"9223372036854775807s1s", {}},
+        {"90", 5400},
+        {"2h", 7200},
+        {"1h30m", 5400},
+        {"1H 30M", 5400},
+        {"45s", 45},
+        {"1時間30分", 5400},
+        {"2時", 7200},
+        {"30秒", 30},
+        {"1h1h", 7200},
+        {"90m15s", 5415},
+        {"1h30", {}},
+        {"0h", {}},
+        {"-5", {}},
+        {"1.5h", {}},
+        {"無制限", 0},
+        {"", 0},
+        {"   ", 0},
+        {"\u3000", 0},
+        {"00", 0},
+        {"inf", 0},
+        {"FOREVER", 0},
+        {"5", 300},
+        {"\uFF15", {}},
+        {"h", {}},
+        {"5x", {}},
+        {"+5", {}},
+        {"1d", {}},
+        {"9223372036854775807", {}},
+        {"153722867280912931", {}},
+        {"9223372036854775807s", 9223372036854775807LL},
+        {"9223372036854775807s1s", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DurationParser::parse(QString::fromUtf8(c.typed)), c.seconds) << c.typed;
@@ -40,8 +64,8 @@ TEST(Fmt, Durations)
     EXPECT_EQ(Fmt::barRemaining(3600), QStringLiteral("1:00"));
     EXPECT_EQ(Fmt::barRemaining(59), QStringLiteral("59秒"));
     EXPECT_EQ(Fmt::barRemaining(-5), QStringLiteral("0秒"));
-    const std::pair<qint64, const char*> compact[] = {{5400, "1h30m"}, {90, "1m30s"}, {3661, "1h1m"},
-                                                      {45, "45s"},     {0, "0"},      {-3, "0"}, {7200, "2h"}};
+    const std::pair<qint64, const char*> compact[] = {{5400, "1h30m"}, {90, "1m30s"}, {3661, "1h1m"}, {45, "45s"},
+                                                      {0, "0"},        {-3, "0"},     {7200, "2h"}};
     for (const auto& [n, text] : compact) {
         EXPECT_EQ(Fmt::compact(n), QString::fromLatin1(text)) << n;
         if (n > 0) {
@@ -49,8 +73,8 @@ TEST(Fmt, Durations)
             EXPECT_EQ(DurationParser::parse(Fmt::compact(n)), n >= 3600 ? n - n % 60 : n);
         }
     }
-    const std::pair<qint64, const char*> jp[] = {{59, "59秒"}, {60, "1分"}, {3600, "1時間"}, {0, "0秒"},
-                                                 {5400, "1時間30分"}, {3661, "1時間1分"}};
+    const std::pair<qint64, const char*> jp[] = {{59, "59秒"}, {60, "1分"},         {3600, "1時間"},
+                                                 {0, "0秒"},   {5400, "1時間30分"}, {3661, "1時間1分"}};
     for (const auto& [n, text] : jp)
         EXPECT_EQ(Fmt::jp(n), QString::fromUtf8(text)) << n;
 }

@@ -1,5 +1,5 @@
-#include "model/Paths.h"
 #include "model/TestHooks.h"
+#include "model/Paths.h"
 #include "platform/SystemPrograms.h"
 #include "support/TestEnv.h"
 
@@ -32,7 +32,8 @@ TEST_F(TestHooksTest, TestModeRedirectsFolderProgramAndDaemonFiles)
     EXPECT_EQ(TestHooks::coverstayDaemonPath(), QStringLiteral("/tmp/with space/~cfg/coverstay.plist"));
     EXPECT_EQ(TestHooks::coverstayHelperPath(), QStringLiteral("/tmp/with space/~cfg/coverstay-helper"));
 
-    setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")}, {QStringLiteral("TAVREL_TEST_PMSET"), QString()}});
+    setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")},
+            {QStringLiteral("TAVREL_TEST_PMSET"), QString()}});
     EXPECT_EQ(TestHooks::pmsetPath(), SystemPrograms::pmset());
     EXPECT_EQ(Paths::configDir(), home() + QStringLiteral("/.config/tavrel/"));
 }

@@ -14,8 +14,8 @@ namespace {
 
 QDBusMessage inhibit(const QString& why)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(logind, logindPath, QStringLiteral("org.freedesktop.login1.Manager"),
-                                                          QStringLiteral("Inhibit"));
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        logind, logindPath, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     message.setArguments({QStringLiteral("idle"), QStringLiteral("Tavrel app"), why, QStringLiteral("block")});
     return connection(Bus::system).call(message);
 }

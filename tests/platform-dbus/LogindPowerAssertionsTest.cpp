@@ -66,7 +66,7 @@ TEST_F(LogindPowerAssertionsTest, RefusalsAreNegativeCodesAndHoldNothing)
     mockCall(Bus::system, logind, logindPath, QStringLiteral("RefuseInhibit"), {AssertionType::preventSystemSleep});
     const PowerAssertionService::Created refused = service->create(AssertionType::preventSystemSleep, name);
     EXPECT_FALSE(refused.ok());
-    EXPECT_LT(refused.code, 0);
+    EXPECT_EQ(refused.code, -9); // the mock's AccessDenied
     EXPECT_TRUE(logindInhibitors().isEmpty());
 
     EXPECT_FALSE(service->create(QStringLiteral("SomethingElse"), name).ok());

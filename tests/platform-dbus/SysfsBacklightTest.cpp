@@ -39,7 +39,8 @@ protected:
 
     int mockBrightness(const QString& name)
     {
-        return mockCall(Bus::system, logind, logindPath, QStringLiteral("GetBrightness"), {QStringLiteral("backlight"), name})
+        return mockCall(Bus::system, logind, logindPath, QStringLiteral("GetBrightness"),
+                        {QStringLiteral("backlight"), name})
             .arguments()
             .value(0, -2)
             .toInt();

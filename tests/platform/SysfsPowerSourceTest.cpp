@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/TestEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -144,6 +146,6 @@ TEST(SysfsPowerSource, ListenersHearAChangeOfTheFiles)
     SysfsPowerSource source(tree.root(), 20);
     QSignalSpy spy(&source, &PowerSource::changed);
     tree.set("AC", "online", "0");
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return spy.count() == 1; }, 5000));
     EXPECT_EQ(source.snapshot().providingType, QString()); // no battery: unknown
 }

@@ -162,7 +162,8 @@ TEST_F(ActivitySamplerTest, ThisMachineGivesPlausibleValues)
     EXPECT_FALSE(sampler.sample(start));
     // The kernel counts ticks every few milliseconds; wait until some have passed.
     std::optional<ActivitySampler::Result> r;
-    QTRY_VERIFY_WITH_TIMEOUT((r = sampler.sample(QDateTime::currentDateTimeUtc())).has_value(), 10000);
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return (r = sampler.sample(QDateTime::currentDateTimeUtc())).has_value(); }, 10000));
     EXPECT_GE(r->cpu, 0.0);
     EXPECT_LE(r->cpu, 100.0);
     EXPECT_GE(r->net, 0.0);

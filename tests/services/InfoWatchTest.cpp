@@ -189,12 +189,12 @@ TEST_F(InfoWatchTest, LongIntervalReadsAtStartAfterFiveSecondsAndThenByTheTimer)
     ASSERT_NE(timer(*watch), nullptr);
     EXPECT_EQ(timer(*watch)->interval(), 60 * 40);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_reads, 2, 5000); // the early read
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_reads == 2; }, 5000)); // the early read
     EXPECT_GT(timer(*watch)->remainingTime(), 0);
     ASSERT_TRUE(watch->cpu());
     EXPECT_DOUBLE_EQ(*watch->cpu(), 25.0);
     ASSERT_TRUE(watch->net());
-    QTRY_COMPARE_WITH_TIMEOUT(m_reads, 3, 10000); // the timer
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_reads == 3; }, 10000)); // the timer
 }
 
 TEST_F(InfoWatchTest, IntervalChangeReschedulesOnlyARunningTimer)

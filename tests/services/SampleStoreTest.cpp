@@ -46,7 +46,13 @@ protected:
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
         writeFile(SampleStore::file(id), fixture.readAll());
     }
-    QStringList remaining() const { return QDir(samplesDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    // Sorted case-sensitively, as text to show when it differs.
+    std::string remaining() const
+    {
+        QStringList names = QDir(samplesDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names.sort();
+        return names.join(QLatin1Char(' ')).toStdString();
+    }
 };
 
 } // namespace
@@ -172,7 +178,7 @@ TEST_F(SampleStoreTest, PruneRemovesOnlyTheFilesOfOtherRuns)
         names[5],
     };
     expected.sort();
-    EXPECT_EQ(remaining(), expected);
+    EXPECT_EQ(remaining(), expected.join(QLatin1Char(' ')).toStdString());
     EXPECT_TRUE(TestEnv::logLines().isEmpty());
 }
 
@@ -187,7 +193,7 @@ TEST_F(SampleStoreTest, PruneLogsAFileItCannotRemoveAndGoesOn)
     SampleStore::prune({});
 
     EXPECT_FALSE(SampleStore::exists(gone));
-    EXPECT_EQ(remaining(), QStringList{stuck});
+    EXPECT_EQ(remaining(), stuck.toStdString());
     ASSERT_EQ(TestEnv::logLines().size(), 1);
     EXPECT_TRUE(TestEnv::logLines().first().startsWith(QStringLiteral("Tavrel: 古い記録を削除できませんでした（") +
                                                        stuck + QStringLiteral("）: ")));

@@ -113,15 +113,15 @@ TEST_F(ThermalWatchTest, ReadsOffTheMainThreadAndPublishesOnlyChanges)
     auto watch = makeWatch();
     QSignalSpy spy(watch.get(), &ThermalWatch::readingChanged);
     watch->start();
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return spy.count() == 1; }, 5000));
     EXPECT_EQ(watch->reading().chip, 50.0);
 
     // The timer reads every 50 ms; equal readings are not published again.
-    QTRY_VERIFY_WITH_TIMEOUT(m_reads >= 4, 5000);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_reads >= 4; }, 5000));
     EXPECT_EQ(spy.count(), 1);
 
     m_chip = 71;
-    QTRY_COMPARE_WITH_TIMEOUT(watch->reading().chip, 71.0, 5000);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return watch->reading().chip == 71.0; }, 5000));
     EXPECT_EQ(spy.count(), 2);
 
     // Stopped, the reading stays.
@@ -150,14 +150,14 @@ TEST_F(ThermalWatchTest, SensorsFileReplacesTheSensors)
 
     auto watch = makeWatch();
     watch->start();
-    QTRY_COMPARE_WITH_TIMEOUT(watch->reading().ssd, 45.0, 5000);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return watch->reading().ssd == 45.0; }, 5000));
     EXPECT_FALSE(watch->reading().chip);
     EXPECT_EQ(m_reads, 0);
 
     // A file without temperatures leaves the sensors in charge.
     writeFile(path, "POWER=battery\n");
     EXPECT_FALSE(ThermalWatch::testReading());
-    QTRY_COMPARE_WITH_TIMEOUT(watch->reading().chip, 50.0, 5000);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return watch->reading().chip == 50.0; }, 5000));
 }
 
 TEST_F(ThermalWatchTest, IntervalChangeWhileIdleMakesNoTimer)
@@ -180,9 +180,9 @@ TEST_F(ThermalWatchTest, RefreshNowOnlyWhileInUse)
     watch->refreshNow();
     watch->setInterval(1000);
     watch->start();
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_reads), 1, 5000);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return int(m_reads) == 1; }, 5000));
     watch->refreshNow();
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_reads), 2, 5000);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return int(m_reads) == 2; }, 5000));
     watch->stop();
     watch->refreshNow();
     watch.reset(); // waits for anything queued

@@ -5,6 +5,7 @@
 #include "model/StringTable.h"
 #include "platform/FingerprintSensor.h"
 #include "platform/LidSensor.h"
+#include "platform/SystemPrograms.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -188,14 +189,20 @@ TEST_F(TouchIDSudoTest, MissingSudoIsReported)
     EXPECT_TRUE(result.text.startsWith(QStringLiteral("sudo を起動できませんでした: "))) << result.text.toStdString();
 }
 
+// The sudo here only records that it ran: even a broken guard cannot reach the real file.
 TEST_F(TouchIDSudoTest, TestModeNeverEditsTheSystemFile)
 {
-    TouchIDSudo::setTargetForTesting(std::nullopt);
+    setMode("record");
+    TouchIDSudo::setTargetForTesting(TouchIDSudo::Target{QStringLiteral("/etc/pam.d/sudo"), sudo()});
     setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")}});
-    EXPECT_EQ(TouchIDSudo::target().file, QStringLiteral("/etc/pam.d/sudo"));
-    const AdminResult result = TouchIDSudo::apply(true, QStringLiteral("right horse"));
-    EXPECT_EQ(result.kind, AdminResult::Kind::failed);
-    EXPECT_TRUE(passwordSeen().isEmpty()); // no sudo ran
+    EXPECT_EQ(TouchIDSudo::apply(true, QStringLiteral("right horse")),
+              AdminResult::failed(QStringLiteral("テストモードでは sudo の設定を変えません")));
+    EXPECT_TRUE(passwordSeen().isEmpty());
+
+    // Without a replacement, tests see only the sandboxed stand-in of the system file.
+    TouchIDSudo::setTargetForTesting(std::nullopt);
+    EXPECT_EQ(TouchIDSudo::target().file, SystemPrograms::sudoPamFile());
+    EXPECT_NE(TouchIDSudo::target().file, QStringLiteral("/etc/pam.d/sudo"));
 }
 
 TEST_F(TouchIDSudoTest, AvailabilityFollowsTheReaderThenTheLid)

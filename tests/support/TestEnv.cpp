@@ -3,10 +3,13 @@
 #include "model/StringTable.h"
 #include "platform/AppBundle.h"
 #include "platform/SystemLog.h"
+#include "platform/SystemPrograms.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 namespace TestEnv {
 
@@ -16,9 +19,22 @@ QStringList& logLines()
     return lines;
 }
 
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
 void installGlobals()
 {
     AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
+    // Nothing a test forgets to replace may reach the machine's sleep setting, PAM or polkit.
+    SystemPrograms::setSandboxForTesting(QStringLiteral("/nonexistent/tavrel-test-sandbox"));
     SystemLog::setSinkForTesting([](const QString& line) { logLines() << line; });
 }
 

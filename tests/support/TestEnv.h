@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace TestEnv {
@@ -13,6 +15,10 @@ void installGlobals();
 
 // Lines written to the system log since the last clear.
 QStringList& logLines();
+
+// Runs the event loop until the condition holds or the time is up; use it as
+// ASSERT_TRUE(TestEnv::waitUntil(...)) (a timed-out QTRY_* would go unseen by Google Test).
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 } // namespace TestEnv
 

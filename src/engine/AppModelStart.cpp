@@ -1,0 +1,358 @@
+#include "engine/AppModel.h"
+
+#include "engine/LidControl.h"
+#include "engine/RunAlerts.h"
+#include "model/DurationOption.h"
+#include "model/DurationParser.h"
+#include "model/Edition.h"
+#include "model/Fmt.h"
+#include "model/L.h"
+#include "model/UntilTime.h"
+#include "platform/SystemLog.h"
+#include "services/LockFile.h"
+#include "services/SystemWatch.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+AppModel::Resolved infiniteRun()
+{
+    return {GuardMode::infinite, 0, L(QStringLiteral("無制限")), std::nullopt, std::nullopt};
+}
+
+AppModel::Resolved timerRun(qint64 seconds, const QString& label, const QDateTime& end)
+{
+    return {GuardMode::timer, seconds, label, std::nullopt, end};
+}
+
+// Whole seconds from `from` to `to`, a started second counting whole; never negative.
+qint64 secondsUp(const QDateTime& from, const QDateTime& to)
+{
+    const qint64 ms = from.msecsTo(to);
+    return ms <= 0 ? 0 : (ms + 999) / 1000;
+}
+
+} // namespace
+
+std::optional<AppModel::Resolved> AppModel::resolveChoice(const QDateTime& at) const
+{
+    if (const DurationOption* row = DurationOption::byKey(m_choice))
+        return timerRun(row->seconds, row->label(), at.addSecs(row->seconds));
+    if (m_choice == OtherChoice::until)
+        return resolveUntil(at);
+    if (m_choice == OtherChoice::custom)
+        return resolveCustom(at);
+    if (m_choice == OtherChoice::watch)
+        return resolveWatch();
+    if (m_choice == OtherChoice::infinite)
+        return infiniteRun();
+    return std::nullopt;
+}
+
+std::optional<AppModel::Resolved> AppModel::resolveUntil(const QDateTime& at) const
+{
+    const QTime time = m_untilTime.toLocalTime().time();
+    const auto end = UntilTime::nextDate(time.hour(), time.minute(), at);
+    if (!end)
+        return std::nullopt;
+    const qint64 seconds = secondsUp(at, *end);
+    return timerRun(seconds, L(QStringLiteral("%@ まで（%@）"), Fmt::clock(*end), Fmt::jp(seconds)), *end);
+}
+
+std::optional<AppModel::Resolved> AppModel::resolveCustom(const QDateTime& at) const
+{
+    const QString text = trimmedCustomText();
+    if (text.isEmpty())
+        return std::nullopt;
+    const auto seconds = DurationParser::parse(text);
+    if (!seconds)
+        return std::nullopt;
+    if (*seconds == 0)
+        return infiniteRun();
+    return timerRun(*seconds, Fmt::jp(*seconds), at.addSecs(*seconds));
+}
+
+std::optional<AppModel::Resolved> AppModel::resolveWatch() const
+{
+    if (!m_watchPID)
+        return std::nullopt;
+    const auto app = m_services.apps->byPid(*m_watchPID);
+    if (!app)
+        return std::nullopt;
+    return Resolved{GuardMode::watch, 0, AppEntry::nameOf(*app), app, std::nullopt};
+}
+
+// Only blanks and tabs: a line break in the typed text is not trimmed away.
+QString AppModel::trimmedCustomText() const
+{
+    qsizetype from = 0;
+    qsizetype to = m_customText.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (from < to && blank(m_customText.at(from)))
+        ++from;
+    while (to > from && blank(m_customText.at(to - 1)))
+        --to;
+    return m_customText.mid(from, to - from);
+}
+
+SetupSummary AppModel::setupSummary(const QDateTime& at) const
+{
+    const auto resolved = resolveChoice(at);
+    if (!resolved)
+        return invalidSummary().value_or(SetupSummary{L(QStringLiteral("選んでください")), QString(), false});
+    switch (resolved->mode) {
+    case GuardMode::timer:
+        return {resolved->label, L(QStringLiteral("終了予定 %@"), Fmt::clock(resolved->endDate.value_or(at))), true};
+    case GuardMode::infinite:
+        return {L(QStringLiteral("無制限")), L(QStringLiteral("停止するまで")), true};
+    case GuardMode::watch:
+        return {L(QStringLiteral("%@ が終わるまで"), resolved->label), L(QStringLiteral("終了予定はアプリ次第")), true};
+    }
+    return {};
+}
+
+// Why the typed-duration and watch choices cannot start.
+std::optional<SetupSummary> AppModel::invalidSummary() const
+{
+    if (m_choice == OtherChoice::custom) {
+        const QString text = trimmedCustomText();
+        if (text.isEmpty())
+            return SetupSummary{L(QStringLiteral("時間を入力してください")),
+                                L(QStringLiteral("例: 90 = 90分 / 2h / 1h30m / 45s")), false};
+        return SetupSummary{L(QStringLiteral("時間として読めません")),
+                            QStringLiteral("「") + text + QStringLiteral("」"), false};
+    }
+    if (m_choice == OtherChoice::watch)
+        return SetupSummary{L(QStringLiteral("アプリを選んでください")),
+                            L(QStringLiteral("選んだアプリが終わるまで続けます")), false};
+    return std::nullopt;
+}
+
+void AppModel::start()
+{
+    if (m_phase != Phase::setup || isBusy())
+        return;
+    const auto resolved = resolveChoice(currentTime());
+    if (!resolved)
+        return;
+    if (!stopOtherInstance())
+        return;
+    rememberChoice();
+    m_pendingSpec = currentSpec();
+    startWithLid(*resolved);
+}
+
+// False when the user keeps the other instance running; then nothing starts.
+bool AppModel::stopOtherInstance()
+{
+    const auto other = LockFile::otherRunning();
+    if (!other)
+        return true;
+    if (!m_services.alerts->confirmStopOther(*other))
+        return false;
+    // Its lock is removed only once it has gone; one that outlives the wait keeps it, and ours
+    // replaces it when the run begins.
+    if (!LockFile::stopOther(*other))
+        SystemLog::write(QStringLiteral("Tavrel: 停止したほかのOVタヴレルが、10秒待っても終わりませんでした"));
+    return true;
+}
+
+void AppModel::rememberChoice()
+{
+    const DurationOption* row = DurationOption::byKey(m_choice);
+    if (!row)
+        return;
+    editSettings([&](Settings& s) { s.lastChoice = row->key; });
+    if (row->commandKey)
+        editSettings([&](Settings& s) { s.commandLastChoice = *row->commandKey; });
+}
+
+void AppModel::startWithLid(const Resolved& resolved)
+{
+    if (m_lidGuard && m_lidArmed && m_services.lid->disabledNow().value_or(true)) {
+        m_lidArmed = false;
+        begin(resolved, true);
+        return;
+    }
+    if (m_lidGuard) {
+        m_lidArmed = false;
+        armForStart(resolved);
+        return;
+    }
+    if (m_lidArmed)
+        disarmLid();
+    begin(resolved, false);
+}
+
+void AppModel::armForStart(const Resolved& resolved)
+{
+    if (watch().lidBlockedByBattery()) {
+        if (!m_services.alerts->askContinueWithoutLid(QString(), SystemWatch::lidBlockedMessage()))
+            return;
+        setLidGuardValue(false);
+        begin(resolved, false);
+        return;
+    }
+    const quint64 token = beginLidOperation(rightsText());
+    m_services.lid->start(m_services.pid, [self = QPointer(this), token, resolved](AdminResult result) {
+        if (self)
+            self->lidStartFinished(token, resolved, result);
+    });
+}
+
+void AppModel::lidStartFinished(quint64 token, const Resolved& fallback, const AdminResult& result)
+{
+    if (!endLidOperation(token))
+        return;
+    switch (result.kind) {
+    case AdminResult::Kind::ok:
+        begin(resolvedAgain(fallback), true);
+        return;
+    case AdminResult::Kind::cancelled:
+        return;
+    case AdminResult::Kind::failed:
+        if (!m_services.alerts->askContinueWithoutLid(result.text, std::nullopt))
+            return;
+        setLidGuardValue(false);
+        begin(resolvedAgain(fallback), false);
+        return;
+    }
+}
+
+// The prompt may have taken long: an until-time end is computed anew.
+AppModel::Resolved AppModel::resolvedAgain(const Resolved& fallback) const
+{
+    return resolveChoice(currentTime()).value_or(fallback);
+}
+
+QString AppModel::rightsText() const
+{
+    return confirmsWithTouchID() ? L(QStringLiteral("Touch ID の確認を待っています…"))
+                                 : L(QStringLiteral("管理者のパスワードを待っています…"));
+}
+
+void AppModel::begin(const Resolved& resolved, bool lid)
+{
+    if (!m_assertions.acquire(m_settings.preventDisplaySleep)) {
+        if (lid)
+            m_services.lid->release(false, [](bool) {});
+        m_services.alerts->info(L(QStringLiteral("始められませんでした")),
+                                L(QStringLiteral("macOS にスリープさせない設定を登録できませんでした。")));
+        return;
+    }
+    resetRunState(resolved, lid);
+    writeLock();
+    if (m_pendingSpec) {
+        RunSpec spec = *m_pendingSpec;
+        spec.lid = lid;
+        recordStart(spec);
+        publish(m_lastRunSpec, std::optional(spec), &AppModel::lastRunSpecChanged);
+    }
+    m_pendingSpec.reset();
+    setPhase(Phase::running);
+    m_timer = m_services.timers->start(std::chrono::seconds(1), [self = QPointer(this)] {
+        if (self)
+            self->tickOnce();
+    });
+    evaluateConditions();
+    tickOnce();
+}
+
+void AppModel::resetRunState(const Resolved& resolved, bool lid)
+{
+    const QDateTime start = currentTime();
+    publish(m_mode, resolved.mode, &AppModel::modeChanged);
+    publish(m_runLabel, resolved.label, &AppModel::runLabelChanged);
+    publish(m_startDate, start, &AppModel::startDateChanged);
+    const QDateTime end = resolved.endDate.value_or(start.addSecs(resolved.seconds));
+    publish(m_endDate, end, &AppModel::endDateChanged);
+    // A timer run's total is the true distance from the start to its end.
+    const double total =
+        resolved.mode == GuardMode::timer ? start.msecsTo(end) / 1000.0 : static_cast<double>(resolved.seconds);
+    publish(m_total, total, &AppModel::totalChanged);
+    publish(m_paused, false, &AppModel::pausedChanged);
+    m_warned = false;
+    m_thermalSent = 0;
+    m_watchApp = resolved.app;
+    std::optional<QString> icon;
+    if (resolved.app && !resolved.app->icon.isEmpty())
+        icon = resolved.app->icon;
+    publish(m_watchIcon, icon, &AppModel::watchIconChanged);
+    m_lidStarted = lid;
+    publish(m_lidActiveThisRun, lid, &AppModel::lidActiveThisRunChanged);
+    publish(m_lidReleasedReason, std::optional<QString>(), &AppModel::lidReleasedReasonChanged);
+    publish(m_onBattery, !watch().onAC(), &AppModel::onBatteryChanged);
+    publish(m_runConditions, m_settings.conditions, &AppModel::runConditionsChanged);
+    publish(m_waitingReason, std::optional<QString>(), &AppModel::waitingReasonChanged);
+    publish(m_idleSince, std::optional<QDateTime>(), &AppModel::idleSinceChanged);
+    m_sampler.reset();
+    m_sawExternalDisplay = watch().hasExternalDisplay();
+    publish(m_thenCountdown, std::optional<int>(), &AppModel::thenCountdownChanged);
+    publish(m_thenCancelled, false, &AppModel::thenCancelledChanged);
+    m_tick = 0;
+    publish(m_now, start, &AppModel::nowChanged);
+}
+
+void AppModel::writeLock()
+{
+    switch (m_mode) {
+    case GuardMode::timer:
+        LockFile::write(m_endDate.toSecsSinceEpoch(), QString());
+        return;
+    case GuardMode::infinite:
+        LockFile::write(0, L(QStringLiteral("無制限")));
+        return;
+    case GuardMode::watch:
+        LockFile::write(0, m_runLabel);
+        return;
+    }
+}
+
+qint64 AppModel::remaining() const
+{
+    const QDateTime reference = m_paused ? m_pauseStarted : m_now;
+    return secondsUp(reference, m_endDate);
+}
+
+qint64 AppModel::elapsed() const
+{
+    const qint64 ms = m_startDate.msecsTo(m_now);
+    return ms <= 0 ? 0 : ms / 1000;
+}
+
+void AppModel::refreshRunningApps()
+{
+    publish(m_runningApps, AppEntry::list(*m_services.apps), &AppModel::runningAppsChanged);
+    if (!m_watchPID)
+        return;
+    const qint32 pid = *m_watchPID;
+    const bool listed = std::any_of(m_runningApps.cbegin(), m_runningApps.cend(),
+                                    [pid](const AppEntry& entry) { return entry.pid == pid; });
+    if (!listed)
+        setWatchPID(std::nullopt);
+}
+
+void AppModel::backToSetup()
+{
+    if (m_phase != Phase::finished || isBusy())
+        return;
+    cancelThenAction(true);
+    publish(m_thenCancelled, false, &AppModel::thenCancelledChanged);
+    setLidGuardValue(false);
+    publish(m_lidRestore, LidRestore::notUsed, &AppModel::lidRestoreChanged);
+    refreshRunningApps();
+    setPhase(Phase::setup);
+}
+
+void AppModel::again()
+{
+    if (m_phase != Phase::finished || isBusy())
+        return;
+    const bool lid = m_lastRunSpec && m_lastRunSpec->lid && Edition::hasLid;
+    backToSetup();
+    setLidGuardValue(lid);
+    start();
+}

@@ -1,0 +1,221 @@
+#include "model/ConfigStore.h"
+#include "model/PresetStore.h"
+#include "services/SampleStore.h"
+#include "support/AppModelHarness.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class AppModelHistoryTest : public AppModelHarness {
+protected:
+    // Finished runs, newest first, each with a sample file.
+    QList<HistoryEntry> finishedRuns(int count)
+    {
+        QList<HistoryEntry> entries;
+        for (int i = 0; i < count; ++i) {
+            HistoryEntry e;
+            e.startedAt = at(11, 0).addSecs(-600 * i);
+            e.guardedSeconds = 60;
+            e.reason = QStringLiteral("user");
+            entries << e;
+            SampleStore::save(oneSample(e.startedAt), e.id);
+        }
+        PresetStore::save(entries, PresetStore::historyFile());
+        return entries;
+    }
+    static QList<Sample> oneSample(const QDateTime& t)
+    {
+        Sample sample;
+        sample.t = t;
+        return {sample};
+    }
+    static ClosedSummary closed(qint64 seconds, std::optional<double> chip)
+    {
+        ClosedSummary s;
+        s.seconds = seconds;
+        s.max.chip = chip;
+        return s;
+    }
+    QList<HistoryEntry> stored() const
+    {
+        return PresetStore::load<HistoryEntry>(PresetStore::historyFile()).value_or(QList<HistoryEntry>{});
+    }
+};
+
+} // namespace
+
+TEST_F(AppModelHistoryTest, CurrentSpecDescribesTheSetupState)
+{
+    m_apps.apps = {{77, QStringLiteral("org.gnome.Calculator"), std::nullopt, QString(), true},
+                   {78, QString(), QStringLiteral("名前だけ"), QString(), true}};
+    AppModel& m = makeModel();
+    m.setUntilTime(at(7, 45));
+    struct Case {
+        const char* name;
+        QString choice;
+        QString text;
+        std::optional<qint32> pid;
+        std::optional<RunSpec::Kind> kind;
+    };
+    const Case cases[] = {
+        {"duration", QStringLiteral("3"), {}, {}, RunSpec::Kind::duration},
+        {"until", QStringLiteral("t"), {}, {}, RunSpec::Kind::until},
+        {"custom", QStringLiteral("i"), QStringLiteral("\t90 "), {}, RunSpec::Kind::custom},
+        {"custom blank", QStringLiteral("i"), QStringLiteral("  "), {}, RunSpec::Kind::infinite},
+        {"custom zero", QStringLiteral("i"), QStringLiteral("0"), {}, RunSpec::Kind::infinite},
+        {"custom unreadable", QStringLiteral("i"), QStringLiteral("abc"), {}, std::nullopt},
+        {"watch", QStringLiteral("w"), {}, 77, RunSpec::Kind::watch},
+        {"watch without bundle id", QStringLiteral("w"), {}, 78, std::nullopt},
+        {"watch quit", QStringLiteral("w"), {}, 79, std::nullopt},
+        {"watch none", QStringLiteral("w"), {}, {}, std::nullopt},
+        {"no end", QStringLiteral("n"), {}, {}, RunSpec::Kind::infinite},
+        {"unknown", QStringLiteral("z"), {}, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        m.setChoice(c.choice);
+        m.setCustomText(c.text);
+        m.setWatchPID(c.pid);
+        const auto spec = m.currentSpec();
+        ASSERT_EQ(spec.has_value(), c.kind.has_value()) << c.name;
+        if (spec) {
+            EXPECT_EQ(spec->kind, *c.kind) << c.name;
+        }
+    }
+
+    m.setChoice(QStringLiteral("3"));
+    EXPECT_EQ(m.currentSpec()->durationKey, QStringLiteral("3"));
+    m.setChoice(QStringLiteral("t"));
+    EXPECT_EQ(m.currentSpec()->untilHour, 7);
+    EXPECT_EQ(m.currentSpec()->untilMinute, 45);
+    m.setChoice(QStringLiteral("i"));
+    m.setCustomText(QStringLiteral("90"));
+    EXPECT_EQ(m.currentSpec()->customSeconds, 5400);
+    m.setChoice(QStringLiteral("w"));
+    m.setWatchPID(77);
+    EXPECT_EQ(m.currentSpec()->appBundleID, QStringLiteral("org.gnome.Calculator"));
+    EXPECT_EQ(m.currentSpec()->appName, std::nullopt);
+}
+
+TEST_F(AppModelHistoryTest, CurrentSpecCarriesTheSettingsOfTheRun)
+{
+    AppModel& m = makeModel();
+    m.setChoice(QStringLiteral("n"));
+    const RunSpec plain = *m.currentSpec();
+    EXPECT_TRUE(plain.preventDisplay);
+    EXPECT_EQ(plain.thenAction, QStringLiteral("none"));
+    EXPECT_FALSE(plain.lid);
+    EXPECT_FALSE(plain.conditions); // all off: none
+    EXPECT_FALSE(plain.dimMinutes);
+
+    m.editSettings([](Settings& s) {
+        s.setDisplay(DisplayChoice::dim);
+        s.dimMinutes = 10;
+        s.thenAction = ThenAction::sleep;
+        s.conditions.batteryFloor = 20;
+    });
+    m.setLidGuard(true);
+    const RunSpec spec = *m.currentSpec();
+    EXPECT_EQ(spec.dimMinutes, 10);
+    EXPECT_EQ(spec.thenAction, QStringLiteral("sleep"));
+    EXPECT_EQ(spec.conditions, m.settings().conditions);
+    EXPECT_TRUE(spec.lid);
+}
+
+TEST_F(AppModelHistoryTest, NewRunAtTheLimitDropsTheOldestAndItsSamples)
+{
+    const QList<HistoryEntry> old = finishedRuns(10);
+    Settings settings;
+    settings.historyLimit = 10;
+    ConfigStore::save(settings);
+    AppModel& m = makeModel();
+    RunSpec spec;
+    spec.durationKey = QStringLiteral("1");
+
+    m.recordStart(spec);
+
+    ASSERT_EQ(m.history().size(), 10);
+    const HistoryEntry first = m.history().first();
+    EXPECT_EQ(first.spec, spec);
+    EXPECT_EQ(first.startedAt, m_time);
+    EXPECT_FALSE(first.guardedSeconds);
+    EXPECT_EQ(m.history().mid(1), old.first(9));
+    EXPECT_EQ(stored(), m.history());
+    EXPECT_FALSE(SampleStore::exists(old.last().id));
+    EXPECT_TRUE(SampleStore::exists(old[8].id));
+    EXPECT_EQ(m_samples->runID(), first.id);
+}
+
+TEST_F(AppModelHistoryTest, TrimKeepsTheNewestWithinTheLimit)
+{
+    const QList<HistoryEntry> old = finishedRuns(12);
+    AppModel& m = makeModel();
+    ASSERT_EQ(m.history().size(), 12);
+
+    m.trimHistory(); // within the default limit of 30
+    EXPECT_EQ(m.history().size(), 12);
+
+    m.editSettings([](Settings& s) { s.historyLimit = 10; });
+    m.trimHistory();
+
+    EXPECT_EQ(m.history(), old.first(10));
+    EXPECT_EQ(stored(), old.first(10));
+    EXPECT_TRUE(SampleStore::exists(old[9].id));
+    EXPECT_FALSE(SampleStore::exists(old[10].id));
+    EXPECT_FALSE(SampleStore::exists(old[11].id));
+}
+
+TEST_F(AppModelHistoryTest, FinishAndClosedStretchesGoToTheOpenEntryOnly)
+{
+    finishedRuns(1);
+    AppModel& m = makeModel();
+    m.recordStart(RunSpec());
+
+    m.recordClosed(closed(120, 70));
+    m.recordClosed(closed(300, 64));
+    m.recordClosed(closed(5, std::nullopt));
+    m.recordFinish(425, FinishReason::timeup);
+    m.recordFinish(9, FinishReason::user);
+    m.recordClosed(closed(60, 99));
+
+    const HistoryEntry entry = m.history().first();
+    EXPECT_EQ(entry.closedSeconds, 425);
+    EXPECT_EQ(entry.closedMaxChip, 70);
+    EXPECT_EQ(entry.guardedSeconds, 425);
+    EXPECT_EQ(entry.reason, QStringLiteral("timeup"));
+    EXPECT_EQ(stored(), m.history());
+    EXPECT_EQ(m.history()[1].guardedSeconds, 60); // the earlier run is untouched
+}
+
+TEST_F(AppModelHistoryTest, ClearingDuringARunKeepsOnlyThatRunsSamples)
+{
+    const QList<HistoryEntry> old = finishedRuns(3);
+    AppModel& m = makeModel();
+    m.recordStart(RunSpec());
+    const QUuid running = m.history().first().id;
+    SampleStore::save(oneSample(m_time), running);
+
+    m.clearHistory();
+
+    EXPECT_TRUE(m.history().isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(PresetStore::historyFile()));
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(SampleStore::exists(running));
+    for (const HistoryEntry& e : old)
+        EXPECT_FALSE(SampleStore::exists(e.id));
+
+    m.recordClosed(closed(30, 50));
+    m.recordFinish(60, FinishReason::user);
+    EXPECT_TRUE(m.history().isEmpty());
+}
+
+TEST_F(AppModelHistoryTest, ClearingWithoutARunRemovesEverySampleFile)
+{
+    const QList<HistoryEntry> old = finishedRuns(2);
+    AppModel& m = makeModel();
+
+    m.clearHistory();
+
+    for (const HistoryEntry& e : old)
+        EXPECT_FALSE(SampleStore::exists(e.id));
+}
