@@ -198,6 +198,8 @@ public:
     void setOnPhaseChange(std::function<void()> onPhaseChange) { m_onPhaseChange = std::move(onPhaseChange); }
     // true: the end-action countdown has just begun.
     void setOnFinished(std::function<void(bool)> onFinished) { m_onFinished = std::move(onFinished); }
+    // Shows the settings window on the tab of settingsTab (the preset editor asks for it).
+    void setOnShowSettings(std::function<void()> onShowSettings) { m_onShowSettings = std::move(onShowSettings); }
 
     // Starting a run.
     std::optional<Resolved> resolveChoice(const QDateTime& at) const;
@@ -349,6 +351,24 @@ private:
     void checkIdle();
     void setWaiting(const std::optional<QString>& reason);
 
+    // --- Run loop, run controls and finish: helpers (AppModelLoop.cpp, AppModelControls.cpp) ---
+    void updateDimming();
+    bool runConditionChecks(); // false once a condition has ended the run
+    void checkLidSetting();
+    void checkTemperature();
+    bool checkEnd(); // false once the run has ended
+    void noticeDisplayLoss();
+    bool batteryFloorReached() const;
+    std::optional<QString> waitingReasonNow() const;
+    void moveEnd(double seconds);
+    void sendEndNotice(FinishReason reason);
+    void restoreLidAfterRun();
+    void lidRestoredAfterRun(quint64 token, quint64 finish, bool ok);
+    void afterFinish();
+    void countdownStep();
+    void runThenAction();
+    // --- end of run loop and controls helpers ---
+
     SystemWatch& watch() const { return *m_services.watch; }
     SampleRecorder& samples() const { return *m_services.samples; }
     LidThermalLog& closedLog() const { return *m_services.closedLog; }
@@ -416,4 +436,25 @@ private:
     int m_thermalSent = 0; // 0 normal, 1 warm, 2 hot
     bool m_thermalWatching = false;
     quint64 m_lidOperation = 0;
+    // --- Run loop and controls state ---
+    quint64 m_finishCount = 0;     // tells the restore after one run from that after a later one
+    bool m_finishQuitting = false; // the last finish happens because the application quits
+    // --- end of run loop and controls state ---
+
+    // --- Lid-closed mode during a run, left-over restore, fingerprint sudo; stored specs and presets ---
+    void putBackOvertakenStart(const AdminResult& result);
+    void releaseWhileRunning();
+    void lidReleasedWhileRunning(quint64 token, bool ok);
+    void startWhileRunning();
+    void lidStartedWhileRunning(quint64 token, const AdminResult& result);
+    void leftoverLidRestored(quint64 token, const AdminResult& result);
+    void touchIDApplied(bool target, const AdminResult& result);
+    void applyLid(bool lid);
+    std::optional<QString> applyKind(const RunSpec& spec);
+    void applyUntil(const RunSpec& spec);
+    std::optional<QString> applyWatch(const RunSpec& spec);
+    std::optional<qint32> runningPidOf(const QString& bundleId) const;
+    RunSpec defaultPresetSpec() const;
+    std::function<void()> m_onShowSettings;
+    // --- end of lid-closed, fingerprint and preset helpers ---
 };

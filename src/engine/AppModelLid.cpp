@@ -6,12 +6,23 @@
 #include "model/Edition.h"
 #include "model/L.h"
 #include "platform/SystemLog.h"
+#include "services/CommandRunner.h"
 #include "services/SystemWatch.h"
 
 #include <QPointer>
+#include <QThreadPool>
 
-// The lid-closed switches and the fingerprint setting. Built so far: the setup screen's switch and
-// the state reads; the rest does nothing yet.
+// The lid-closed switches of the setup and running screens, the restore of a setting left behind by
+// an earlier launch, and the fingerprint setting of sudo.
+
+namespace {
+
+QString restoringText()
+{
+    return L(QStringLiteral("閉じたときの設定を元に戻しています…"));
+}
+
+} // namespace
 
 bool AppModel::confirmsWithTouchID() const
 {
@@ -56,8 +67,10 @@ void AppModel::disarmLid()
 
 void AppModel::lidArmFinished(quint64 token, const AdminResult& result)
 {
-    if (!endLidOperation(token))
+    if (!endLidOperation(token)) {
+        putBackOvertakenStart(result);
         return;
+    }
     switch (result.kind) {
     case AdminResult::Kind::ok:
         m_lidArmed = true;
@@ -72,16 +85,191 @@ void AppModel::lidArmFinished(quint64 token, const AdminResult& result)
     }
 }
 
-void AppModel::setLidWhileRunning(bool) {}
+// A start whose operation was overtaken has still switched the setting off. Nobody will hold it, so
+// it goes back, unless this instance holds the setting now or another step is under way.
+void AppModel::putBackOvertakenStart(const AdminResult& result)
+{
+    if (!result.isOk() || lidGuardStarted() || isBusy())
+        return;
+    m_services.lid->release(false, [](bool) {});
+}
 
-void AppModel::restoreLeftoverLid() {}
+void AppModel::setLidWhileRunning(bool on)
+{
+    if (!Edition::hasLid || m_phase != Phase::running || isBusy())
+        return;
+    if (lidOnNow()) {
+        if (!on)
+            releaseWhileRunning();
+        return;
+    }
+    if (on)
+        startWhileRunning();
+}
 
-void AppModel::snapshotSetLidStarted(bool) {}
+void AppModel::releaseWhileRunning()
+{
+    const quint64 token = beginLidOperation(restoringText());
+    callOnTick();
+    m_services.lid->release(false, [self = QPointer(this), token](bool ok) {
+        if (self)
+            self->lidReleasedWhileRunning(token, ok);
+    });
+}
 
-void AppModel::refreshTouchIDSudo() {}
+// The flags go even when the release cannot be verified: the user asked for the mode to end.
+void AppModel::lidReleasedWhileRunning(quint64 token, bool ok)
+{
+    if (!endLidOperation(token))
+        return;
+    m_lidStarted = false;
+    publish(m_lidActiveThisRun, false, &AppModel::lidActiveThisRunChanged);
+    publish(m_lidReleasedReason, std::optional<QString>(), &AppModel::lidReleasedReasonChanged);
+    if (!ok)
+        m_services.alerts->info(L(QStringLiteral("閉じたときの設定が元に戻ったか確認できませんでした")),
+                                L(QStringLiteral("pmset -g で SleepDisabled が 0 になっているかを確認してください。")));
+    callOnTick();
+}
 
-void AppModel::setTouchIDSudo(bool) {}
+void AppModel::startWhileRunning()
+{
+    if (watch().lidBlockedByBattery())
+        return;
+    const quint64 token = beginLidOperation(rightsText());
+    callOnTick();
+    m_services.lid->start(m_services.pid, [self = QPointer(this), token](AdminResult result) {
+        if (self)
+            self->lidStartedWhileRunning(token, result);
+    });
+}
 
-void AppModel::applyTouchIDSudo(const QString&) {}
+void AppModel::lidStartedWhileRunning(quint64 token, const AdminResult& result)
+{
+    if (!endLidOperation(token)) {
+        putBackOvertakenStart(result);
+        return;
+    }
+    switch (result.kind) {
+    case AdminResult::Kind::ok:
+        if (m_phase != Phase::running) {
+            m_services.lid->release(false, [](bool) {}); // the run ended while the prompt was open
+            return;
+        }
+        m_lidStarted = true;
+        publish(m_lidActiveThisRun, true, &AppModel::lidActiveThisRunChanged);
+        publish(m_lidReleasedReason, std::optional<QString>(), &AppModel::lidReleasedReasonChanged);
+        callOnTick();
+        return;
+    case AdminResult::Kind::cancelled:
+        callOnTick();
+        return;
+    case AdminResult::Kind::failed:
+        m_services.alerts->info(L(QStringLiteral("閉じたときの設定を変えられませんでした")), result.text);
+        callOnTick();
+        return;
+    }
+}
 
-void AppModel::cancelTouchIDSudo() {}
+// Never while this instance holds the setting: putting it back would end its own mode unnoticed.
+void AppModel::restoreLeftoverLid()
+{
+    if (!Edition::hasLid || isBusy() || lidGuardStarted())
+        return;
+    const quint64 token = beginLidOperation(restoringText());
+    m_services.lid->restoreLeftover([self = QPointer(this), token](AdminResult result) {
+        if (self)
+            self->leftoverLidRestored(token, result);
+    });
+}
+
+void AppModel::leftoverLidRestored(quint64 token, const AdminResult& result)
+{
+    if (!endLidOperation(token))
+        return;
+    switch (result.kind) {
+    case AdminResult::Kind::ok:
+        m_services.alerts->info(L(QStringLiteral("元に戻しました")),
+                                L(QStringLiteral("MacBook を閉じるとスリープする状態に戻りました。")));
+        return;
+    case AdminResult::Kind::cancelled:
+        return;
+    case AdminResult::Kind::failed:
+        m_services.alerts->info(
+            L(QStringLiteral("戻せませんでした")),
+            L(QStringLiteral("あとでターミナルで sudo pmset -a disablesleep 0 を実行してください。\n\n%@"),
+              result.text));
+        return;
+    }
+}
+
+// Only the snapshot mode fakes a running state this way.
+void AppModel::snapshotSetLidStarted(bool on)
+{
+    m_lidStarted = on;
+}
+
+void AppModel::refreshTouchIDSudo()
+{
+    publish(m_touchIDSudo, m_services.touchID->isEnabled(), &AppModel::touchIDSudoChanged);
+    refreshTouchIDAvailability();
+}
+
+// Opens the password sheet, which stays while a target is set.
+void AppModel::setTouchIDSudo(bool on)
+{
+    if (isBusy() || m_touchIDWorking || on == m_touchIDSudo)
+        return;
+    publish(m_touchIDError, std::optional<QString>(), &AppModel::touchIDErrorChanged);
+    publish(m_touchIDTarget, std::optional(on), &AppModel::touchIDTargetChanged);
+}
+
+void AppModel::cancelTouchIDSudo()
+{
+    if (m_touchIDWorking)
+        return;
+    publish(m_touchIDTarget, std::optional<bool>(), &AppModel::touchIDTargetChanged);
+    publish(m_touchIDError, std::optional<QString>(), &AppModel::touchIDErrorChanged);
+}
+
+// sudo blocks, so it runs on the thread pool; only the result comes back to the main thread.
+void AppModel::applyTouchIDSudo(const QString& password)
+{
+    if (!m_touchIDTarget || m_touchIDWorking || password.isEmpty())
+        return;
+    publish(m_touchIDWorking, true, &AppModel::touchIDWorkingChanged);
+    publish(m_touchIDError, std::optional<QString>(), &AppModel::touchIDErrorChanged);
+    const bool target = *m_touchIDTarget;
+    std::function<void(AdminResult)> done = [self = QPointer(this), target](AdminResult result) {
+        if (self)
+            self->touchIDApplied(target, result);
+    };
+    TouchIDControl* control = m_services.touchID;
+    QThreadPool::globalInstance()->start([control, target, password, done = std::move(done)] {
+        const AdminResult result = control->apply(target, password);
+        onMain([done, result] { done(result); });
+    });
+}
+
+void AppModel::touchIDApplied(bool target, const AdminResult& result)
+{
+    publish(m_touchIDWorking, false, &AppModel::touchIDWorkingChanged);
+    publish(m_touchIDSudo, m_services.touchID->isEnabled(), &AppModel::touchIDSudoChanged);
+    refreshTouchIDAvailability();
+    switch (result.kind) {
+    case AdminResult::Kind::cancelled:
+        return; // the sheet stays open
+    case AdminResult::Kind::failed:
+        publish(m_touchIDError, std::optional(result.text), &AppModel::touchIDErrorChanged);
+        return;
+    case AdminResult::Kind::ok:
+        if (m_touchIDSudo == target) {
+            publish(m_touchIDTarget, std::optional<bool>(), &AppModel::touchIDTargetChanged);
+            return;
+        }
+        publish(m_touchIDError,
+                std::optional(L(QStringLiteral("書き込みは終わりましたが、設定が変わっていません（%@）"),
+                                TouchIDSudo::target().file)),
+                &AppModel::touchIDErrorChanged);
+        return;
+    }
+}

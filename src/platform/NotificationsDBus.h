@@ -17,6 +17,9 @@ public:
     void notify(const Message& message, std::function<void(const Sent&)> done) override;
     bool openSettings() override;
 
+    // Whether the server gave this client the id (and has not closed it since).
+    bool isOurs(uint id) const { return m_ours.contains(id); }
+
     // &, < and > as entities, for a server that reads the body as markup.
     static QString escapeMarkup(const QString& text);
 

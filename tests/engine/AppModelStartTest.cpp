@@ -355,7 +355,7 @@ TEST_F(AppModelStartTest, RunStateStartsFromTheWatchAndTheSettings)
     m_power.setSnapshot(onBattery(50));
     m_screens.setNames({QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")});
     Settings settings;
-    settings.conditions.whileOnPower = true;
+    settings.conditions.untilIdle = true; // a condition that keeps the assertions held
     settings.preventDisplaySleep = false;
     ConfigStore::save(settings);
     AppModel& m = makeModel();

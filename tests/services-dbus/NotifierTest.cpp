@@ -113,8 +113,11 @@ protected:
         const qsizetype before = notifyCalls().size();
         m_notifier.send(body, category);
         EXPECT_TRUE(QTest::qWaitFor([&] { return notifyCalls().size() > before; }, waitMs));
-        // The mock numbers its notices from 1; ours is the latest.
-        return uint(notifyCalls().size());
+        // The mock numbers its notices from 1; ours is the latest. Answers to it count only once
+        // the client has read the server's reply.
+        const uint id = uint(notifyCalls().size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_client.isOurs(id); }, waitMs)) << id;
+        return id;
     }
 
     NotificationsDBus m_client{QDBusConnection::sessionBus()};

@@ -78,10 +78,10 @@ protected:
         s.closedLog = m_closedLog.get();
         s.dimmer = std::make_unique<FakeDisplayDimmer>(m_dimmerCounts);
         s.restoreLeftoverBrightness = [this] { ++m_brightnessRestores; };
-        s.counters = [] { return std::optional<ActivitySampler::Counts>(); };
+        s.counters = [this] { return m_counters ? m_counters() : std::nullopt; };
         s.run = [this](const QString& path, const QStringList& args) {
             m_commands << (QStringList{path} + args);
-            return CommandResult{0, {}, {}};
+            return m_commandResult;
         };
         s.pid = lidPid;
         return s;
@@ -135,6 +135,8 @@ protected:
     std::shared_ptr<FakeDisplayDimmer::Counts> m_dimmerCounts = std::make_shared<FakeDisplayDimmer::Counts>();
     int m_brightnessRestores = 0;
     QList<QStringList> m_commands;
+    CommandResult m_commandResult{0, {}, {}}; // what every command run answers
+    ActivitySampler::Reader m_counters;       // the idle condition's CPU and network counters; none when empty
 
     int m_ticks = 0;
     QList<Phase> m_phases;

@@ -1,0 +1,40 @@
+# The icon font: the pinned npm package of the web font, installed into the build tree with
+# `npm ci` and converted into the two TrueType files the application registers at start.
+# No font file is kept in the repository.
+find_program(TAVREL_NPM npm REQUIRED)
+# Debian's python has fontTools and brotli; another python3 may come first on PATH.
+set(TAVREL_FONT_PYTHON /usr/bin/python3)
+execute_process(COMMAND ${TAVREL_FONT_PYTHON} -c "import fontTools.varLib.instancer, brotli"
+  RESULT_VARIABLE font_tools_missing OUTPUT_QUIET ERROR_QUIET)
+if(font_tools_missing)
+  message(FATAL_ERROR "The icon font needs python3-fonttools and python3-brotli (scripts/setup.sh installs them)")
+endif()
+
+set(icon_font_src ${PROJECT_SOURCE_DIR}/tools/iconfont)
+set(icon_font_work ${CMAKE_BINARY_DIR}/iconfont)
+set(icon_font_package ${icon_font_work}/node_modules/@fontsource-variable/material-symbols-outlined)
+set(icon_font_woff2 ${icon_font_package}/files/material-symbols-outlined-latin-full-normal.woff2)
+set(icon_font_dir ${TAVREL_BUNDLE_RESOURCES}/Fonts)
+
+add_custom_command(OUTPUT ${icon_font_work}/installed.stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_font_work}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon_font_src}/package.json ${icon_font_src}/package-lock.json ${icon_font_work}
+  COMMAND ${TAVREL_NPM} ci --prefer-offline --no-audit --no-fund --ignore-scripts --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E touch ${icon_font_work}/installed.stamp
+  WORKING_DIRECTORY ${icon_font_work}
+  DEPENDS ${icon_font_src}/package.json ${icon_font_src}/package-lock.json
+  COMMENT "Installing the pinned icon font package"
+  VERBATIM)
+
+add_custom_command(OUTPUT ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_font_dir}
+  COMMAND ${TAVREL_FONT_PYTHON} ${icon_font_src}/make_icon_fonts.py ${icon_font_woff2}
+    ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon_font_package}/LICENSE ${icon_font_dir}/MaterialSymbols-LICENSE.txt
+  BYPRODUCTS ${icon_font_dir}/MaterialSymbols-LICENSE.txt
+  DEPENDS ${icon_font_work}/installed.stamp ${icon_font_src}/make_icon_fonts.py
+  COMMENT "Converting the icon font"
+  VERBATIM)
+
+add_custom_target(tavrel_icon_font ALL
+  DEPENDS ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf)

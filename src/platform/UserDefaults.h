@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QRect>
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The user defaults: small per-user values that are not settings of a run (window positions, the
+// last launched version, dismissed offers). One INI file, $XDG_CONFIG_HOME/jp.hedmarsk/tavrel.ini
+// (~/.config when XDG_CONFIG_HOME is unset), kept apart from the configuration folder.
+namespace UserDefaults {
+
+// Every key in one place.
+namespace Key {
+// A group: layout key of the screens -> "x,top" of the main window there.
+inline constexpr const char* windowPositions = "windowPositions";
+inline constexpr const char* lastLaunchedVersion = "updatePrompt.lastLaunchedVersion";
+inline constexpr const char* autoInstall = "updatePrompt.autoInstall";
+inline constexpr const char* onboardingDismissedFor = "OnboardingDismissedFor";
+} // namespace Key
+
+// Frame autosave names: the main window's frame as earlier versions kept it, and the settings window's.
+namespace Frame {
+inline constexpr const char* legacyMain = "TavrelMain";
+inline constexpr const char* settings = "TavrelSettings";
+} // namespace Frame
+
+// Found afresh on every call, so a changed XDG_CONFIG_HOME is followed.
+QString filePath();
+std::unique_ptr<QSettings> open();
+
+// A window's frame saved under its autosave name: "x y width height", the frame's top-left corner
+// in screen coordinates and its size. Absent, malformed or empty: none.
+std::optional<QRect> frame(const QString& autosaveName);
+void setFrame(const QString& autosaveName, const QRect& frame);
+
+} // namespace UserDefaults

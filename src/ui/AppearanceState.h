@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/ColorPair.h"
+
+#include <QObject>
+#include <QPalette>
+
+// The application's current appearance. Setting it gives the application the matching palette and
+// repaints every widget; colours painted by our widgets resolve themselves at paint time, and
+// colours put into a widget's palette follow through Themed.
+class AppearanceState : public QObject {
+    Q_OBJECT
+
+public:
+    static AppearanceState& shared();
+
+    Appearance appearance() const { return m_appearance; }
+    void setAppearance(Appearance appearance);
+
+    // The palette of standard widgets (fields, check boxes, menus) in an appearance.
+    static QPalette palette(Appearance appearance);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    Appearance m_appearance = Appearance::light;
+};

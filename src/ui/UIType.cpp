@@ -1,0 +1,33 @@
+#include "ui/UIType.h"
+
+#include <QFontDatabase>
+
+namespace UIType {
+
+QFont system(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// Each role is built once, on first use.
+#define UI_FONT(name, size, weight)                                                                                    \
+    const QFont& name()                                                                                                \
+    {                                                                                                                  \
+        static const QFont font = system(size, weight);                                                                \
+        return font;                                                                                                   \
+    }
+
+UI_FONT(heading, 16, QFont::DemiBold)
+UI_FONT(body, 14, QFont::Normal)
+UI_FONT(bodyBold, 14, QFont::DemiBold)
+UI_FONT(note, 13, QFont::Normal)
+UI_FONT(title, 17, QFont::DemiBold)
+UI_FONT(clock, 64, QFont::DemiBold)
+UI_FONT(clockSmall, 32, QFont::DemiBold)
+
+#undef UI_FONT
+
+} // namespace UIType

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+
+// The font roles: the desktop's own font at fixed pixel sizes and weights.
+namespace UIType {
+
+const QFont& heading();    // 16 semibold
+const QFont& body();       // 14 regular
+const QFont& bodyBold();   // 14 semibold
+const QFont& note();       // 13 regular
+const QFont& title();      // 17 semibold
+const QFont& clock();      // 64 semibold
+const QFont& clockSmall(); // 32 semibold
+
+// The desktop's font at a pixel size and weight, for the few texts outside the roles.
+QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+} // namespace UIType

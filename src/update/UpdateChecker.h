@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+// The daily check for a newer version. One shared instance on the main thread; the shell switches
+// it on and off, the status menu and the settings read its state.
+class UpdateChecker : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+
+public:
+    struct State {
+        enum class Kind { Idle, Checking, UpToDate, Available, Failed };
+        Kind kind = Kind::Idle;
+        QDateTime checkedAt; // UpToDate
+        QString version;     // Available
+        QUrl url;            // Available: the new version's page
+        QString message;     // Failed
+
+        static State idle() { return {}; }
+        static State checking() { return {Kind::Checking, {}, {}, {}, {}}; }
+        static State upToDate(const QDateTime& at) { return {Kind::UpToDate, at, {}, {}, {}}; }
+        static State available(const QString& v, const QUrl& u) { return {Kind::Available, {}, v, u, {}}; }
+        static State failed(const QString& m) { return {Kind::Failed, {}, {}, {}, m}; }
+        bool operator==(const State&) const = default;
+    };
+
+    struct Available {
+        QString version;
+        QUrl url;
+        bool operator==(const Available&) const = default;
+    };
+
+    // What the feed said: the newest version and its page, or why it could not be read.
+    using FeedResult = std::variant<Available, QString>;
+    // Fetches the feed at the address and calls back once, from any thread.
+    using Fetch = std::function<void(const QUrl& feed, std::function<void(const FeedResult&)> done)>;
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    explicit UpdateChecker(QObject* parent = nullptr);
+    static UpdateChecker& shared();
+
+    State state() const { return m_state; }
+    std::optional<Available> availableVersion() const;
+    // The feed: a test address in the test mode, else the website's.
+    static QUrl source();
+
+    void setEnabled(bool enabled);
+    void check(bool userInitiated);
+    void openPage();
+
+    // No fetch is installed in this build: a check then leaves the state as it is.
+    void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
+    // The default browser unless replaced.
+    void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
+    void setIntervalsForTesting(int firstMs, int repeatMs);
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void setState(const State& state);
+    void finish(const FeedResult& result);
+
+    State m_state;
+    Fetch m_fetch;
+    UrlOpener m_opener;
+    QTimer m_daily;
+    int m_firstDelayMs = 10 * 1000;
+    // Each setEnabled() call starts a new generation; a first check of an older one is dropped.
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,82 @@
+#include "views/ClockText.h"
+
+#include "platform/AppBundle.h"
+#include "ui/Theme.h"
+#include "ui/UIType.h"
+
+#include <QDir>
+
+namespace {
+
+std::function<QDateTime()>& clockSource()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QDateTime currentTime()
+{
+    return clockSource() ? clockSource()() : QDateTime::currentDateTime();
+}
+
+// Qt cannot build a localized format from a template; this keeps the template's parts
+// (abbreviated month, day, abbreviated weekday, hour and minute) in the locale's date order.
+QString localizedFormat(const QLocale& locale)
+{
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const bool dayFirst = shortDate.indexOf(QLatin1Char('d')) < shortDate.indexOf(QLatin1Char('M'));
+    // The template asks for the 24-hour clock whatever the locale prefers.
+    return dayFirst ? QStringLiteral("ddd d MMM HH:mm") : QStringLiteral("ddd, MMM d, HH:mm");
+}
+
+} // namespace
+
+ClockText::ClockText(QWidget* parent) : TextLabel(QString(), UIType::note(), Theme::sub(), parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ClockText::tick);
+    tick();
+}
+
+void ClockText::tick()
+{
+    const QDateTime now = currentTime();
+    setText(formatter().text(now));
+    m_timer.start(msecsToNextMinute(now));
+}
+
+int ClockText::msecsToNextMinute(const QDateTime& now)
+{
+    const QTime time = now.time();
+    return 60000 - (time.second() * 1000 + time.msec());
+}
+
+QString ClockText::preferredLocalization()
+{
+    const QString resources = AppBundle::resourcesPath();
+    for (const QString& ui : QLocale::system().uiLanguages()) {
+        const QString lang = ui.section(QLatin1Char('-'), 0, 0).toLower();
+        if (QDir(resources + QLatin1Char('/') + lang + QStringLiteral(".lproj")).exists())
+            return ui;
+    }
+    return QStringLiteral("ja");
+}
+
+ClockText::Formatter ClockText::makeFormatter(const QString& localization)
+{
+    const QLocale locale(localization);
+    if (localization.startsWith(QStringLiteral("ja")))
+        return {QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("M月d日（ddd） H:mm")};
+    return {locale, localizedFormat(locale)};
+}
+
+const ClockText::Formatter& ClockText::formatter()
+{
+    static const Formatter shared = makeFormatter(preferredLocalization());
+    return shared;
+}
+
+void ClockText::setClockForTesting(std::function<QDateTime()> clock)
+{
+    clockSource() = std::move(clock);
+}

@@ -1,0 +1,44 @@
+#include "views/Header.h"
+
+#include "engine/AppModel.h"
+#include "model/AppInfo.h"
+#include "model/L.h"
+#include "ui/IconButton.h"
+#include "ui/MIcon.h"
+#include "ui/ShellActions.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/UIType.h"
+#include "views/ClockText.h"
+#include "views/HistoryButton.h"
+
+#include <QHBoxLayout>
+
+Header::Header(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_name(new TextLabel(AppInfo::name(), UIType::heading())),
+      m_clock(new ClockText), m_history(new HistoryButton(model)),
+      m_settings(new IconButton(QStringLiteral("settings"), 20, 32, Theme::sub()))
+{
+    auto* icon = new MIcon(QStringLiteral("coffee"), 20, true);
+    icon->setColor(Theme::accent());
+    m_settings->setHelp(L(QStringLiteral("設定（⌘,）")), L(QStringLiteral("設定")));
+    connect(m_settings, &QAbstractButton::clicked, this, &Header::openSettings);
+
+    auto* row = new QHBoxLayout(this);
+    // The left padding leaves room for the window's own buttons.
+    row->setContentsMargins(80, 0, 16, 0);
+    row->setSpacing(8);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_name, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_clock, 0, Qt::AlignVCenter);
+    row->addWidget(m_history, 0, Qt::AlignVCenter);
+    row->addWidget(m_settings, 0, Qt::AlignVCenter);
+    setFixedHeight(40);
+}
+
+void Header::openSettings()
+{
+    m_model.setSettingsTab(SettingsTab::general);
+    ShellActions::showSettings();
+}
