@@ -196,14 +196,14 @@ CommandResult runCommand(const QString& path, const QStringList& args, const Env
     }
 
     const CStringVector argv = argumentVector(path, args);
-    const std::optional<CStringVector> merged =
-        env.isEmpty() ? std::nullopt : std::optional<CStringVector>(mergedEnvironment(env));
+    // With an empty `env` this is this process's environment exactly, byte for byte.
+    const CStringVector environment = mergedEnvironment(env);
     const SpawnSetup setup(out, err);
     const QByteArray program = QFile::encodeName(path);
 
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.constData(), setup.actions(), setup.attributes(), argv.data(),
-                                      merged ? merged->data() : environ);
+    const int spawned =
+        ::posix_spawn(&pid, program.constData(), setup.actions(), setup.attributes(), argv.data(), environment.data());
     Pipe::closeFd(out.write);
     Pipe::closeFd(err.write);
     if (spawned != 0) {

@@ -192,7 +192,7 @@ TEST_F(AppModelLidTest, SwitchingOnDuringARunOutcomes)
         EXPECT_EQ(m.lidOnNow(), c.inForce);
         EXPECT_EQ(m.lidActiveThisRun(), c.inForce);
         EXPECT_EQ(m_ticks, ticks + 2);
-        EXPECT_FALSE(m.lastRunSpec()->lid); // neither the spec nor the history changes
+        EXPECT_FALSE(m.lastRunSpec()->lid); // neither the run spec nor the history changes
         EXPECT_FALSE(m.history().first().spec.lid);
         ASSERT_EQ(m_alerts.asked.size(), c.alerts);
         if (c.alerts) {

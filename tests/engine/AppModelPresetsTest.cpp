@@ -135,7 +135,7 @@ TEST_F(AppModelPresetsTest, ApplyCarriesTheSpecIntoTheSavedSettings)
         EXPECT_EQ(m.settings().dimWhenIdle, c.dimWhenIdle);
         EXPECT_EQ(m.settings().dimMinutes, c.dimMinutes);
         EXPECT_EQ(m.settings().thenAction, c.action);
-        EXPECT_TRUE(m.settings().conditions.isEmpty()); // none in the spec: all off
+        EXPECT_TRUE(m.settings().conditions.isEmpty()); // none in the run spec: all off
         EXPECT_EQ(ConfigStore::load(), m.settings());
     }
 }
