@@ -15,6 +15,9 @@ public:
     void setText(const QString& text);
     void setColor(const ColorPair& color);
     ColorPair color() const { return m_color; }
+    // Where the ellipsis goes; at the end unless told.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_mode; }
     // The text as drawn at the present width.
     QString shownText() const;
 
@@ -27,4 +30,5 @@ protected:
 private:
     QString m_text;
     ColorPair m_color;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };

@@ -1,8 +1,16 @@
 #include "ui/ShellActions.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 std::function<void()>& showSettingsHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+std::function<void()>& quitHandler()
 {
     static std::function<void()> handler;
     return handler;
@@ -21,6 +29,20 @@ void showSettings()
 {
     if (showSettingsHandler())
         showSettingsHandler()();
+}
+
+void setQuit(std::function<void()> handler)
+{
+    quitHandler() = std::move(handler);
+}
+
+void quit()
+{
+    if (quitHandler()) {
+        quitHandler()();
+        return;
+    }
+    QCoreApplication::quit();
 }
 
 } // namespace ShellActions

@@ -69,11 +69,11 @@ TEST(RunSpec, SummaryPartsInOrder)
     RunSpec s = specOf(RunSpec::Kind::infinite);
     s.thenAction = QStringLiteral("sleep");
     s.lid = true;
-    EXPECT_EQ(s.summary(), QStringLiteral("無制限 · ディスプレイは常時オン · 終わったらスリープ · MacBook を閉じても"));
+    EXPECT_EQ(s.summary(), QStringLiteral("無制限 · ディスプレイは常時オン · 終わったらスリープ · ノートパソコンを閉じても"));
 
     for (const char* action : {"none", "Sleep", "later"}) {
         s.thenAction = QString::fromLatin1(action);
-        EXPECT_EQ(s.summary(), QStringLiteral("無制限 · ディスプレイは常時オン · MacBook を閉じても")) << action;
+        EXPECT_EQ(s.summary(), QStringLiteral("無制限 · ディスプレイは常時オン · ノートパソコンを閉じても")) << action;
     }
 
     s.lid = false;

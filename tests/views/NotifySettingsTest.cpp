@@ -251,7 +251,7 @@ TEST_F(NotifySettingsTest, TestSendReachesTheServerAndTheLineFollowsIt)
     EXPECT_EQ(body.value(QStringLiteral("title")).toString(), QStringLiteral("OVタヴレルのテスト通知です"));
     EXPECT_TRUE(body.value(QStringLiteral("message"))
                     .toString()
-                    .startsWith(QStringLiteral("この通知が iPhone と Apple Watch に届けば、設定は完了です。")));
+                    .startsWith(QStringLiteral("この通知がスマートフォンに届けば、設定は完了です。")));
     EXPECT_EQ(body.value(QStringLiteral("priority")).toInt(), 3);
 
     server.reply("200 OK");

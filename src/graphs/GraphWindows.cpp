@@ -1,0 +1,71 @@
+#include "graphs/GraphWindows.h"
+
+#include "graphs/GraphHost.h"
+#include "model/L.h"
+#include "ui/Theme.h"
+#include "ui/Themed.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+QHash<QUuid, QWidget*>& windows()
+{
+    static QHash<QUuid, QWidget*> table;
+    return table;
+}
+
+void centre(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), window->sizeHint());
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace
+
+namespace GraphWindows {
+
+QWidget* makeWindow(const QUuid& id, const QString& title)
+{
+    if (QWidget* existing = windows().value(id))
+        return existing;
+    // Titled, closable and minimisable, not resizable; closing hides it.
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                            Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(L(QStringLiteral("グラフ")));
+    window->setAutoFillBackground(true);
+    Themed::setColor(window, QPalette::Window, Theme::groundNS());
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new GraphHost(id, title));
+    centre(window);
+    windows().insert(id, window);
+    return window;
+}
+
+void show(const QUuid& id, const QString& title)
+{
+    QWidget* window = makeWindow(id, title);
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+qsizetype count()
+{
+    return windows().size();
+}
+
+} // namespace GraphWindows

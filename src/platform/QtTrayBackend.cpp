@@ -1,0 +1,49 @@
+#include "platform/QtTrayBackend.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+QtTrayBackend::QtTrayBackend() : m_icon(std::make_unique<QSystemTrayIcon>())
+{
+    QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, m_icon.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         // The desktop opens the menu on a right click itself; a plain click opens it too.
+                         if (reason != QSystemTrayIcon::Trigger || !m_menu)
+                             return;
+                         m_menu->popup(QCursor::pos());
+                     });
+}
+
+QtTrayBackend::~QtTrayBackend() = default;
+
+bool QtTrayBackend::isAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtTrayBackend::setVisible(bool visible)
+{
+    m_icon->setVisible(visible);
+}
+
+void QtTrayBackend::setIcon(const QIcon& icon)
+{
+    m_icon->setIcon(icon);
+}
+
+void QtTrayBackend::setToolTip(const QString& richText)
+{
+    m_icon->setToolTip(richText);
+}
+
+void QtTrayBackend::setMenu(QMenu* menu)
+{
+    m_menu = menu;
+    m_icon->setContextMenu(menu);
+}
+
+QRect QtTrayBackend::geometry() const
+{
+    return m_icon->geometry();
+}

@@ -1,0 +1,221 @@
+#include "shell/StatusItem.h"
+
+#include "engine/AppModel.h"
+#include "model/AppInfo.h"
+#include "model/Fmt.h"
+#include "model/L.h"
+#include "model/Snapshot.h"
+#include "model/TestHooks.h"
+#include "platform/TrayBackend.h"
+#include "services/SystemWatch.h"
+#include "shell/MaskIcon.h"
+#include "ui/ToolTip.h"
+#include "update/UpdateChecker.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+void call(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+// The screen's pixels of the region; Wayland and the offscreen platform give none.
+CommandResult grabRegion(const QRect& region, const QString& path)
+{
+    QScreen* screen = QGuiApplication::screenAt(region.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {1, {}, QStringLiteral("no screen")};
+    const QPoint origin = region.topLeft() - screen->geometry().topLeft();
+    const QPixmap shot = screen->grabWindow(0, origin.x(), origin.y(), region.width(), region.height());
+    if (shot.isNull())
+        return {1, {}, QStringLiteral("the screen could not be read")};
+    if (!shot.save(path, "PNG"))
+        return {1, {}, QStringLiteral("could not write ") + path};
+    return {0, {}, {}};
+}
+
+} // namespace
+
+StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch* watch,
+                       UpdateChecker* updates)
+    : m_model(model), m_backend(std::move(backend)), m_hooks(std::move(hooks)),
+      m_statusMenu(model, watch ? *watch : SystemWatch::shared(), updates ? *updates : UpdateChecker::shared(),
+                   StatusMenu::Hooks{m_hooks.showWindow, m_hooks.showSettings, m_hooks.quit})
+{
+    if (!m_hooks.capture)
+        m_hooks.capture = grabRegion;
+}
+
+StatusItem::~StatusItem()
+{
+    m_backend->setMenu(nullptr);
+    delete m_menu.data();
+}
+
+bool StatusItem::trayAvailable() const
+{
+    return m_backend->isAvailable();
+}
+
+void StatusItem::updateStatusItem()
+{
+    if (m_model.phase() == Phase::running || m_model.settings().closeAction == CloseAction::menubar) {
+        ensureStatusItem();
+    } else {
+        removeStatusItem();
+        // Without an item the application must still be reachable.
+        const bool visible = m_hooks.windowVisible && m_hooks.windowVisible();
+        if (!visible && !Snapshot::isRequested() && !SelfTest::isRequested())
+            call(m_hooks.showWindow);
+    }
+    refreshTitles();
+}
+
+void StatusItem::ensureStatusItem()
+{
+    if (m_present)
+        return;
+    m_present = true;
+    m_menu = new QMenu();
+    QObject::connect(m_menu, &QMenu::aboutToShow, m_menu, [this] { menuNeedsUpdate(); });
+    m_backend->setMenu(m_menu);
+    // The tray shows no icon without an image, so it gets one before it is shown.
+    refreshIcon();
+    m_backend->setVisible(true);
+}
+
+void StatusItem::removeStatusItem()
+{
+    if (m_present) {
+        m_backend->setVisible(false);
+        m_backend->setMenu(nullptr);
+    }
+    // The menu may be the one whose item ended the run: it goes once its signal has returned.
+    if (m_menu)
+        m_menu->deleteLater();
+    m_menu = nullptr;
+    m_present = false;
+    m_iconName.clear();
+    m_title.reset();
+}
+
+void StatusItem::menuNeedsUpdate()
+{
+    if (m_menu)
+        m_statusMenu.rebuild(m_menu);
+}
+
+StatusItem::Titles StatusItem::titles() const
+{
+    const QString name = AppInfo::name();
+    if (m_model.phase() != Phase::running)
+        return {name, {}};
+    switch (m_model.mode()) {
+    case GuardMode::timer:
+        return {L(QStringLiteral("残り %@ — %@"), Fmt::hms(m_model.remaining()), name),
+                Fmt::barRemaining(m_model.remaining())};
+    case GuardMode::infinite:
+        return {L(QStringLiteral("%@ 経過 — %@"), Fmt::hms(m_model.elapsed()), name),
+                Fmt::barElapsed(m_model.elapsed())};
+    case GuardMode::watch:
+        return {L(QStringLiteral("%@ 監視中 — %@"), m_model.runLabel(), name), Fmt::barElapsed(m_model.elapsed())};
+    }
+    return {name, {}};
+}
+
+QString StatusItem::iconName() const
+{
+    if (m_model.phase() != Phase::running)
+        return QStringLiteral("coffee");
+    if (m_model.waitingReason())
+        return QStringLiteral("hourglass_empty");
+    return m_model.paused() ? QStringLiteral("pause") : QStringLiteral("coffee");
+}
+
+void StatusItem::refreshIcon()
+{
+    const QString name = iconName();
+    if (name == m_iconName)
+        return;
+    // Panels differ; the application's text colour is the best guess at theirs.
+    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+    const std::optional<QIcon> image = MaskIcon::glyph(name, color);
+    const QIcon icon = image ? *image : QGuiApplication::windowIcon();
+    m_backend->setIcon(icon);
+    m_hasIcon = !icon.isNull();
+    m_iconName = name;
+    m_iconChanged = true;
+}
+
+void StatusItem::refreshTitles()
+{
+    const Titles text = titles();
+    if (m_hooks.setWindowTitle)
+        m_hooks.setWindowTitle(text.window);
+    if (!m_present)
+        return;
+    refreshIcon();
+    const QString title = text.status.isEmpty() ? QString() : QStringLiteral(" ") + text.status;
+    if (m_title && *m_title == title && !m_iconChanged)
+        return;
+    m_title = title;
+    m_iconChanged = false;
+    m_backend->setToolTip(ToolTip::plain(text.status.isEmpty() ? AppInfo::name() : text.status));
+}
+
+void StatusItem::ensureStatusItemForSnapshot()
+{
+    ensureStatusItem();
+    refreshTitles();
+}
+
+QString StatusItem::snapshotStatusItem(const QString& path)
+{
+    refreshTitles();
+    const QRect frame = m_present ? m_backend->geometry() : QRect();
+    QString line;
+    if (frame.isEmpty()) {
+        line = QStringLiteral("status item: none");
+    } else {
+        const QRect region(frame.x() - 4, frame.y(), frame.width() + 8, frame.height());
+        const QString regionText = QStringList{QString::number(region.x()), QString::number(region.y()),
+                                               QString::number(region.width()), QString::number(region.height())}
+                                       .join(QLatin1Char(','));
+        const CommandResult result = m_hooks.capture(region, path);
+        line = QStringLiteral("status item: ") + path + QStringLiteral(" region=") + regionText +
+               QStringLiteral(" exit=") + QString::number(result.status) + QStringLiteral(" title=") +
+               m_title.value_or(QString()) + QStringLiteral(" image=") +
+               (m_hasIcon ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" ") +
+               result.stderrText;
+    }
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    return line;
+}
+
+std::unique_ptr<QMenu> StatusItem::selfTestStatusMenu()
+{
+    auto menu = std::make_unique<QMenu>();
+    m_statusMenu.rebuild(menu.get());
+    return menu;
+}
+
+StatusItem::Status StatusItem::selfTestStatus() const
+{
+    return {m_present, m_iconName, m_present ? m_title.value_or(QString()) : QString()};
+}
+
+QMenu* StatusItem::selfTestPresetMenu()
+{
+    return m_hooks.presetMenu ? m_hooks.presetMenu() : nullptr;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "services/CommandRunner.h"
+#include "shell/StatusMenu.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppModel;
+class QMenu;
+class SystemWatch;
+class TrayBackend;
+class UpdateChecker;
+
+// The application's icon in the tray with its menu: shown while a run is active or while the close
+// action keeps the application in the tray. Its text (the time left or gone) is kept here and shown
+// as the icon's tool tip, since tray icons carry no text. The same refresh keeps the main window's
+// title in step with the run. The window, the settings and quitting belong to the shell and come in
+// as hooks. Main thread only.
+class StatusItem {
+public:
+    struct Hooks {
+        std::function<void()> showWindow;
+        std::function<void()> showSettings;
+        std::function<void()> quit;
+        std::function<bool()> windowVisible;
+        std::function<void(const QString&)> setWindowTitle;
+        // Refills the main menu's preset submenu and returns it; none when there is no such menu.
+        std::function<QMenu*()> presetMenu;
+        // Writes a screen region to an image file; none: a grab of the screen.
+        std::function<CommandResult(const QRect& region, const QString& path)> capture;
+    };
+
+    // What the self-test reads of the item.
+    struct Status {
+        bool shown = false;
+        QString icon;
+        QString title;
+    };
+
+    // No watch or update checker: the shared ones.
+    StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch* watch = nullptr,
+               UpdateChecker* updates = nullptr);
+    ~StatusItem();
+    StatusItem(const StatusItem&) = delete;
+    StatusItem& operator=(const StatusItem&) = delete;
+
+    // Shows or removes the item by the phase and the close action, then refreshTitles().
+    void updateStatusItem();
+    void ensureStatusItem();
+    // The window title and the item's icon and text; touches the tray only when they changed.
+    void refreshTitles();
+
+    bool exists() const { return m_present; }
+    // Whether the desktop shows tray icons at all.
+    bool trayAvailable() const;
+    QMenu* menu() const { return m_menu; }
+    StatusMenu& statusMenu() { return m_statusMenu; }
+
+    // Probes of the self-test and the snapshot mode.
+    void ensureStatusItemForSnapshot();
+    // Captures the item to an image; returns (and prints) the result line.
+    QString snapshotStatusItem(const QString& path);
+    std::unique_ptr<QMenu> selfTestStatusMenu();
+    Status selfTestStatus() const;
+    QMenu* selfTestPresetMenu();
+
+private:
+    struct Titles {
+        QString window;
+        QString status; // empty between runs
+    };
+
+    void removeStatusItem();
+    void menuNeedsUpdate();
+    Titles titles() const;
+    QString iconName() const;
+    void refreshIcon();
+
+    AppModel& m_model;
+    std::unique_ptr<TrayBackend> m_backend;
+    Hooks m_hooks;
+    StatusMenu m_statusMenu;
+    bool m_present = false;
+    QPointer<QMenu> m_menu;
+    QString m_iconName;
+    std::optional<QString> m_title;
+    bool m_iconChanged = false;
+    bool m_hasIcon = false;
+};

@@ -1,0 +1,121 @@
+#include "views/LidSection.h"
+
+#include "engine/AppModel.h"
+#include "model/L.h"
+#include "model/Tuning.h"
+#include "services/SystemWatch.h"
+#include "ui/Layout.h"
+#include "ui/LidText.h"
+#include "ui/SwitchToggle.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+#include "ui/Themed.h"
+#include "ui/UIType.h"
+#include "views/CautionLine.h"
+#include "views/ClamshellBadge.h"
+#include "views/FieldNote.h"
+#include "views/FieldRow.h"
+#include "views/InfoTip.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal blockedOpacity = 0.4;
+
+QString lowBattery()
+{
+    return QString::number(Tuning::lidLowBattery);
+}
+
+QWidget* switchWithTip(SwitchToggle* toggle, InfoTip* tip)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+    row->addWidget(tip, 0, Qt::AlignVCenter);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
+}
+
+} // namespace
+
+QString LidSection::infoText(bool touchID)
+{
+    const QString confirm =
+        touchID ? L(QStringLiteral(" Touch ID で確認します")) : L(QStringLiteral("管理者のパスワードを聞かれます"));
+    return L(QStringLiteral("オンにすると、MacBook を閉じてもスリープしません。オンにしたときに%@（設定の「認証」で変え"
+                            "られます）。\n\n終了すると自動で元に戻ります。バッテリー残量が %@% を切ったときも、途中で元"
+                            "に戻して通知します。\n\nアプリを開くたびにオフから始まります（オンのまま忘れてカバンに入れる"
+                            "と熱を持つため）。「もう一度」では前の回の設定を引き継ぎます。"),
+             confirm, lowBattery());
+}
+
+LidSection::LidSection(AppModel& model, SystemWatch& system, QWidget* parent)
+    : QWidget(parent), m_model(model), m_system(system),
+      m_badgeRow(new FieldRow(L(QStringLiteral("閉じたとき")), Layout::labelWidth, new ClamshellBadge)),
+      m_switch(new SwitchToggle(QString())), m_info(new InfoTip(QString())),
+      m_caution(new CautionLine(QString())), m_offText(new TextLabel(QString(), UIType::note(), Theme::sub()))
+{
+    m_switchRow = new FieldRow(QString(), Layout::labelWidth, switchWithTip(m_switch, m_info));
+    m_offText->setWrapping(true);
+    m_cautionNote = new FieldNote(Layout::labelWidth, m_caution);
+    m_offNote = new FieldNote(Layout::labelWidth, m_offText);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    for (QWidget* row : {static_cast<QWidget*>(m_badgeRow), static_cast<QWidget*>(m_switchRow),
+                         static_cast<QWidget*>(m_cautionNote), static_cast<QWidget*>(m_offNote)})
+        column->addWidget(row);
+
+    connect(m_switch, &QAbstractButton::clicked, this, &LidSection::switched);
+    for (auto changed : {&AppModel::lidGuardChanged, &AppModel::busyMessageChanged, &AppModel::touchIDSudoChanged,
+                         &AppModel::touchIDAvailabilityChanged})
+        connect(&m_model, changed, this, &LidSection::refresh);
+    for (auto changed : {&SystemWatch::inClamshellChanged, &SystemWatch::lidBlockedByBatteryChanged,
+                         &SystemWatch::hasExternalDisplayChanged, &SystemWatch::onACChanged})
+        connect(&m_system, changed, this, &LidSection::refresh);
+    refresh();
+}
+
+// The switch shows the model's value: switching on may wait for an administrator step, and the
+// model decides whether it happens at all.
+void LidSection::switched(bool on)
+{
+    m_model.setLidGuard(on);
+    refresh();
+}
+
+void LidSection::refresh()
+{
+    const bool clamshell = m_system.inClamshell();
+    const bool on = m_model.lidGuard();
+    const bool blocked = m_system.lidBlockedByBattery() && !on;
+
+    m_badgeRow->setVisible(clamshell);
+    m_switchRow->setLabel(clamshell ? QString() : L(QStringLiteral("閉じたとき")));
+    m_switch->setText(LidText::switchLabel(clamshell));
+    m_switch->updateGeometry();
+    {
+        const QSignalBlocker quiet(m_switch);
+        m_switch->setChecked(on);
+    }
+    m_switch->setEnabled(!m_model.isBusy() && !blocked);
+    Themed::setOpacity(m_switch, blocked ? blockedOpacity : 1);
+    m_info->setExplanation(infoText(m_model.confirmsWithTouchID()));
+
+    const bool caution = on || m_system.lidBlockedByBattery();
+    m_cautionNote->setVisible(caution);
+    m_offNote->setVisible(!caution);
+    if (on)
+        m_caution->setText(L(QStringLiteral("カバンなど熱のこもる場所に入れないでください")));
+    else if (caution)
+        m_caution->setText(L(QStringLiteral("バッテリー残量が %@% 以下のため、オンにできません"), lowBattery()));
+    else
+        m_offText->setText(LidText::offNote(clamshell, m_system.hasExternalDisplay(), m_system.onAC()));
+}

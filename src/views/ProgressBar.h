@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/ColorPair.h"
+
+#include <QWidget>
+
+// The thin bar of a timed run: a track as wide as the bar is given, filled from the left by the
+// fraction it shows.
+class ProgressBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProgressBar(double value = 0, const ColorPair& color = ColorPair(), QWidget* parent = nullptr);
+
+    static constexpr int barHeight = 6;
+
+    void set(double value, const ColorPair& color);
+    double value() const { return m_value; }
+    ColorPair color() const { return m_color; }
+    // The share of the width that is filled: the value clamped to 0...1; not a number fills it.
+    static double fraction(double value);
+    qreal fillWidth() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_value;
+    ColorPair m_color;
+};

@@ -1,0 +1,107 @@
+#include "views/ThermalRow.h"
+
+#include "graphs/GraphWindows.h"
+#include "graphs/SparkRow.h"
+#include "model/L.h"
+#include "services/SampleRecorder.h"
+#include "services/ThermalLevel.h"
+#include "services/ThermalWatch.h"
+#include "ui/Theme.h"
+#include "views/ClosedThermalRow.h"
+#include "views/InfoLayout.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+void openRunGraph()
+{
+    const std::optional<QUuid> id = SampleRecorder::shared().runID();
+    if (!id)
+        return;
+    GraphWindows::show(*id, L(QStringLiteral("動いている回")));
+}
+
+} // namespace
+
+ThermalRow::ThermalRow(QWidget* parent)
+    : QWidget(parent), m_watch(ThermalWatch::shared()),
+      m_line(new InfoLine(QStringLiteral("device_thermostat"), L(QStringLiteral("温度")))),
+      m_chip(new InfoItem(L(QStringLiteral("チップ")), temp(std::nullopt))),
+      m_ssd(new InfoItem(QStringLiteral("SSD"), temp(std::nullopt))),
+      m_battery(new InfoItem(L(QStringLiteral("バッテリー")), temp(std::nullopt))), m_spark(new SparkRow(openRunGraph)),
+      m_closed(new ClosedThermalRow)
+{
+    m_line->addItem(m_chip);
+    m_line->addItem(m_ssd);
+    m_line->addItem(m_battery);
+    // The parent's column spacing, so the three read as rows of that column.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(m_line);
+    column->addWidget(m_spark);
+    column->addWidget(m_closed);
+    connect(&m_watch, &ThermalWatch::readingChanged, this, &ThermalRow::refresh);
+    refresh();
+}
+
+ThermalRow::~ThermalRow()
+{
+    setWatching(false);
+}
+
+QString ThermalRow::temp(std::optional<double> value)
+{
+    // A reading beyond any sensor's range is shown as unknown rather than as a wrapped number.
+    if (!value || !std::isfinite(*value) || std::fabs(*value) >= 1e15)
+        return QStringLiteral("—");
+    return QString::number(static_cast<qint64>(std::round(*value))) + QStringLiteral("℃");
+}
+
+ColorPair ThermalRow::chipColor(std::optional<double> chip)
+{
+    switch (ThermalLevels::forChip(chip)) {
+    case ThermalLevel::hot:
+        return Theme::stop();
+    case ThermalLevel::warm:
+        return Theme::pause();
+    case ThermalLevel::normal:
+        break;
+    }
+    return Theme::ink();
+}
+
+void ThermalRow::refresh()
+{
+    const ThermalReading reading = m_watch.reading();
+    m_chip->setValue(temp(reading.chip), chipColor(reading.chip));
+    m_ssd->setValue(temp(reading.ssd), Theme::ink());
+    m_battery->setValue(temp(reading.battery), Theme::ink());
+    m_line->updateAccessibleName();
+}
+
+void ThermalRow::setWatching(bool on)
+{
+    if (on == m_watching)
+        return;
+    m_watching = on;
+    if (on)
+        m_watch.start();
+    else
+        m_watch.stop();
+}
+
+void ThermalRow::showEvent(QShowEvent* event)
+{
+    setWatching(true);
+    QWidget::showEvent(event);
+}
+
+void ThermalRow::hideEvent(QHideEvent* event)
+{
+    setWatching(false);
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/ColorPair.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class ClosedThermalRow;
+class InfoItem;
+class InfoLine;
+class SparkRow;
+class ThermalWatch;
+
+// The temperatures of chip, SSD and battery, the run's small chip chart and the last lid-closed
+// stretch, one below the other. The shared temperature watch runs while the row is on screen.
+class ThermalRow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ThermalRow(QWidget* parent = nullptr);
+    ~ThermalRow() override;
+
+    // "—" when absent (or no finite number); else the whole degrees, rounded half away from zero.
+    static QString temp(std::optional<double> value);
+    // The colour of a chip temperature: hot in the stop colour, warm in the pause colour.
+    static ColorPair chipColor(std::optional<double> chip);
+
+    InfoLine* line() const { return m_line; }
+    InfoItem* chip() const { return m_chip; }
+    InfoItem* ssd() const { return m_ssd; }
+    InfoItem* battery() const { return m_battery; }
+    SparkRow* spark() const { return m_spark; }
+    ClosedThermalRow* closed() const { return m_closed; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+    void setWatching(bool on);
+
+    ThermalWatch& m_watch;
+    bool m_watching = false;
+    InfoLine* m_line;
+    InfoItem* m_chip;
+    InfoItem* m_ssd;
+    InfoItem* m_battery;
+    SparkRow* m_spark;
+    ClosedThermalRow* m_closed;
+};

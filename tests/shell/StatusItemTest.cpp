@@ -1,0 +1,184 @@
+#include "shell/StatusHarness.h"
+
+#include "model/AppInfo.h"
+#include "model/Snapshot.h"
+#include "ui/ToolTip.h"
+
+namespace {
+
+class StatusItemTest : public StatusHarness {
+protected:
+    void TearDown() override
+    {
+        Snapshot::setEnvForTesting(std::nullopt);
+        StatusHarness::TearDown();
+    }
+
+    static Settings quitting()
+    {
+        Settings settings;
+        settings.closeAction = CloseAction::quit;
+        return settings;
+    }
+};
+
+TEST_F(StatusItemTest, TimerRunShowsTheTimeLeftAndRedrawsOnlyOnChange)
+{
+    startRun(QStringLiteral("3")); // 90 minutes
+    const QString name = AppInfo::name();
+
+    EXPECT_EQ(m_windowTitle, QStringLiteral("残り 01:30:00 — ") + name);
+    const StatusItem::Status status = item().selfTestStatus();
+    EXPECT_TRUE(status.shown);
+    EXPECT_EQ(status.icon, QStringLiteral("coffee"));
+    EXPECT_EQ(status.title, QStringLiteral(" 1:30"));
+    EXPECT_TRUE(m_tray->visible);
+    EXPECT_TRUE(m_tray->hasIcon);
+    EXPECT_EQ(m_tray->toolTip, ToolTip::plain(QStringLiteral("1:30")));
+
+    // The bar text rounds up to the minute: a second later only the window title moves.
+    const int iconSets = m_tray->iconSets;
+    const int toolTipSets = m_tray->toolTipSets;
+    tick();
+    EXPECT_EQ(m_windowTitle, QStringLiteral("残り 01:29:59 — ") + name);
+    EXPECT_EQ(item().selfTestStatus().title, QStringLiteral(" 1:30"));
+    EXPECT_EQ(m_tray->iconSets, iconSets);
+    EXPECT_EQ(m_tray->toolTipSets, toolTipSets);
+
+    tick(60);
+    EXPECT_EQ(item().selfTestStatus().title, QStringLiteral(" 1:29"));
+    EXPECT_EQ(m_tray->toolTipSets, toolTipSets + 1);
+}
+
+TEST_F(StatusItemTest, InfiniteRunShowsTheTimeGone)
+{
+    startRun(QStringLiteral("n"));
+    tick(65);
+    EXPECT_EQ(m_windowTitle, QStringLiteral("00:01:05 経過 — ") + AppInfo::name());
+    EXPECT_EQ(item().selfTestStatus().title, QStringLiteral(" 0:01"));
+}
+
+TEST_F(StatusItemTest, PauseAndWaitingChangeTheIconAndRewriteTheTitle)
+{
+    Settings settings;
+    settings.conditions.whileOnPower = true;
+    AppModel& m = startRun(QStringLiteral("3"), settings);
+    EXPECT_EQ(item().selfTestStatus().icon, QStringLiteral("coffee"));
+
+    int iconSets = m_tray->iconSets;
+    int toolTipSets = m_tray->toolTipSets;
+    m.togglePause();
+    EXPECT_EQ(item().selfTestStatus().icon, QStringLiteral("pause"));
+    EXPECT_EQ(m_tray->iconSets, iconSets + 1);
+    // A new icon writes the title again, even when its text stayed.
+    EXPECT_EQ(m_tray->toolTipSets, toolTipSets + 1);
+    m.togglePause();
+    EXPECT_EQ(item().selfTestStatus().icon, QStringLiteral("coffee"));
+
+    iconSets = m_tray->iconSets;
+    m_power.setSnapshot(onBattery(50));
+    ASSERT_TRUE(m.waitingReason());
+    EXPECT_EQ(item().selfTestStatus().icon, QStringLiteral("hourglass_empty"));
+    EXPECT_EQ(m_tray->iconSets, iconSets + 1);
+}
+
+TEST_F(StatusItemTest, ItemFollowsThePhaseAndTheCloseAction)
+{
+    AppModel& m = makeModelWith(quitting());
+    makeItem();
+    item().updateStatusItem(); // at launch
+    EXPECT_FALSE(item().exists());
+    EXPECT_EQ(m_windowTitle, AppInfo::name());
+    EXPECT_EQ(m_windowShows, 0); // the window is visible already
+
+    // The shell updates the item when the close action changes.
+    m.editSettings([](Settings& s) { s.closeAction = CloseAction::menubar; });
+    item().updateStatusItem();
+    EXPECT_TRUE(item().exists());
+    EXPECT_TRUE(m_tray->visible);
+    EXPECT_EQ(item().selfTestStatus().title, QString());
+    EXPECT_EQ(m_tray->toolTip, ToolTip::plain(AppInfo::name()));
+
+    m.editSettings([](Settings& s) { s.closeAction = CloseAction::quit; });
+    item().updateStatusItem();
+    EXPECT_FALSE(item().exists());
+    EXPECT_FALSE(m_tray->visible);
+    EXPECT_FALSE(m_tray->menu);
+    const StatusItem::Status status = item().selfTestStatus();
+    EXPECT_FALSE(status.shown);
+    EXPECT_EQ(status.icon, QString());
+    EXPECT_EQ(status.title, QString());
+}
+
+TEST_F(StatusItemTest, RunEndingWithQuitRemovesTheItemAndBringsBackAHiddenWindow)
+{
+    struct Case {
+        const char* name;
+        bool windowVisible;
+        bool snapshot;
+        int shows;
+    };
+    const Case cases[] = {
+        {"hidden window", false, false, 1},
+        {"visible window", true, false, 0},
+        {"hidden in snapshot mode", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Snapshot::setEnvForTesting(c.snapshot ? std::optional(Environment{{QStringLiteral("TAVREL_SNAPSHOT"),
+                                                                           QStringLiteral("/dev/null")}})
+                                              : std::nullopt);
+        m_windowShows = 0;
+        AppModel& m = startRun(QStringLiteral("1"), quitting());
+        EXPECT_TRUE(item().exists());
+        m_windowVisible = c.windowVisible;
+
+        m.finish(FinishReason::user);
+        EXPECT_FALSE(item().exists());
+        EXPECT_EQ(m_windowShows, c.shows);
+        EXPECT_EQ(m_windowTitle, AppInfo::name());
+    }
+}
+
+TEST_F(StatusItemTest, StopFromItsOwnMenuRemovesTheItemSafely)
+{
+    AppModel& m = startRun(QStringLiteral("1"), quitting());
+    QMenu& menu = openMenu();
+    QPointer<QMenu> guard(&menu);
+    QAction* stop = find(menu, QStringLiteral("停止"));
+    ASSERT_TRUE(stop);
+
+    stop->trigger();
+    EXPECT_EQ(m.phase(), Phase::finished);
+    EXPECT_FALSE(item().exists());
+    // The menu whose item ended the run goes after its signal has returned.
+    EXPECT_TRUE(guard);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(StatusItemTest, SnapshotProbesWorkWhateverThePhase)
+{
+    makeModelWith(quitting());
+    makeItem();
+    EXPECT_EQ(item().snapshotStatusItem(QStringLiteral("/tmp/none.png")), QStringLiteral("status item: none"));
+
+    item().ensureStatusItemForSnapshot();
+    EXPECT_TRUE(item().selfTestStatus().shown);
+    EXPECT_EQ(item().selfTestStatus().icon, QStringLiteral("coffee"));
+    // A tray that does not say where its icon is counts as none.
+    EXPECT_EQ(item().snapshotStatusItem(QStringLiteral("/tmp/none.png")), QStringLiteral("status item: none"));
+    EXPECT_TRUE(m_captures.isEmpty());
+
+    m_tray->geometry = QRect(100, 0, 24, 24);
+    m_captureResult = {1, {}, QStringLiteral("no screen")};
+    const QString line = item().snapshotStatusItem(QStringLiteral("/tmp/item.png"));
+    EXPECT_EQ(line, QStringLiteral("status item: /tmp/item.png region=96,0,32,24 exit=1 title= image=true no screen"));
+    ASSERT_EQ(m_captures.size(), 1);
+    EXPECT_EQ(m_captures[0].first, QRect(96, 0, 32, 24));
+    EXPECT_EQ(m_captures[0].second, QStringLiteral("/tmp/item.png"));
+
+    EXPECT_FALSE(item().selfTestPresetMenu());
+}
+
+} // namespace

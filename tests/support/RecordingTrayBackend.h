@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/TrayBackend.h"
+
+#include <QMenu>
+#include <QPointer>
+
+#include <memory>
+
+// A tray that only records what it is told. The record outlives the backend, which its owner
+// deletes.
+class RecordingTrayBackend : public TrayBackend {
+public:
+    struct Record {
+        bool available = true;
+        bool visible = false;
+        int iconSets = 0;
+        bool hasIcon = false;
+        int toolTipSets = 0;
+        QString toolTip;
+        QPointer<QMenu> menu;
+        QRect geometry;
+    };
+
+    explicit RecordingTrayBackend(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
+
+    bool isAvailable() const override { return m_record->available; }
+    void setVisible(bool visible) override { m_record->visible = visible; }
+    void setIcon(const QIcon& icon) override
+    {
+        ++m_record->iconSets;
+        m_record->hasIcon = !icon.isNull();
+    }
+    void setToolTip(const QString& richText) override
+    {
+        ++m_record->toolTipSets;
+        m_record->toolTip = richText;
+    }
+    void setMenu(QMenu* menu) override { m_record->menu = menu; }
+    QRect geometry() const override { return m_record->geometry; }
+
+private:
+    std::shared_ptr<Record> m_record;
+};
