@@ -55,7 +55,8 @@ QList<QList<QPointF>> polylines(const QList<Sample>& samples, const QRectF& plot
     for (const Sample& sample : samples) {
         if (!hasChip(sample)) {
             if (!current.isEmpty())
-                lines << std::exchange(current, {});
+                lines.emplace_back(std::move(current));
+            current = {};
             continue;
         }
         const double share = span > 0 ? double(sample.t.toMSecsSinceEpoch() - first) / double(span) : 0;
@@ -64,7 +65,7 @@ QList<QList<QPointF>> polylines(const QList<Sample>& samples, const QRectF& plot
         current << QPointF(plot.left() + width * std::clamp(share, 0.0, 1.0), plot.bottom() - plot.height() * height);
     }
     if (!current.isEmpty())
-        lines << current;
+        lines.emplace_back(std::move(current));
     return lines;
 }
 

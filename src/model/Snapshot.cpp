@@ -1,20 +1,12 @@
 #include "model/Snapshot.h"
 
-#include <QProcessEnvironment>
-
-#include <mutex>
+#include "model/EnvironmentCopy.h"
 
 namespace {
 
-struct SnapshotEnv {
-    std::once_flag once;
-    Environment process;
-    std::optional<Environment> override;
-};
-
-SnapshotEnv& copies()
+EnvironmentCopy& copy()
 {
-    static SnapshotEnv c;
+    static EnvironmentCopy c;
     return c;
 }
 
@@ -24,15 +16,7 @@ namespace Snapshot {
 
 const Environment& env()
 {
-    SnapshotEnv& c = copies();
-    if (c.override)
-        return *c.override;
-    std::call_once(c.once, [&c] {
-        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-        for (const QString& key : system.keys())
-            c.process.insert(key, system.value(key));
-    });
-    return c.process;
+    return copy().get();
 }
 
 bool isRequested()
@@ -42,7 +26,7 @@ bool isRequested()
 
 void setEnvForTesting(std::optional<Environment> environment)
 {
-    copies().override = std::move(environment);
+    copy().setForTesting(std::move(environment));
 }
 
 } // namespace Snapshot

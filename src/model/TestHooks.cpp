@@ -1,39 +1,18 @@
 #include "model/TestHooks.h"
 
+#include "model/EnvironmentCopy.h"
 #include "model/Paths.h"
 #include "platform/SystemPrograms.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcessEnvironment>
-
-#include <mutex>
 
 namespace {
 
-struct EnvCopies {
-    std::once_flag once;
-    Environment process;
-    std::optional<Environment> override;
-};
-
-EnvCopies& copies()
+EnvironmentCopy& copy()
 {
-    static EnvCopies c;
+    static EnvironmentCopy c;
     return c;
-}
-
-const Environment& current()
-{
-    EnvCopies& c = copies();
-    if (c.override)
-        return *c.override;
-    std::call_once(c.once, [&c] {
-        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-        for (const QString& key : system.keys())
-            c.process.insert(key, system.value(key));
-    });
-    return c.process;
 }
 
 } // namespace
@@ -42,7 +21,7 @@ namespace TestHooks {
 
 const Environment& env()
 {
-    return current();
+    return copy().get();
 }
 
 bool noAdmin()
@@ -86,7 +65,7 @@ QString coverstayHelperSource()
 
 void setEnvForTesting(std::optional<Environment> environment)
 {
-    copies().override = std::move(environment);
+    copy().setForTesting(std::move(environment));
 }
 
 } // namespace TestHooks
@@ -96,7 +75,7 @@ namespace SelfTest {
 // The self-test reads the same environment copy: both are taken once at first use.
 const Environment& env()
 {
-    return current();
+    return copy().get();
 }
 
 bool isRequested()

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QHash>
+#include "model/EnvironmentCopy.h"
+
 #include <QString>
 
 #include <optional>
-
-using Environment = QHash<QString, QString>;
 
 // Test mode without administrator rights, and the paths it redirects. Read once from the
 // process environment; outside the test mode nothing here has any effect.

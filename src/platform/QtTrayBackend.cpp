@@ -32,9 +32,11 @@ void QtTrayBackend::setIcon(const QIcon& icon)
     m_icon->setIcon(icon);
 }
 
-void QtTrayBackend::setToolTip(const QString& richText)
+void QtTrayBackend::setToolTip(const QString& text)
 {
-    m_icon->setToolTip(richText);
+    // The X11 tray reads markup in tool tips; a StatusNotifierItem host shows them as they come, so
+    // the text is escaped without a rich-text wrapper.
+    m_icon->setToolTip(text.toHtmlEscaped());
 }
 
 void QtTrayBackend::setMenu(QMenu* menu)

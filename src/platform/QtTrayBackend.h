@@ -20,7 +20,7 @@ public:
     bool isAvailable() const override;
     void setVisible(bool visible) override;
     void setIcon(const QIcon& icon) override;
-    void setToolTip(const QString& richText) override;
+    void setToolTip(const QString& text) override;
     void setMenu(QMenu* menu) override;
     QRect geometry() const override;
 

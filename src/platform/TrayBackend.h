@@ -20,8 +20,8 @@ public:
 
     virtual void setVisible(bool visible) = 0;
     virtual void setIcon(const QIcon& icon) = 0;
-    // Rich text: the caller escapes what it shows.
-    virtual void setToolTip(const QString& richText) = 0;
+    // Plain text.
+    virtual void setToolTip(const QString& text) = 0;
     // The menu stays the caller's; none removes it.
     virtual void setMenu(QMenu* menu) = 0;
     // Where the icon sits on the screen, in global coordinates; empty when the desktop does not say.

@@ -24,10 +24,10 @@ public:
 
     explicit PresetsSection(AppModel& model, QWidget* parent = nullptr);
 
-    PresetAddButton* addButton() const { return m_add; }     // null while there are presets
-    IconButton* editButton() const { return m_edit; }        // null without presets
+    PresetAddButton* addButton() const { return m_add; } // null while there are presets
+    IconButton* editButton() const { return m_edit; }    // null without presets
     QList<PresetCard*> cards() const { return m_cards; }
-    ActionButton* moreButton() const { return m_more; }      // null up to cardLimit presets
+    ActionButton* moreButton() const { return m_more; } // null up to cardLimit presets
     QMenu* moreMenu() const { return m_moreMenu; }
 
 private:

@@ -51,8 +51,9 @@ SaveAsPresetRow::SaveAsPresetRow(AppModel& model, const RunSpec& spec, QWidget* 
     row->addWidget(m_prompt, 0, Qt::AlignVCenter);
     row->addWidget(m_name, 1, Qt::AlignVCenter);
     row->addWidget(m_save, 0, Qt::AlignVCenter);
-    row->addWidget(m_savedLabel, 1, Qt::AlignVCenter);
+    row->addWidget(m_savedLabel, 0, Qt::AlignVCenter);
     row->addWidget(m_edit, 0, Qt::AlignVCenter);
+    row->addStretch(0); // takes the field's room once it has gone
     refresh();
 }
 

@@ -9,7 +9,6 @@
 #include "platform/TrayBackend.h"
 #include "services/SystemWatch.h"
 #include "shell/MaskIcon.h"
-#include "ui/ToolTip.h"
 #include "update/UpdateChecker.h"
 
 #include <QGuiApplication>
@@ -170,7 +169,7 @@ void StatusItem::refreshTitles()
         return;
     m_title = title;
     m_iconChanged = false;
-    m_backend->setToolTip(ToolTip::plain(text.status.isEmpty() ? AppInfo::name() : text.status));
+    m_backend->setToolTip(text.status.isEmpty() ? AppInfo::name() : text.status);
 }
 
 void StatusItem::ensureStatusItemForSnapshot()
@@ -195,8 +194,7 @@ QString StatusItem::snapshotStatusItem(const QString& path)
         line = QStringLiteral("status item: ") + path + QStringLiteral(" region=") + regionText +
                QStringLiteral(" exit=") + QString::number(result.status) + QStringLiteral(" title=") +
                m_title.value_or(QString()) + QStringLiteral(" image=") +
-               (m_hasIcon ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" ") +
-               result.stderrText;
+               (m_hasIcon ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" ") + result.stderrText;
     }
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);

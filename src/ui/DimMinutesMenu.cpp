@@ -61,7 +61,7 @@ void DimMinutesMenu::open()
 QSize DimMinutesMenu::sizeHint() const
 {
     const qreal width = QFontMetricsF(font()).horizontalAdvance(text());
-    return {static_cast<int>(std::ceil(width)) + 4, menuHeight};
+    return {static_cast<int>(std::ceil(width)), menuHeight};
 }
 
 void DimMinutesMenu::paintEvent(QPaintEvent*)

@@ -25,6 +25,10 @@ AutoInstallRow::AutoInstallRow(QWidget* parent)
     column->setSpacing(4);
     column->addWidget(m_toggle, 0, Qt::AlignLeading);
     column->addWidget(m_note);
+    // The note takes the width of the form rather than wrapping at its own.
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    setSizePolicy(wraps);
     refresh();
 }
 

@@ -25,13 +25,13 @@ constexpr qreal offOpacity = 0.4;
 BehaviorSection::BehaviorSection(AppModel& model, SystemWatch& system, Notifier& notifier, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
-    m_title = new SectionTitle(L(QStringLiteral("動き方")), Edition::hasLid
-                                                                ? L(QStringLiteral("閉じたときの設定以外は次回も引き継ぎます"))
-                                                                : L(QStringLiteral("次回も引き継ぎます")));
+    m_title = new SectionTitle(L(QStringLiteral("動き方")),
+                               Edition::hasLid ? L(QStringLiteral("閉じたときの設定以外は次回も引き継ぎます"))
+                                               : L(QStringLiteral("次回も引き継ぎます")));
     m_title->setContentsMargins(0, 0, 0, 2);
-    m_conditions = new ConditionsField(
-        Binding<RunConditions>{[this] { return m_model.settings().conditions; },
-                               [this](const RunConditions& c) { m_model.editSettings([&](Settings& s) { s.conditions = c; }); }});
+    m_conditions = new ConditionsField(Binding<RunConditions>{
+        [this] { return m_model.settings().conditions; },
+        [this](const RunConditions& c) { m_model.editSettings([&](Settings& s) { s.conditions = c; }); }});
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -57,18 +57,16 @@ QWidget* BehaviorSection::makeDisplayRow()
     for (const DisplayChoice choice : allDisplayChoices)
         options.append({choice, label(choice)});
     m_display = new SegmentedChoice<DisplayChoice>(
-        options, Binding<DisplayChoice>{[this] { return m_model.settings().display(); },
-                                        [this](const DisplayChoice& c) {
-                                            m_model.editSettings([&](Settings& s) { s.setDisplay(c); });
-                                        }});
-    m_dim = new DimMinutesMenu(Binding<int>{[this] { return m_model.settings().dimMinutes; },
-                                            [this](const int& minutes) {
-                                                m_model.editSettings([&](Settings& s) { s.dimMinutes = minutes; });
-                                            }});
+        options, Binding<DisplayChoice>{
+                     [this] { return m_model.settings().display(); },
+                     [this](const DisplayChoice& c) { m_model.editSettings([&](Settings& s) { s.setDisplay(c); }); }});
+    m_dim = new DimMinutesMenu(Binding<int>{
+        [this] { return m_model.settings().dimMinutes; },
+        [this](const int& minutes) { m_model.editSettings([&](Settings& s) { s.dimMinutes = minutes; }); }});
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(6);
     row->addWidget(m_display, 0, Qt::AlignVCenter);
     row->addWidget(m_dim, 0, Qt::AlignVCenter);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -81,10 +79,9 @@ QWidget* BehaviorSection::makeThenRow()
     for (const ThenAction action : allCases<ThenAction>())
         options.append({action, shortLabel(action)});
     m_then = new SegmentedChoice<ThenAction>(
-        options, Binding<ThenAction>{[this] { return m_model.settings().thenAction; },
-                                     [this](const ThenAction& a) {
-                                         m_model.editSettings([&](Settings& s) { s.thenAction = a; });
-                                     }});
+        options, Binding<ThenAction>{
+                     [this] { return m_model.settings().thenAction; },
+                     [this](const ThenAction& a) { m_model.editSettings([&](Settings& s) { s.thenAction = a; }); }});
     return m_then;
 }
 

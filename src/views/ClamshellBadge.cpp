@@ -56,6 +56,6 @@ void ClamshellBadge::paintEvent(QPaintEvent*)
     const qreal radius = height() / 2.0;
     capsule.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(capsule, Theme::runSoft().now());
-    LabelRow::paint(painter, QRectF(horizontalPadding, 0, width() - 2 * horizontalPadding, height()),
-                    partsOf(m_text), spacing, textFont(), Theme::run().now());
+    LabelRow::paint(painter, QRectF(horizontalPadding, 0, width() - 2 * horizontalPadding, height()), partsOf(m_text),
+                    spacing, textFont(), Theme::run().now());
 }

@@ -39,8 +39,9 @@ DurationTile::DurationTile(const DurationOption& option, QWidget* parent) : QAbs
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(tileHeight);
-    setShortcut(shortcutFor(option));
     setText(option.label());
+    // After setText, which puts the text's mnemonic (here none) in place of any shortcut.
+    setShortcut(shortcutFor(option));
     setAccessibleName(option.label());
     ToolTip::set(this, L(QStringLiteral("⌘%@ でも選べます"), option.key));
 }

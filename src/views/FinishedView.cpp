@@ -171,14 +171,14 @@ QWidget* FinishedView::lidBlock()
     failed->addWidget(m_failedCaution);
     failed->addWidget(m_command);
 
-    auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
+    m_lidBlock = new QWidget;
+    auto* layout = new QVBoxLayout(m_lidBlock);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_restoring);
     layout->addWidget(m_restored);
     layout->addWidget(m_failed);
-    return block;
+    return m_lidBlock;
 }
 
 QWidget* FinishedView::countdownBlock()
@@ -202,13 +202,13 @@ QWidget* FinishedView::countdownBlock()
 
     m_cancelled = new TextLabel(QString(), UIType::note(), Theme::sub());
 
-    auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
+    m_countdownBlock = new QWidget;
+    auto* layout = new QVBoxLayout(m_countdownBlock);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_countdown);
     layout->addWidget(m_cancelled);
-    return block;
+    return m_countdownBlock;
 }
 
 QWidget* FinishedView::buttonRow()
@@ -251,6 +251,8 @@ void FinishedView::refresh()
 void FinishedView::refreshLid()
 {
     const LidRestore state = m_model.lidRestore();
+    // An empty block takes no room, not even the box's spacing.
+    m_lidBlock->setVisible(state != LidRestore::notUsed);
     m_restoring->setVisible(state == LidRestore::restoring);
     m_restored->setVisible(state == LidRestore::restored);
     m_failed->setVisible(state == LidRestore::failed);
@@ -266,6 +268,7 @@ void FinishedView::refreshCountdown()
     const bool sleep = endsInSleep(m_model);
     m_countdown->setVisible(seconds.has_value());
     m_cancelled->setVisible(!seconds && m_model.thenCancelled());
+    m_countdownBlock->setVisible(seconds || m_model.thenCancelled());
     if (seconds)
         m_countdownText->setText(
             L(QStringLiteral("%@秒後に%@"), QString::number(*seconds),

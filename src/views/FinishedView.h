@@ -65,11 +65,13 @@ private:
     MIcon* m_icon = nullptr;
     TextLabel* m_title = nullptr;
     TextLabel* m_guarded = nullptr;
+    QWidget* m_lidBlock = nullptr;
     QWidget* m_restoring = nullptr;
     TextLabel* m_restored = nullptr;
     QWidget* m_failed = nullptr;
     CautionLine* m_failedCaution = nullptr;
     QLabel* m_command = nullptr;
+    QWidget* m_countdownBlock = nullptr;
     QWidget* m_countdown = nullptr;
     TextLabel* m_countdownText = nullptr;
     ActionButton* m_cancel = nullptr;

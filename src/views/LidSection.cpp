@@ -18,27 +18,47 @@
 #include "views/InfoTip.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qreal blockedOpacity = 0.4;
+constexpr qreal disabledOpacity = 0.45; // as the switch draws itself when disabled
 
 QString lowBattery()
 {
     return QString::number(Tuning::lidLowBattery);
 }
 
-QWidget* switchWithTip(SwitchToggle* toggle, InfoTip* tip)
+// A wrapping text that asks for one line: it wraps only when the row cannot give it that width.
+class SwitchText : public TextLabel {
+public:
+    SwitchText() : TextLabel(QString(), UIType::body(), Theme::ink()) { setWrapping(true); }
+
+    QSize sizeHint() const override
+    {
+        const int line = fontMetrics().horizontalAdvance(text()) + 1;
+        return {line, heightForWidth(line)};
+    }
+};
+
+// The switch's text wraps when the row is too narrow for it, so it is a label of its own beside
+// the track; the info button follows the text.
+QWidget* switchWithTip(SwitchToggle* toggle, TextLabel* label, InfoTip* tip)
 {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(toggle, 0, Qt::AlignVCenter);
+    row->addWidget(label, 0, Qt::AlignVCenter);
     row->addWidget(tip, 0, Qt::AlignVCenter);
-    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addStretch(1);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    box->setSizePolicy(policy);
     return box;
 }
 
@@ -48,20 +68,23 @@ QString LidSection::infoText(bool touchID)
 {
     const QString confirm =
         touchID ? L(QStringLiteral(" Touch ID で確認します")) : L(QStringLiteral("管理者のパスワードを聞かれます"));
-    return L(QStringLiteral("オンにすると、MacBook を閉じてもスリープしません。オンにしたときに%@（設定の「認証」で変え"
-                            "られます）。\n\n終了すると自動で元に戻ります。バッテリー残量が %@% を切ったときも、途中で元"
-                            "に戻して通知します。\n\nアプリを開くたびにオフから始まります（オンのまま忘れてカバンに入れる"
-                            "と熱を持つため）。「もう一度」では前の回の設定を引き継ぎます。"),
-             confirm, lowBattery());
+    return L(
+        QStringLiteral("オンにすると、MacBook を閉じてもスリープしません。オンにしたときに%@（設定の「認証」で変え"
+                       "られます）。\n\n終了すると自動で元に戻ります。バッテリー残量が %@% を切ったときも、途中で元"
+                       "に戻して通知します。\n\nアプリを開くたびにオフから始まります（オンのまま忘れてカバンに入れる"
+                       "と熱を持つため）。「もう一度」では前の回の設定を引き継ぎます。"),
+        confirm, lowBattery());
 }
 
 LidSection::LidSection(AppModel& model, SystemWatch& system, QWidget* parent)
     : QWidget(parent), m_model(model), m_system(system),
       m_badgeRow(new FieldRow(L(QStringLiteral("閉じたとき")), Layout::labelWidth, new ClamshellBadge)),
-      m_switch(new SwitchToggle(QString())), m_info(new InfoTip(QString())),
+      m_switch(new SwitchToggle(QString())), m_switchLabel(new SwitchText), m_info(new InfoTip(QString())),
       m_caution(new CautionLine(QString())), m_offText(new TextLabel(QString(), UIType::note(), Theme::sub()))
 {
-    m_switchRow = new FieldRow(QString(), Layout::labelWidth, switchWithTip(m_switch, m_info));
+    m_switchLabel->installEventFilter(this);
+    m_switchBox = switchWithTip(m_switch, m_switchLabel, m_info);
+    m_switchRow = new FieldRow(QString(), Layout::labelWidth, m_switchBox);
     m_offText->setWrapping(true);
     m_cautionNote = new FieldNote(Layout::labelWidth, m_caution);
     m_offNote = new FieldNote(Layout::labelWidth, m_offText);
@@ -99,14 +122,15 @@ void LidSection::refresh()
 
     m_badgeRow->setVisible(clamshell);
     m_switchRow->setLabel(clamshell ? QString() : L(QStringLiteral("閉じたとき")));
-    m_switch->setText(LidText::switchLabel(clamshell));
-    m_switch->updateGeometry();
+    m_switchLabel->setText(LidText::switchLabel(clamshell));
+    m_switch->setAccessibleName(m_switchLabel->text());
     {
         const QSignalBlocker quiet(m_switch);
         m_switch->setChecked(on);
     }
     m_switch->setEnabled(!m_model.isBusy() && !blocked);
-    Themed::setOpacity(m_switch, blocked ? blockedOpacity : 1);
+    m_switchLabel->setColor(Theme::ink(), m_switch->isEnabled() ? 1 : disabledOpacity);
+    Themed::setOpacity(m_switchBox, blocked ? blockedOpacity : 1);
     m_info->setExplanation(infoText(m_model.confirmsWithTouchID()));
 
     const bool caution = on || m_system.lidBlockedByBattery();
@@ -118,4 +142,15 @@ void LidSection::refresh()
         m_caution->setText(L(QStringLiteral("バッテリー残量が %@% 以下のため、オンにできません"), lowBattery()));
     else
         m_offText->setText(LidText::offNote(clamshell, m_system.hasExternalDisplay(), m_system.onAC()));
+}
+
+// A click on the switch's text switches it, as a click on the track does.
+bool LidSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_switchLabel && event->type() == QEvent::MouseButtonRelease && m_switch->isEnabled()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_switchLabel->rect().contains(mouse->position().toPoint()))
+            m_switch->click();
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -23,6 +23,9 @@ public:
     FieldRow* badgeRow() const { return m_badgeRow; }
     FieldRow* switchRow() const { return m_switchRow; }
     SwitchToggle* lidSwitch() const { return m_switch; }
+    TextLabel* switchLabel() const { return m_switchLabel; }
+    // The switch with its text and info button; drawn faded while a low battery blocks it.
+    QWidget* switchBox() const { return m_switchBox; }
     InfoTip* infoTip() const { return m_info; }
     FieldNote* cautionNote() const { return m_cautionNote; }
     CautionLine* caution() const { return m_caution; }
@@ -30,6 +33,9 @@ public:
     TextLabel* offText() const { return m_offText; }
 
     static QString infoText(bool touchID);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -40,6 +46,8 @@ private:
     FieldRow* m_badgeRow;
     FieldRow* m_switchRow;
     SwitchToggle* m_switch;
+    TextLabel* m_switchLabel;
+    QWidget* m_switchBox = nullptr;
     InfoTip* m_info;
     FieldNote* m_cautionNote;
     CautionLine* m_caution;

@@ -155,11 +155,12 @@ QWidget* RunningView::makeTimerBlock()
     m_progress = new ProgressBar(0, Theme::run());
     m_timerNote = new TextLabel(QString(), UIType::note(), Theme::sub());
     m_totalText = new TextLabel(QString(), UIType::note(), Theme::sub());
+    // The longer paused note wraps rather than widen the window.
+    m_timerNote->setWrapping(true);
     auto* notes = new QHBoxLayout;
     notes->setSpacing(8);
-    notes->addWidget(m_timerNote);
-    notes->addStretch(1);
-    notes->addWidget(m_totalText);
+    notes->addWidget(m_timerNote, 1, Qt::AlignVCenter);
+    notes->addWidget(m_totalText, 0, Qt::AlignVCenter);
     layout->addWidget(m_remaining);
     layout->addWidget(m_progress);
     layout->addLayout(notes);
@@ -215,8 +216,9 @@ QWidget* RunningView::makeInfo()
 
 QWidget* RunningView::makeLidRow()
 {
+    // The switch and its note stand taller than the 28 the row needs at least; an explicit
+    // minimum would only let a short window squeeze them together.
     m_lidRow = new QWidget;
-    m_lidRow->setMinimumHeight(28);
     auto* layout = column(m_lidRow, 4);
     m_lidSwitch = new SwitchToggle(QString());
     m_lidNote = new TextLabel(QString(), UIType::note(), Theme::sub());

@@ -1,5 +1,7 @@
 #include "fake-desktop/FakeDesktop.h"
 
+#include "support/TestEnv.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -70,13 +72,7 @@ bool setProperty(Bus bus, const QString& service, const QString& path, const QSt
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return TestEnv::waitUntil(condition, timeoutMs);
 }
 
 bool waitForName(Bus bus, const QString& name, bool owned, int timeoutMs)

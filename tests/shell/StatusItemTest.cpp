@@ -2,7 +2,6 @@
 
 #include "model/AppInfo.h"
 #include "model/Snapshot.h"
-#include "ui/ToolTip.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ TEST_F(StatusItemTest, TimerRunShowsTheTimeLeftAndRedrawsOnlyOnChange)
     EXPECT_EQ(status.title, QStringLiteral(" 1:30"));
     EXPECT_TRUE(m_tray->visible);
     EXPECT_TRUE(m_tray->hasIcon);
-    EXPECT_EQ(m_tray->toolTip, ToolTip::plain(QStringLiteral("1:30")));
+    EXPECT_EQ(m_tray->toolTip, QStringLiteral("1:30"));
 
     // The bar text rounds up to the minute: a second later only the window title moves.
     const int iconSets = m_tray->iconSets;
@@ -50,12 +49,24 @@ TEST_F(StatusItemTest, TimerRunShowsTheTimeLeftAndRedrawsOnlyOnChange)
     EXPECT_EQ(m_tray->toolTipSets, toolTipSets + 1);
 }
 
-TEST_F(StatusItemTest, InfiniteRunShowsTheTimeGone)
+TEST_F(StatusItemTest, RunsWithoutAnEndShowTheTimeGone)
 {
-    startRun(QStringLiteral("n"));
-    tick(65);
-    EXPECT_EQ(m_windowTitle, QStringLiteral("00:01:05 経過 — ") + AppInfo::name());
-    EXPECT_EQ(item().selfTestStatus().title, QStringLiteral(" 0:01"));
+    m_apps.apps = {{77, QStringLiteral("org.gnome.Calculator"), QStringLiteral("電卓"), QString(), true}};
+    const std::pair<const char*, QString> cases[] = {
+        {"n", QStringLiteral("00:01:05 経過 — ")},
+        {"w", QStringLiteral("電卓 監視中 — ")},
+    };
+    for (const auto& [choice, title] : cases) {
+        SCOPED_TRACE(choice);
+        AppModel& m = makeModelWith(Settings());
+        makeItem();
+        m.setChoice(QString::fromLatin1(choice));
+        m.setWatchPID(77);
+        m.start();
+        tick(65);
+        EXPECT_EQ(m_windowTitle, title + AppInfo::name());
+        EXPECT_EQ(item().selfTestStatus().title, QStringLiteral(" 0:01"));
+    }
 }
 
 TEST_F(StatusItemTest, PauseAndWaitingChangeTheIconAndRewriteTheTitle)
@@ -97,7 +108,7 @@ TEST_F(StatusItemTest, ItemFollowsThePhaseAndTheCloseAction)
     EXPECT_TRUE(item().exists());
     EXPECT_TRUE(m_tray->visible);
     EXPECT_EQ(item().selfTestStatus().title, QString());
-    EXPECT_EQ(m_tray->toolTip, ToolTip::plain(AppInfo::name()));
+    EXPECT_EQ(m_tray->toolTip, AppInfo::name());
 
     m.editSettings([](Settings& s) { s.closeAction = CloseAction::quit; });
     item().updateStatusItem();
@@ -125,9 +136,9 @@ TEST_F(StatusItemTest, RunEndingWithQuitRemovesTheItemAndBringsBackAHiddenWindow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Snapshot::setEnvForTesting(c.snapshot ? std::optional(Environment{{QStringLiteral("TAVREL_SNAPSHOT"),
-                                                                           QStringLiteral("/dev/null")}})
-                                              : std::nullopt);
+        Snapshot::setEnvForTesting(
+            c.snapshot ? std::optional(Environment{{QStringLiteral("TAVREL_SNAPSHOT"), QStringLiteral("/dev/null")}})
+                       : std::nullopt);
         m_windowShows = 0;
         AppModel& m = startRun(QStringLiteral("1"), quitting());
         EXPECT_TRUE(item().exists());

@@ -8,6 +8,7 @@
 #include "engine/TouchIDControl.h"
 #include "platform/RunningApps.h"
 #include "services/LockFile.h"
+#include "support/FakeRunningApps.h"
 
 #include <QDateTime>
 #include <QList>
@@ -205,12 +206,4 @@ public:
 
 private:
     std::shared_ptr<Counts> m_counts;
-};
-
-// Running applications the test lists.
-class FakeRunningApps : public RunningApps {
-public:
-    QList<RunningApp> applications() const override { return apps; }
-
-    QList<RunningApp> apps;
 };

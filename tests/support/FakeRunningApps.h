@@ -5,14 +5,12 @@
 // Running applications that the test lists, in the order it gives them.
 class FakeRunningApps : public RunningApps {
 public:
-    QList<RunningApp> applications() const override { return m_apps; }
-    void setApplications(QList<RunningApp> apps) { m_apps = std::move(apps); }
+    QList<RunningApp> applications() const override { return apps; }
 
     static RunningApp app(qint32 pid, const QString& bundleId, std::optional<QString> name, bool regular = true)
     {
         return {pid, bundleId, std::move(name), QString(), regular};
     }
 
-private:
-    QList<RunningApp> m_apps;
+    QList<RunningApp> apps;
 };

@@ -31,10 +31,10 @@ public:
         ++m_record->iconSets;
         m_record->hasIcon = !icon.isNull();
     }
-    void setToolTip(const QString& richText) override
+    void setToolTip(const QString& text) override
     {
         ++m_record->toolTipSets;
-        m_record->toolTip = richText;
+        m_record->toolTip = text;
     }
     void setMenu(QMenu* menu) override { m_record->menu = menu; }
     QRect geometry() const override { return m_record->geometry; }

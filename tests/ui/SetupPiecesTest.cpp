@@ -1,8 +1,8 @@
 #include "ui/WidgetShots.h"
 
+#include "support/TestEnv.h"
 #include "ui/DimMinutesMenu.h"
 #include "ui/LidText.h"
-#include "support/TestEnv.h"
 
 #include <QMenu>
 #include <QTest>
@@ -52,8 +52,9 @@ TEST_F(DimMinutesMenuTest, OffersTheChoicesInOrderAndWritesThePickedOne)
     DimMinutesMenu menu(binding());
     WidgetShots::grab(&menu, QStringLiteral("dim-minutes-menu"));
     EXPECT_EQ(menu.text(), QStringLiteral("5分 ▾"));
-    EXPECT_EQ(menu.toolTip(),
-              QStringLiteral("<qt>操作がないまま、この時間がたったらディスプレイを暗くします（触ると元に戻ります）</qt>"));
+    EXPECT_EQ(
+        menu.toolTip(),
+        QStringLiteral("<qt>操作がないまま、この時間がたったらディスプレイを暗くします（触ると元に戻ります）</qt>"));
     QStringList titles;
     for (QAction* item : menu.menu()->actions())
         titles << item->text();

@@ -11,6 +11,7 @@
 #include "ui/SubmitField.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
+#include "ui/ToolTip.h"
 #include "views/CautionLine.h"
 #include "views/FinishedView.h"
 #include "views/Header.h"
@@ -109,7 +110,8 @@ TEST_F(FinishedViewTest, EveryReasonHasItsTitleIconAndKeptTime)
         tick(c.reason == FinishReason::user ? 0 : 75);
         m.finish(c.reason);
         const qint64 kept = c.reason == FinishReason::user ? 0 : 75;
-        FinishedView& view = show(QStringLiteral("finished-") + word + (c.floor ? QStringLiteral("-floor") : QString()));
+        FinishedView& view =
+            show(QStringLiteral("finished-") + word + (c.floor ? QStringLiteral("-floor") : QString()));
 
         const QString title = QString(c.title).replace(QStringLiteral("<label>"), m.runLabel());
         EXPECT_EQ(view.title()->text(), title);
@@ -136,6 +138,10 @@ TEST_F(FinishedViewTest, ScreenStacksHeaderBoxAndButtonsWithTheirPadding)
     EXPECT_EQ(box.width(), 600 - 2 * 22);
     EXPECT_EQ(view.icon()->mapTo(view.resultBox(), QPoint(0, 0)).x(), 18);
     EXPECT_EQ(view.title()->mapTo(&view, QPoint(0, 0)).x(), 22 + 18 + 28 + 12);
+    // Without a lid block or countdown, the save row follows the title row at the box's spacing.
+    const QWidget* titleRow = view.icon()->parentWidget();
+    ASSERT_NE(view.saveRow(), nullptr);
+    EXPECT_EQ(view.saveRow()->mapTo(view.resultBox(), QPoint(0, 0)).y(), titleRow->geometry().bottom() + 1 + 10);
 
     const QPoint back = view.backButton()->mapTo(&view, QPoint(0, 0));
     const QRect quit(view.quitButton()->mapTo(&view, QPoint(0, 0)), view.quitButton()->size());
@@ -147,7 +153,7 @@ TEST_F(FinishedViewTest, ScreenStacksHeaderBoxAndButtonsWithTheirPadding)
     EXPECT_EQ(view.againButton()->kind(), ActionKind::sub);
     EXPECT_EQ(view.quitButton()->kind(), ActionKind::primary);
     EXPECT_EQ(view.againButton()->parts().first().icon, QStringLiteral("replay"));
-    EXPECT_EQ(view.againButton()->toolTip(), QStringLiteral("同じ内容でもう一度始めます"));
+    EXPECT_EQ(view.againButton()->toolTip(), ToolTip::plain(QStringLiteral("同じ内容でもう一度始めます")));
 }
 
 TEST_F(FinishedViewTest, LidBlockFollowsTheRestore)
@@ -171,7 +177,8 @@ TEST_F(FinishedViewTest, LidBlockFollowsTheRestore)
         EXPECT_EQ(shown(view.restoredLine()), ok);
         EXPECT_EQ(shown(view.failedBlock()), !ok);
         if (ok) {
-            EXPECT_EQ(view.restoredLine()->text(), QStringLiteral("閉じたときの設定を元に戻しました（閉じるとスリープします）"));
+            EXPECT_EQ(view.restoredLine()->text(),
+                      QStringLiteral("閉じたときの設定を元に戻しました（閉じるとスリープします）"));
             continue;
         }
         EXPECT_EQ(view.failedCaution()->label()->text(),
