@@ -25,7 +25,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 // Readable failures: gtest finds these by argument-dependent lookup.
@@ -501,6 +503,12 @@ TEST_F(LidGuardTest, RootRunsOnlyItsOwnCopiesOfThePrograms)
 
 TEST_F(LidGuardTest, FingerprintSudoGivesUpAtThePasswordPrompt)
 {
+    // sudo runs on a pseudo-terminal; a bare root without /dev/pts (a chroot) has none to give.
+    const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    ::close(probe);
+
     const QString sudo = m_work.filePath(QStringLiteral("sudo"));
     ASSERT_TRUE(QFile::copy(dataFile("fake-pty-sudo"), sudo));
     TouchIDSudo::setTargetForTesting(TouchIDSudo::Target{m_work.filePath(QStringLiteral("pam")), sudo});
