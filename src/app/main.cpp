@@ -1,0 +1,24 @@
+// The program: the application object, the icon font, the self-test's files, then the one
+// delegate that runs everything else.
+#include "model/SelfTestPrepare.h"
+#include "shell/AppDelegate.h"
+#include "ui/MaterialSymbols.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // Closing the last window is the close action's decision, not Qt's.
+    QApplication::setQuitOnLastWindowClosed(false);
+    MaterialSymbols::registerFont();
+    // Before the run controller exists, so that it already reads the self-test's folder.
+    SelfTest::prepareIfRequested();
+    // Ends with the event loop, before the application object, so that its windows go first.
+    const auto delegate = std::make_unique<AppDelegate>();
+    QTimer::singleShot(0, delegate.get(), &AppDelegate::applicationDidFinishLaunching);
+    return QApplication::exec();
+}

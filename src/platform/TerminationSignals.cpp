@@ -1,0 +1,81 @@
+#include "platform/TerminationSignals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// [0] is written by the handler, [1] is read by the notifier.
+int pipeFds[2] = {-1, -1};
+struct sigaction previous[3];
+
+void onSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    // A full socket already holds a pending wake-up; losing this byte loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(pipeFds[0], &number, 1);
+    errno = saved;
+}
+
+bool makeNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+{
+    static_assert(handled[0] == SIGTERM && handled[1] == SIGINT && handled[2] == SIGHUP);
+    if (pipeFds[0] >= 0)
+        return; // one instance per process
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeFds) != 0)
+        return;
+    if (!makeNonBlocking(pipeFds[0]) || !makeNonBlocking(pipeFds[1])) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        pipeFds[0] = pipeFds[1] = -1;
+        return;
+    }
+    m_notifier = new QSocketNotifier(pipeFds[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    m_installed = true;
+    for (std::size_t i = 0; i < handled.size(); ++i)
+        m_installed = ::sigaction(handled[i], &action, &previous[i]) == 0 && m_installed;
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (!m_notifier)
+        return;
+    for (std::size_t i = 0; i < handled.size(); ++i)
+        ::sigaction(handled[i], &previous[i], nullptr);
+    delete m_notifier;
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    pipeFds[0] = pipeFds[1] = -1;
+}
+
+void TerminationSignals::readPending()
+{
+    unsigned char numbers[16];
+    for (;;) {
+        const ssize_t count = ::read(pipeFds[1], numbers, sizeof numbers);
+        if (count <= 0)
+            return;
+        for (ssize_t i = 0; i < count; ++i)
+            Q_EMIT received(numbers[i]);
+    }
+}

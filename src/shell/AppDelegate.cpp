@@ -1,0 +1,367 @@
+#include "shell/AppDelegate.h"
+
+#include "engine/Alerts.h"
+#include "model/AppInfo.h"
+#include "model/Snapshot.h"
+#include "model/TestHooks.h"
+#include "platform/QtTrayBackend.h"
+#include "platform/TerminationSignals.h"
+#include "services/LidGuard.h"
+#include "services/LockFile.h"
+#include "services/LoginItem.h"
+#include "services/Notifier.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindow.h"
+#include "shell/OnboardingOffer.h"
+#include "shell/SettingsWindow.h"
+#include "shell/StatusItem.h"
+#include "shell/TestMenuScript.h"
+#include "ui/AppearanceState.h"
+#include "ui/ShellActions.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdatePrompt.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Linux has no system-wide appearance that Qt 6.4 reports; "auto" is the light palette.
+Appearance resolved(AppAppearance appearance)
+{
+    return appearance == AppAppearance::dark ? Appearance::dark : Appearance::light;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
+
+AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
+{
+    if (m_options.arguments.isEmpty())
+        m_options.arguments = QCoreApplication::arguments();
+    if (!m_options.tray)
+        m_options.tray = std::make_unique<QtTrayBackend>();
+    m_watch = m_options.services.watch;
+    m_model = std::make_unique<AppModel>(std::move(m_options.services));
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The tray icon and its menu go before the window they show.
+    m_statusItem.reset();
+    m_settings.reset();
+    m_window.reset();
+    m_menu.reset();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    if (UpdatePrompt::beginLaunch())
+        return; // the application folder is being renamed; it quits and opens again
+    m_menu = std::make_unique<MainMenu>(*m_model, MainMenu::Hooks{[this] { showSettings(); }});
+    installSignalHandlers();
+    qApp->installEventFilter(this);
+    applyAppearance();
+    subscribe();
+    createWindow();
+    m_window->placement().restore();
+    observeScreens();
+    hookModel();
+    if (SelfTest::isRequested())
+        return handOver("self-test");
+    if (Snapshot::isRequested())
+        return handOver("snapshot");
+    runNormalMode();
+}
+
+void AppDelegate::installSignalHandlers()
+{
+    if (m_signals)
+        return;
+    m_signals = new TerminationSignals(this);
+    connect(m_signals, &TerminationSignals::received, this, &AppDelegate::requestTerminate);
+}
+
+void AppDelegate::applyAppearance()
+{
+    m_appearance = m_model->settings().appearance;
+    AppearanceState::shared().setAppearance(resolved(*m_appearance));
+}
+
+void AppDelegate::createWindow()
+{
+    createStatusItem();
+    MainWindow::Options options;
+    options.hooks.updateStatusItem = [this] { m_statusItem->updateStatusItem(); };
+    options.hooks.trayAvailable = [this] { return m_statusItem->trayAvailable(); };
+    options.hooks.quit = [this] { requestTerminate(); };
+    options.views.watch = m_watch;
+    m_window = std::make_unique<MainWindow>(*m_model, std::move(options));
+    m_window->setMenuBar(m_menu->menuBar());
+    m_settings = std::make_unique<SettingsWindowHost>(*m_model);
+    ShellActions::setQuit([this] { requestTerminate(); });
+    ShellActions::setShowSettings([this] { showSettings(); });
+    m_model->setOnShowSettings([this] { showSettings(); });
+}
+
+void AppDelegate::createStatusItem()
+{
+    StatusItem::Hooks hooks;
+    hooks.showWindow = [this] { showWindow(); };
+    hooks.showSettings = [this] { showSettings(); };
+    hooks.quit = [this] { requestTerminate(); };
+    hooks.windowVisible = [this] { return windowVisible(); };
+    hooks.setWindowTitle = [this](const QString& title) {
+        if (m_window)
+            m_window->setWindowTitle(title);
+    };
+    hooks.presetMenu = [this] { return m_menu->rebuildPresetMenu(); };
+    m_statusItem = std::make_unique<StatusItem>(*m_model, std::move(m_options.tray), std::move(hooks), m_watch);
+}
+
+void AppDelegate::subscribe()
+{
+    m_closeAction = m_model->settings().closeAction;
+    connect(m_model.get(), &AppModel::settingsChanged, this, &AppDelegate::settingsChanged);
+    // The preset submenu follows the presets by itself; the close action's current value counts as
+    // its first one.
+    QTimer::singleShot(0, this, [this] {
+        if (m_statusItem)
+            m_statusItem->updateStatusItem();
+    });
+}
+
+// Each of the three settings the shell follows acts only when it changed.
+void AppDelegate::settingsChanged()
+{
+    const Settings& settings = m_model->settings();
+    if (settings.appearance != m_appearance)
+        applyAppearance();
+    if (settings.closeAction != m_closeAction) {
+        m_closeAction = settings.closeAction;
+        QTimer::singleShot(0, this, [this] { m_statusItem->updateStatusItem(); });
+    }
+    // Followed only in the normal mode, from its start-up on.
+    if (m_checkUpdates.has_value() && settings.checkUpdates != m_checkUpdates) {
+        m_checkUpdates = settings.checkUpdates;
+        QTimer::singleShot(0, this, [on = settings.checkUpdates] { UpdateChecker::shared().setEnabled(on); });
+    }
+}
+
+void AppDelegate::observeScreens()
+{
+    const auto changed = [this] { m_window->placement().screensChanged(); };
+    const auto watchScreen = [this, changed](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [changed, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+}
+
+void AppDelegate::hookModel()
+{
+    const QPointer<AppDelegate> self(this);
+    m_model->setOnTick([self] {
+        if (self)
+            self->m_statusItem->refreshTitles();
+    });
+    m_model->setOnPhaseChange([self] {
+        if (self)
+            self->phaseChanged();
+    });
+    m_model->setOnFinished([self](bool countdownStarted) {
+        if (self)
+            self->finishedWhileMaybeHidden(countdownStarted);
+    });
+}
+
+// The self-test and the snapshot mode take over here; they are not part of this build yet.
+void AppDelegate::handOver(const char* mode)
+{
+    std::fprintf(stderr, "tavrel: the %s mode is not available in this build\n", mode);
+    std::fflush(stderr);
+    QTimer::singleShot(0, this, [this] { exit(1); });
+}
+
+void AppDelegate::runNormalMode()
+{
+    const QPointer<AppDelegate> self(this);
+    Notifier::shared().onResponse = [self](const QString& action) {
+        if (self)
+            self->notificationResponse(action);
+    };
+    showWindow();
+    Notifier::shared().prepare();
+    m_statusItem->updateStatusItem();
+    QTimer::singleShot(0, this, &AppDelegate::launchChecks);
+    // The autostart entry starts the application with "--hidden"; that only skips this offer.
+    if (!m_options.arguments.contains(QStringLiteral("--hidden"))) {
+        m_onboarding = new OnboardingOffer(m_window.get(), Notifier::shared(), LoginItem::shared(), 1000, this);
+        m_onboarding->maybeShow(0);
+    }
+    m_checkUpdates = m_model->settings().checkUpdates;
+    QTimer::singleShot(0, this, [on = *m_checkUpdates] { UpdateChecker::shared().setEnabled(on); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationDidBecomeActive();
+    });
+    if (const std::optional<QList<TestMenuScript::Step>> steps = TestMenuScript::fromEnvironment()) {
+        m_testMenu = new TestMenuScript(*m_model, m_statusItem->statusMenu(), *steps, this);
+        m_testMenu->start();
+    }
+}
+
+void AppDelegate::launchChecks()
+{
+    checkOtherInstance();
+    if (m_terminating)
+        return;
+    checkLeftoverLid();
+}
+
+void AppDelegate::checkOtherInstance()
+{
+    const std::optional<LockInfo> other = LockFile::otherRunning();
+    if (!other)
+        return;
+    if (!Alerts::confirmStopOther(*other))
+        return requestTerminate();
+    // Checks again that the process is still that instance, waits until it has gone and only then
+    // removes its lock; a lock that stays is handled by the next start.
+    LockFile::stopOther(*other);
+}
+
+// The setting is read off the main thread: the reads run a program and the wait takes seconds.
+void AppDelegate::checkLeftoverLid()
+{
+    const QPointer<AppDelegate> self(this);
+    QThreadPool::globalInstance()->start([self] {
+        if (LidGuard::disabledNow() != true)
+            return;
+        if (LidGuard::waitState(false, leftoverLidWaitSeconds))
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self)
+                    self->askRestoreLeftover();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppDelegate::askRestoreLeftover()
+{
+    if (m_terminating || m_model->lidGuardStarted() || m_model->isBusy())
+        return;
+    if (Alerts::askRestoreLeftover())
+        m_model->restoreLeftoverLid();
+}
+
+void AppDelegate::requestTerminate()
+{
+    if (m_terminating)
+        return; // a second request waits for the first
+    m_terminating = true;
+    if (!m_model->needsShutdownWork())
+        return exit(0);
+    const QPointer<AppDelegate> self(this);
+    m_model->shutdown([self] {
+        if (self)
+            self->exit(0);
+    });
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != qApp || event->type() != QEvent::Quit)
+        return QObject::eventFilter(watched, event);
+    requestTerminate();
+    return true;
+}
+
+void AppDelegate::exit(int status)
+{
+    if (m_options.exit)
+        return m_options.exit(status);
+    QCoreApplication::exit(status);
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    Notifier::shared().refresh();
+    LoginItem::shared().refresh();
+    m_model->refreshTouchIDSudo();
+}
+
+void AppDelegate::phaseChanged()
+{
+    m_statusItem->updateStatusItem();
+    const QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_window)
+            self->m_window->placement().keepOnScreen();
+    });
+}
+
+void AppDelegate::finishedWhileMaybeHidden(bool countdownStarted)
+{
+    if (windowVisible() || SelfTest::isRequested())
+        return;
+    if (countdownStarted)
+        return showWindow();
+    if (m_model->settings().closeAction == CloseAction::menubar)
+        return m_model->backToSetup();
+    QTimer::singleShot(quitAfterHiddenFinishMs, this, [this] {
+        if (!windowVisible())
+            requestTerminate();
+    });
+}
+
+void AppDelegate::notificationResponse(const QString& action)
+{
+    if (action == Notifier::extend30)
+        return m_model->extend(1800);
+    if (action == Notifier::extend60)
+        return m_model->extend(3600);
+    if (action == Notifier::openUpdate)
+        return UpdateChecker::shared().openPage();
+    if (action == Notifier::defaultAction)
+        showWindow();
+}
+
+bool AppDelegate::windowVisible() const
+{
+    return m_window && m_window->isVisible() && !m_window->isMinimized();
+}
+
+void AppDelegate::showWindow()
+{
+    if (m_window)
+        m_window->showWindow();
+}
+
+SettingsWindow& AppDelegate::makeSettingsWindow()
+{
+    return m_settings->makeSettingsWindow();
+}
+
+void AppDelegate::showSettings()
+{
+    if (m_settings)
+        m_settings->showSettings();
+}

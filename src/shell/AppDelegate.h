@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/AppModel.h"
+#include "model/Choices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class MainMenu;
+class MainWindow;
+class OnboardingOffer;
+class QWidget;
+class SettingsWindow;
+class SettingsWindowHost;
+class StatusItem;
+class SystemWatch;
+class TerminationSignals;
+class TestMenuScript;
+class TrayBackend;
+
+// The one application object of the shell: it owns the run controller, the main window, the status
+// item and the settings window for the life of the process, runs the start-up, the checks after
+// launch and the quit path (which waits for a run's shut-down work), and answers the run
+// controller's callbacks and the notification responses. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // What tests replace; the defaults are the system's own.
+    struct Options {
+        QStringList arguments;
+        AppModel::Services services;
+        std::unique_ptr<TrayBackend> tray;
+        // Ends the process's event loop; none: QCoreApplication::exit.
+        std::function<void(int status)> exit;
+    };
+
+    AppDelegate();
+    explicit AppDelegate(Options options);
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    AppModel& model() { return *m_model; }
+    // The main window, the status item and the main menu exist once the start-up has run.
+    MainWindow* window() const { return m_window.get(); }
+    StatusItem* statusItem() const { return m_statusItem.get(); }
+    MainMenu* mainMenu() const { return m_menu.get(); }
+
+    // The start-up after the event loop has begun.
+    void applicationDidFinishLaunching();
+    void installSignalHandlers();
+    void launchChecks();
+
+    // The Quit command, the signals and the window's close button end up here: the application
+    // ends at once without shut-down work, else once the run controller has given everything back.
+    void requestTerminate();
+    bool terminating() const { return m_terminating; }
+
+    void applicationDidBecomeActive();
+    void phaseChanged();
+    void finishedWhileMaybeHidden(bool countdownStarted);
+    void notificationResponse(const QString& action);
+
+    void showWindow();
+    bool windowVisible() const;
+    SettingsWindow& makeSettingsWindow();
+    void showSettings();
+
+    // How long a run that ended behind a hidden window waits before quitting (close action quit).
+    static constexpr int quitAfterHiddenFinishMs = 1500;
+    // How long the left-over lid-closed setting may take to go off by itself, in seconds.
+    static constexpr int leftoverLidWaitSeconds = 5;
+
+protected:
+    // Qt's own quit requests (the application menu's quit item, the desktop) take the same road.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createWindow();
+    void createStatusItem();
+    void hookModel();
+    void subscribe();
+    void applyAppearance();
+    void settingsChanged();
+    void observeScreens();
+    void runNormalMode();
+    void handOver(const char* mode);
+    void checkOtherInstance();
+    void checkLeftoverLid();
+    void askRestoreLeftover();
+    void exit(int status);
+
+    Options m_options;
+    SystemWatch* m_watch = nullptr; // the run controller's; none: the shared one
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<MainMenu> m_menu;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<SettingsWindowHost> m_settings;
+    std::unique_ptr<StatusItem> m_statusItem;
+    TerminationSignals* m_signals = nullptr;
+    OnboardingOffer* m_onboarding = nullptr;
+    TestMenuScript* m_testMenu = nullptr;
+    std::optional<AppAppearance> m_appearance;
+    std::optional<CloseAction> m_closeAction;
+    std::optional<bool> m_checkUpdates;
+    bool m_launched = false;
+    bool m_terminating = false;
+};

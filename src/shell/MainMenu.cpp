@@ -1,0 +1,161 @@
+#include "shell/MainMenu.h"
+
+#include "model/AppInfo.h"
+#include "model/L.h"
+#include "shell/PresetMenu.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdatePrompt.h"
+#include "update/Website.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUndoStack>
+
+namespace {
+
+QString lookUp(const QString& key)
+{
+    return L(key);
+}
+
+QString title(const char* key)
+{
+    return StandardMenus::menuText(L(QString::fromUtf8(key)));
+}
+
+// Shortcuts of the main menu reach every window of the application, as a shared menu bar would.
+void globalShortcuts(QMenu* menu)
+{
+    for (QAction* item : menu->actions()) {
+        item->setShortcutContext(Qt::ApplicationShortcut);
+        if (item->menu())
+            globalShortcuts(item->menu());
+    }
+}
+
+QAction* addCommand(QMenu* menu, const char* key, const QKeySequence& shortcut, std::function<void()> run)
+{
+    QAction* item = menu->addAction(title(key));
+    item->setShortcut(shortcut);
+    QObject::connect(item, &QAction::triggered, menu, [run = std::move(run)] { run(); });
+    return item;
+}
+
+QUndoStack* activeUndoStack()
+{
+    QWidget* window = QApplication::activeWindow();
+    return window ? window->findChild<QUndoStack*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
+MainMenu::MainMenu(AppModel& model, Hooks hooks, QObject* parent)
+    : QObject(parent), m_model(model), m_hooks(std::move(hooks))
+{
+    buildMainMenu();
+}
+
+MainMenu::~MainMenu()
+{
+    // Until a window takes it, the menu bar is ours.
+    if (m_bar && !m_bar->parent())
+        delete m_bar;
+}
+
+StandardMenus::Config MainMenu::standardMenusConfig(std::function<void()> showSettings)
+{
+    StandardMenus::Config config;
+    config.appName = AppInfo::name();
+    config.version = AppInfo::version();
+    config.help = StandardMenus::Help::web(Website::url(QStringLiteral("/apps/tavrel/help/")));
+    // The query goes in by itself: as part of the path its "?" would be escaped.
+    QUrl report = Website::url(QStringLiteral("/contact/"));
+    report.setQuery(QStringLiteral("type=bug"));
+    config.report = StandardMenus::Report::web(report);
+    config.website = Website::url(QString::fromLatin1(Website::productPath));
+    config.checkForUpdates = &MainMenu::checkForUpdates;
+    config.showSettings = std::move(showSettings);
+    return config;
+}
+
+void MainMenu::checkForUpdates()
+{
+    UpdatePrompt::localize = lookUp;
+    UpdatePrompt::checkNow(AppInfo::name(), AppInfo::version(), UpdatePrompt::Source::remote(UpdateChecker::source()));
+}
+
+void MainMenu::buildMainMenu()
+{
+    StandardMenus::localize = lookUp;
+    const StandardMenus::Config config = standardMenusConfig(m_hooks.showSettings);
+
+    m_bar = new QMenuBar;
+    m_bar->addMenu(StandardMenus::appMenuItem(config, {}, m_bar));
+    m_bar->addMenu(makeEditMenu());
+    auto* presets = new QMenu(title("プリセット"), m_bar);
+    m_presets = new PresetMenu(m_model, presets, this);
+    m_bar->addMenu(presets);
+    m_bar->addMenu(makeWindowMenu());
+    m_bar->addMenu(StandardMenus::helpMenuItem(config, {}, m_bar));
+    for (QAction* top : m_bar->actions())
+        globalShortcuts(top->menu());
+}
+
+QMenu* MainMenu::makeEditMenu()
+{
+    auto* menu = new QMenu(title("編集"), m_bar);
+    addCommand(menu, "取り消す", QKeySequence(Qt::CTRL | Qt::Key_Z), [] { editCommand("undo"); });
+    addCommand(menu, "やり直す", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { editCommand("redo"); });
+    menu->addSeparator();
+    addCommand(menu, "カット", QKeySequence(Qt::CTRL | Qt::Key_X), [] { editCommand("cut"); });
+    addCommand(menu, "コピー", QKeySequence(Qt::CTRL | Qt::Key_C), [] { editCommand("copy"); });
+    addCommand(menu, "ペースト", QKeySequence(Qt::CTRL | Qt::Key_V), [] { editCommand("paste"); });
+    addCommand(menu, "すべてを選択", QKeySequence(Qt::CTRL | Qt::Key_A), [] { editCommand("selectAll"); });
+    return menu;
+}
+
+// The window the user works in, not the one that holds the menu bar.
+QMenu* MainMenu::makeWindowMenu()
+{
+    auto* menu = new QMenu(title("ウインドウ"), m_bar);
+    addCommand(menu, "しまう", QKeySequence(Qt::CTRL | Qt::Key_M), [] {
+        if (QWidget* window = QApplication::activeWindow())
+            window->showMinimized();
+    });
+    addCommand(menu, "閉じる", QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+        if (QWidget* window = QApplication::activeWindow())
+            window->close();
+    });
+    return menu;
+}
+
+QMenu* MainMenu::presetMenu() const
+{
+    return m_presets->menu();
+}
+
+QMenu* MainMenu::rebuildPresetMenu()
+{
+    m_presets->rebuildPresetMenu();
+    return m_presets->menu();
+}
+
+void MainMenu::editCommand(const char* command)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->metaObject()->indexOfMethod(QByteArray(command).append("()").constData()) >= 0) {
+        QMetaObject::invokeMethod(focus, command);
+        return;
+    }
+    QUndoStack* undo = activeUndoStack();
+    if (!undo)
+        return;
+    const QByteArray name(command);
+    if (name == "undo")
+        undo->undo();
+    else if (name == "redo")
+        undo->redo();
+}

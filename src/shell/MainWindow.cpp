@@ -1,0 +1,135 @@
+#include "shell/MainWindow.h"
+
+#include "engine/AppModel.h"
+#include "model/AppInfo.h"
+#include "platform/UserDefaults.h"
+#include "shell/RootView.h"
+#include "ui/ShellActions.h"
+#include "ui/Theme.h"
+#include "ui/Themed.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// Titled, closable and minimisable; its size follows the content.
+constexpr Qt::WindowFlags shownControls = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+
+} // namespace
+
+MainWindow::MainWindow(AppModel& model, Options options, QWidget* parent)
+    : QuietFocusWindow(parent, shownControls), m_model(model), m_hooks(std::move(options.hooks)),
+      m_views(options.views),
+      m_placement(this, QString::fromLatin1(UserDefaults::Frame::legacyMain), std::move(options.screens))
+{
+    setWindowTitle(AppInfo::name());
+    Themed::setColor(this, QPalette::Window, Theme::groundNS());
+    setAutoFillBackground(true);
+    m_undo = new QUndoStack(this);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    makeContent();
+}
+
+void MainWindow::setMenuBar(QMenuBar* bar)
+{
+    m_layout->setMenuBar(bar);
+}
+
+void MainWindow::makeContent()
+{
+    m_root = new RootView(m_model, m_views, this);
+    m_layout->addWidget(m_root);
+    m_layout->activate();
+}
+
+void MainWindow::showWindow()
+{
+    if (!m_root) {
+        makeContent();
+        if (m_hiddenTopLeft)
+            move(*m_hiddenTopLeft);
+        m_hiddenTopLeft.reset();
+        m_placement.keepOnScreen();
+    }
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    clearInitialFocus(this);
+}
+
+void MainWindow::clearInitialFocus(QWidget* window)
+{
+    QTimer::singleShot(0, window, [window] { window->setFocus(Qt::OtherFocusReason); });
+}
+
+// The window is never really closed: the close button either quits or puts it away.
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (m_model.settings().closeAction == CloseAction::quit) {
+        if (m_hooks.quit)
+            m_hooks.quit();
+        else
+            ShellActions::quit();
+        return;
+    }
+    if (m_hooks.updateStatusItem)
+        m_hooks.updateStatusItem();
+    if (!trayAvailable()) {
+        showMinimized();
+        return;
+    }
+    closeToTray();
+}
+
+void MainWindow::closeToTray()
+{
+    if (isClosedToTray())
+        return;
+    m_hiddenTopLeft = frameGeometry().topLeft();
+    hide();
+    // The screens are released while nobody can see them.
+    if (RootView* root = m_root) {
+        m_root = nullptr;
+        m_layout->removeWidget(root);
+        root->hide();
+        root->deleteLater();
+    }
+}
+
+bool MainWindow::trayAvailable() const
+{
+    return m_hooks.trayAvailable ? m_hooks.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QuietFocusWindow::moveEvent(event);
+    if (isVisible())
+        m_placement.save();
+}
+
+// A press that no control took moves the window, as dragging its title bar would.
+void MainWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QuietFocusWindow::mousePressEvent(event);
+}

@@ -1,0 +1,117 @@
+#include "shell/SettingsWindow.h"
+
+#include "model/L.h"
+#include "model/Snapshot.h"
+#include "platform/UserDefaults.h"
+#include "shell/MainWindow.h"
+#include "shell/WindowPlacement.h"
+#include "ui/Theme.h"
+#include "ui/Themed.h"
+
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr Qt::WindowFlags shownControls =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+QString autosaveName()
+{
+    return QString::fromLatin1(UserDefaults::Frame::settings);
+}
+
+// A kept position counts while some of its title strip lies on a screen, where it can be dragged.
+bool onSomeScreen(const QRect& frame)
+{
+    const QRect titleBar(frame.x(), frame.y(), frame.width(), WindowPlacement::titleBarHeight);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.cbegin(), screens.cend(),
+                       [&titleBar](const QScreen* s) { return titleBar.intersects(s->availableGeometry()); });
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(AppModel& model, Options options, QWidget* parent)
+    : QuietFocusWindow(parent, shownControls), m_snapshot(options.snapshot.value_or(Snapshot::isRequested()))
+{
+    setWindowTitle(L(QStringLiteral("設定")));
+    Themed::setColor(this, QPalette::Window, Theme::groundNS());
+    setAutoFillBackground(true);
+    // Closing the settings never ends the application, even when no other window is shown.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    m_undo = new QUndoStack(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_view = new SettingsView(model, options.services, this);
+    layout->addWidget(m_view);
+    layout->activate();
+
+    m_restored = !m_snapshot && restoreFrame();
+    if (!m_restored)
+        centre();
+}
+
+// Only the position: the size follows the tab shown.
+bool SettingsWindow::restoreFrame()
+{
+    const std::optional<QRect> frame = UserDefaults::frame(autosaveName());
+    if (!frame || !onSomeScreen(*frame))
+        return false;
+    move(frame->topLeft());
+    return true;
+}
+
+void SettingsWindow::centre()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void SettingsWindow::showSettings()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    MainWindow::clearInitialFocus(this);
+}
+
+void SettingsWindow::moveEvent(QMoveEvent* event)
+{
+    QuietFocusWindow::moveEvent(event);
+    if (isVisible() && !m_snapshot)
+        UserDefaults::setFrame(autosaveName(), frameGeometry());
+}
+
+SettingsWindowHost::SettingsWindowHost(AppModel& model, SettingsWindow::Options options)
+    : m_model(model), m_options(std::move(options))
+{
+}
+
+SettingsWindowHost::~SettingsWindowHost() = default;
+
+SettingsWindow& SettingsWindowHost::makeSettingsWindow()
+{
+    if (!m_window)
+        m_window = std::make_unique<SettingsWindow>(m_model, m_options);
+    return *m_window;
+}
+
+void SettingsWindowHost::showSettings()
+{
+    makeSettingsWindow().showSettings();
+}

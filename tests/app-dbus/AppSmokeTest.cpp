@@ -1,0 +1,178 @@
+// The real program on the fake desktop in the test mode: it starts, a run is started and driven
+// through the status menu's actions, and a termination signal ends the run as a quit and the
+// process cleanly.
+#include "fake-desktop/FakeDesktop.h"
+
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace FakeDesktop;
+
+namespace {
+
+constexpr int generousMs = 60000;
+
+QString program()
+{
+    return QStringLiteral(TAVREL_TEST_BUNDLE "/Contents/MacOS/tavrel");
+}
+
+class AppSmokeTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        TAVREL_REQUIRE_FAKE_DESKTOP();
+        ASSERT_TRUE(m_work.isValid());
+        for (const char* folder : {"home/.config", "home/.local/share", "home/.cache", "home/run", "config", "tools"})
+            ASSERT_TRUE(QDir().mkpath(path(folder)));
+        QFile::setPermissions(path("home/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVREL_TEST_DATA "/lidguard/fake-pmset"), path("tools/pmset")));
+        write("tools/state", "0\n");
+        write("sensors", "POWER=ac\nBATTERY=80\nEXTERNAL=0\nLID=open\n");
+    }
+
+    void TearDown() override
+    {
+        if (m_app.state() == QProcess::NotRunning)
+            return;
+        m_app.kill();
+        m_app.waitForFinished();
+    }
+
+    QString path(const char* name) const { return m_work.filePath(QLatin1String(name)); }
+    void write(const char* name, const QByteArray& data)
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    void start(const QString& menuScript, const QStringList& extra = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("home/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("home/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("home/run"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1"));
+        env.insert(QStringLiteral("TAVREL_TEST_CONFIG_DIR"), path("config"));
+        env.insert(QStringLiteral("TAVREL_TEST_PMSET"), path("tools/pmset"));
+        env.insert(QStringLiteral("TAVREL_TEST_SENSORS"), path("sensors"));
+        env.insert(QStringLiteral("TAVREL_TEST_UPDATE_URL"), QStringLiteral("http://127.0.0.1:9/version.json"));
+        env.insert(QStringLiteral("TAVREL_TEST_MENU"), menuScript);
+        for (const QString& pair : extra)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        m_app.setProcessEnvironment(env);
+        m_app.setProcessChannelMode(QProcess::SeparateChannels);
+        m_app.start(program(), {QStringLiteral("--hidden")});
+        ASSERT_TRUE(m_app.waitForStarted());
+    }
+
+    // Standard output so far.
+    QByteArray output()
+    {
+        m_out += m_app.readAllStandardOutput();
+        return m_out;
+    }
+    bool printed(const QByteArray& line)
+    {
+        return TestEnv::waitUntil([&] { return output().contains(line); }, generousMs);
+    }
+    bool ended()
+    {
+        return TestEnv::waitUntil([&] { return m_app.state() == QProcess::NotRunning; }, generousMs);
+    }
+
+    QList<Inhibitor> heldByApp() const
+    {
+        QList<Inhibitor> held;
+        for (const Inhibitor& inhibitor : logindInhibitors()) {
+            if (inhibitor.pid == static_cast<uint>(m_app.processId()))
+                held << inhibitor;
+        }
+        return held;
+    }
+
+    QString lastReason() const
+    {
+        QFile file(path("config/history.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+        return entries.isEmpty() ? QString() : entries.first().toObject().value(QStringLiteral("reason")).toString();
+    }
+
+    QTemporaryDir m_work;
+    QProcess m_app;
+    QByteArray m_out;
+};
+
+TEST_P(AppSmokeTest, ASignalDuringARunEndsItAsAQuit)
+{
+    start(QStringLiteral("startDuration:0,togglePause,togglePause,extend"));
+    ASSERT_TRUE(printed("test menu: startDuration phase=running paused=0 remaining=1800"));
+    ASSERT_TRUE(printed("test menu: togglePause phase=running paused=1"));
+    ASSERT_TRUE(printed("test menu: extend phase=running paused=0"));
+    EXPECT_TRUE(output().contains("remaining=3600") || output().contains("remaining=3599")) << output().constData();
+    EXPECT_TRUE(QFile::exists(path("config/current")));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !heldByApp().isEmpty(); }, generousMs));
+
+    const qint64 pid = m_app.processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), GetParam()), 0);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit) << m_app.readAllStandardError().constData();
+    EXPECT_EQ(m_app.exitCode(), 0) << m_app.readAllStandardError().constData();
+    EXPECT_FALSE(QFile::exists(path("config/current")));
+    EXPECT_EQ(lastReason(), QStringLiteral("user"));
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] {
+            for (const Inhibitor& inhibitor : logindInhibitors()) {
+                if (inhibitor.pid == static_cast<uint>(pid))
+                    return false;
+            }
+            return true;
+        },
+        generousMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AppSmokeTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+class AppStartTest : public AppSmokeTest {};
+
+TEST_F(AppStartTest, WithoutARunASignalEndsAtOnce)
+{
+    start(QStringLiteral("togglePause"));
+    ASSERT_TRUE(printed("test menu: togglePause phase=setup"));
+    ASSERT_EQ(::kill(static_cast<pid_t>(m_app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(m_app.exitCode(), 0);
+    EXPECT_TRUE(lastReason().isEmpty());
+}
+
+TEST_F(AppStartTest, SelfTestAndSnapshotModesSayTheyAreMissing)
+{
+    for (const QString& mode : {QStringLiteral("TAVREL_SELFTEST=") + path("report.txt"),
+                                QStringLiteral("TAVREL_SNAPSHOT=") + path("shot.png")}) {
+        SCOPED_TRACE(mode.toStdString());
+        start({}, {mode});
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(m_app.exitCode(), 1);
+        EXPECT_TRUE(m_app.readAllStandardError().contains("mode is not available in this build"));
+        EXPECT_TRUE(heldByApp().isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "WindowHarness.h"
+
+#include "model/L.h"
+#include "platform/UserDefaults.h"
+#include "services/LoginItem.h"
+#include "services/PushSender.h"
+#include "shell/SettingsWindow.h"
+#include "ui/QuietFocusWindow.h"
+#include "update/UpdateChecker.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+const char* const frameName = UserDefaults::Frame::settings;
+
+class SettingsWindowTest : public WindowHarness {
+protected:
+    void TearDown() override
+    {
+        m_host.reset();
+        WindowHarness::TearDown();
+    }
+
+    SettingsWindowHost& makeHost(bool snapshot = false)
+    {
+        if (!m_hasModel)
+            makeModel();
+        m_hasModel = true;
+        SettingsWindow::Options options;
+        options.services = {&m_login, &m_push, &m_notifier, &m_checker};
+        options.snapshot = snapshot;
+        m_host = std::make_unique<SettingsWindowHost>(model(), options);
+        return *m_host;
+    }
+    static QPoint centredAt(const QWidget& window)
+    {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+        return frame.topLeft();
+    }
+
+    bool m_hasModel = false;
+    LoginItem m_login;
+    PushSender m_push;
+    UpdateChecker m_checker;
+    std::unique_ptr<SettingsWindowHost> m_host;
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, MadeOnceOnFirstUseAndHidesWhenClosed)
+{
+    SettingsWindowHost& host = makeHost();
+    EXPECT_EQ(host.window(), nullptr);
+    SettingsWindow& window = host.makeSettingsWindow();
+    EXPECT_EQ(&host.makeSettingsWindow(), &window);
+    EXPECT_EQ(window.windowTitle(), L(QStringLiteral("設定")));
+    EXPECT_TRUE(QuietFocus::isInstalled(&window));
+    EXPECT_NE(window.view(), nullptr);
+    EXPECT_NE(window.undoStack(), nullptr);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window.isVisible());
+
+    host.showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(window.size(), window.view()->size()) << "the window is as large as its tab";
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return window.focusWidget() == &window; }));
+
+    int lastClosed = 0;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&lastClosed] { ++lastClosed; });
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(lastClosed, 0) << "closing the settings never quits";
+    host.showSettings();
+    EXPECT_EQ(host.window(), &window);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(SettingsWindowTest, ShowsTheTabTheControllerNames)
+{
+    SettingsWindowHost& host = makeHost();
+    model().openPresetEditor(std::nullopt);
+    host.showSettings();
+    SettingsView* view = host.window()->view();
+    EXPECT_TRUE(view->page(SettingsTab::presets)->isVisible());
+    EXPECT_FALSE(view->page(SettingsTab::general)->isVisible());
+}
+
+TEST_F(SettingsWindowTest, KeptPositionIsRestoredAndMovesAreKept)
+{
+    UserDefaults::setFrame(QString::fromLatin1(frameName), QRect(140, 120, 10, 10));
+    SettingsWindowHost& host = makeHost();
+    SettingsWindow& window = host.makeSettingsWindow();
+    EXPECT_TRUE(window.restoredFrame());
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(140, 120));
+    EXPECT_NE(window.size(), QSize(10, 10)) << "the size follows the content";
+
+    host.showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(200, 160);
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        const auto kept = UserDefaults::frame(QString::fromLatin1(frameName));
+        return kept && kept->topLeft() == QPoint(200, 160);
+    }));
+}
+
+// Nothing kept, a kept frame off every screen, a malformed one, or the snapshot mode: centred.
+TEST_F(SettingsWindowTest, CentredWhenNothingUsableIsKept)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> stored;
+        bool snapshot;
+    };
+    const QList<Case> cases{{"nothing", std::nullopt, false},
+                            {"off every screen", QStringLiteral("90000 90000 500 400"), false},
+                            {"malformed", QStringLiteral("10 20 x"), false},
+                            {"snapshot", QStringLiteral("140 120 500 400"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QSettings> defaults = UserDefaults::open();
+        defaults->remove(QStringLiteral("windowFrames"));
+        if (c.stored)
+            defaults->setValue(QStringLiteral("windowFrames/") + QString::fromLatin1(frameName), *c.stored);
+        defaults->sync();
+
+        SettingsWindow& window = makeHost(c.snapshot).makeSettingsWindow();
+        EXPECT_FALSE(window.restoredFrame());
+        EXPECT_EQ(window.frameGeometry().topLeft(), centredAt(window));
+    }
+}
+
+TEST_F(SettingsWindowTest, SnapshotModeKeepsNoPosition)
+{
+    SettingsWindowHost& host = makeHost(true);
+    host.showSettings();
+    SettingsWindow& window = *host.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(210, 170);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return window.frameGeometry().topLeft() == QPoint(210, 170); }));
+    EXPECT_FALSE(UserDefaults::frame(QString::fromLatin1(frameName)).has_value());
+}
