@@ -1,6 +1,7 @@
 #include "ui/UIType.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 namespace UIType {
 
@@ -9,6 +10,16 @@ QFont system(int pixelSize, QFont::Weight weight)
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    return font;
+}
+
+QFont monospaced(int pixelSize)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies(QStringList{QStringLiteral("DejaVu Sans Mono"), font.family()});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(pixelSize);
     return font;
 }
 

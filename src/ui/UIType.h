@@ -15,5 +15,8 @@ const QFont& clockSmall(); // 32 semibold
 
 // The desktop's font at a pixel size and weight, for the few texts outside the roles.
 QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
+// A monospaced font at a pixel size, for commands and codes. DejaVu Sans Mono (always installed)
+// comes first: the desktop's fixed font may be one that fontconfig does not mark as monospaced.
+QFont monospaced(int pixelSize);
 
 } // namespace UIType

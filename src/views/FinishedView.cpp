@@ -17,7 +17,6 @@
 #include "views/CautionLine.h"
 #include "views/Header.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -157,8 +156,7 @@ QWidget* FinishedView::lidBlock()
 
     m_failedCaution =
         new CautionLine(L(QStringLiteral("閉じたときの設定を元に戻せませんでした。ターミナルで次を実行してください")));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(14);
+    const QFont mono = UIType::monospaced(14);
     m_command = new QLabel(restoreCommand());
     m_command->setTextFormat(Qt::PlainText);
     m_command->setFont(mono);

@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -189,8 +188,7 @@ QWidget* NotifySettings::destinationBlock(int lw)
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_code = new TopicCode;
 
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
+    const QFont mono = UIType::monospaced(13);
     m_topic = new QLabel;
     m_topic->setTextFormat(Qt::PlainText);
     m_topic->setFont(mono);
