@@ -9,6 +9,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/MIcon.h"
 #include "ui/ShellActions.h"
+#include "ui/SurfaceBox.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
@@ -20,26 +21,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
-
-// The result box: the surface colour in a rounded rectangle.
-class SurfaceBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-        painter.fillPath(box, Theme::surface().now());
-    }
-};
 
 QHBoxLayout* bareRow(QWidget* owner, int spacing)
 {

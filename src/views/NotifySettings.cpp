@@ -7,6 +7,7 @@
 #include "services/PushSender.h"
 #include "ui/ActionButton.h"
 #include "ui/QuietFocusWindow.h"
+#include "ui/SurfaceBox.h"
 #include "ui/SwitchToggle.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -24,7 +25,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -37,22 +37,6 @@ NotifySettings::GuideFactory& guideFactory()
     static NotifySettings::GuideFactory factory;
     return factory;
 }
-
-// A box on the surface colour with rounded corners.
-class SurfaceBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(box, Theme::surface().now());
-    }
-};
 
 class Divider : public QWidget {
 public:
