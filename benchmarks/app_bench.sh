@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Private memory and CPU time of the real application on the fake desktop, one line each:
+# right after start-up, after 100 runs started and stopped through the status menu, and over
+# 60 seconds of an active run. A measurement, not a test: it prints, it does not judge.
+# Usage: benchmarks/app_bench.sh [build folder]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+app=$(realpath "$build/Tavrel.app/Contents/MacOS/tavrel")
+[ -x "$app" ] || { echo "no application at $app: build it first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cat > "$work/inner.sh" <<'INNER'
+set -euo pipefail
+work=$1 app=$2
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+export QT_QPA_PLATFORM=offscreen TAVREL_TEST_NO_ADMIN=1 TAVREL_TEST_CONFIG_DIR=$work/config
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+anon_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$1/status"; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+launch() { TAVREL_TEST_MENU=$1 "$app" >"$work/out" 2>"$work/err" & pid=$!; }
+finish() { kill -TERM "$pid"; wait "$pid" || true; }
+wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
+  for _ in $(seq $(($2 * 10))); do
+    [ "$(grep -c '^test menu:' "$work/out" || true)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "the menu script did not finish" >&2; return 1
+}
+
+launch ""
+sleep 3
+echo "private memory after start-up: $(anon_kb "$pid") kB"
+finish
+
+script="startDuration:0,stop"
+for _ in $(seq 99); do script="$script,startRecent:0,stop"; done
+launch "$script"
+wait_lines 200 120
+sleep 1
+echo "private memory after 100 runs: $(anon_kb "$pid") kB"
+finish
+
+launch "startDuration:0"
+wait_lines 1 20
+sleep 2
+before=$(cpu_ticks "$pid")
+sleep 60
+after=$(cpu_ticks "$pid")
+echo "CPU seconds over 60 s of a run: $(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.3f", t / hz }')"
+finish
+INNER
+
+tests/fake-desktop/fake-desktop -- bash "$work/inner.sh" "$work" "$app"
