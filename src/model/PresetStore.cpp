@@ -2,6 +2,7 @@
 
 #include "model/ConfigFiles.h"
 #include "model/Paths.h"
+#include "model/RecordArray.h"
 #include "platform/SystemLog.h"
 
 #include <QFile>
@@ -16,33 +17,13 @@
 
 namespace {
 
-template <typename T> struct Decoded {
-    std::optional<QList<T>> list;
-    QString error; // why it failed
-};
-
-template <typename T> Decoded<T> decode(const QByteArray& data)
+template <typename T> DecodedRecords<T> decode(const QByteArray& data)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)utf8.decode(data);
     if (utf8.hasError())
         return {std::nullopt, QStringLiteral("UTF-8 のテキストではありません")};
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return {std::nullopt, QStringLiteral("JSON として正しくありません（") + QString::number(parseError.offset) +
-                                  QStringLiteral(" バイト目: ") + parseError.errorString() + QStringLiteral("）")};
-    if (!document.isArray())
-        return {std::nullopt, QStringLiteral("配列ではありません")};
-    QList<T> list;
-    const QJsonArray array = document.array();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const auto item = array.at(i).isObject() ? T::fromJson(array.at(i).toObject()) : std::nullopt;
-        if (!item)
-            return {std::nullopt, QString::number(i + 1) + QStringLiteral(" 番目の項目の形式が正しくありません")};
-        list << *item;
-    }
-    return {list, {}};
+    return decodeRecordArray<T>(data);
 }
 
 QString fileNameOf(const QString& path)
@@ -93,7 +74,7 @@ template <typename T> std::optional<QList<T>> load(const QString& path)
     const auto data = ConfigFiles::read(path);
     if (!data)
         return std::nullopt;
-    Decoded<T> decoded = decode<T>(*data);
+    DecodedRecords<T> decoded = decode<T>(*data);
     if (!decoded.list)
         SystemLog::write(QStringLiteral("Tavrel: ") + fileNameOf(path) + QStringLiteral(" を読めませんでした: ") +
                          decoded.error);

@@ -2,6 +2,7 @@
 
 #include "model/ConfigFiles.h"
 #include "model/Paths.h"
+#include "model/RecordArray.h"
 #include "model/RecordJson.h"
 #include "platform/SystemLog.h"
 
@@ -44,23 +45,8 @@ QByteArray encode(const QList<Sample>& samples)
 
 Decoded decode(const QByteArray& data)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return {std::nullopt, QStringLiteral("JSON として正しくありません（") + QString::number(parseError.offset) +
-                                  QStringLiteral(" バイト目: ") + parseError.errorString() + QStringLiteral("）")};
-    if (!document.isArray())
-        return {std::nullopt, QStringLiteral("配列ではありません")};
-    const QJsonArray array = document.array();
-    QList<Sample> samples;
-    samples.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const auto sample = array.at(i).isObject() ? Sample::fromJson(array.at(i).toObject()) : std::nullopt;
-        if (!sample)
-            return {std::nullopt, QString::number(i + 1) + QStringLiteral(" 番目の項目の形式が正しくありません")};
-        samples << *sample;
-    }
-    return {samples, {}};
+    DecodedRecords<Sample> records = decodeRecordArray<Sample>(data);
+    return {std::move(records.list), records.error};
 }
 
 void save(const QList<Sample>& samples, const QUuid& id)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A file that holds one JSON array of records, each read by T::fromJson. One bad element makes the
+// whole file unreadable; the error text says why, for the log line of the file's owner.
+template <typename T> struct DecodedRecords {
+    std::optional<QList<T>> list;
+    QString error;
+};
+
+template <typename T> DecodedRecords<T> decodeRecordArray(const QByteArray& data)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return {std::nullopt, QStringLiteral("JSON として正しくありません（") + QString::number(parseError.offset) +
+                                  QStringLiteral(" バイト目: ") + parseError.errorString() + QStringLiteral("）")};
+    if (!document.isArray())
+        return {std::nullopt, QStringLiteral("配列ではありません")};
+    const QJsonArray array = document.array();
+    QList<T> list;
+    list.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const auto item = array.at(i).isObject() ? T::fromJson(array.at(i).toObject()) : std::nullopt;
+        if (!item)
+            return {std::nullopt, QString::number(i + 1) + QStringLiteral(" 番目の項目の形式が正しくありません")};
+        list << *item;
+    }
+    return {list, {}};
+}
