@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Private memory and CPU time of the real application on the fake desktop, one line each:
-# right after start-up, after 100 runs started and stopped through the status menu, and over
-# 60 seconds of an active run. A measurement, not a test: it prints, it does not judge.
+# right after start-up, after 100 runs started and stopped through the status menu (with the
+# figure after the first of them), and over 60 seconds of an active run. A measurement, not a test: it prints, it does not judge.
 # Usage: benchmarks/app_bench.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,9 @@ export QT_QPA_PLATFORM=offscreen TAVREL_TEST_NO_ADMIN=1 TAVREL_TEST_CONFIG_DIR=$
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 anon_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$1/status"; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a CPU, every thread together: exact, where the user and system times of
+# /proc/PID/stat are counted in whole clock ticks.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
 launch() { TAVREL_TEST_MENU=$1 "$app" >"$work/out" 2>"$work/err" & pid=$!; }
 finish() { kill -TERM "$pid"; wait "$pid" || true; }
 wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
@@ -38,18 +40,22 @@ finish
 script="startDuration:0,stop"
 for _ in $(seq 99); do script="$script,startRecent:0,stop"; done
 launch "$script"
+# The first run builds what every later one reuses (the running screen's fonts and glyphs): growth
+# over the cycles is measured against it.
+wait_lines 2 20
+first=$(anon_kb "$pid")
 wait_lines 200 120
 sleep 1
-echo "private memory after 100 runs: $(anon_kb "$pid") kB"
+echo "private memory after 100 runs: $(anon_kb "$pid") kB (after the first run: $first kB)"
 finish
 
 launch "startDuration:0"
 wait_lines 1 20
 sleep 2
-before=$(cpu_ticks "$pid")
+before=$(cpu_ns "$pid")
 sleep 60
-after=$(cpu_ticks "$pid")
-echo "CPU seconds over 60 s of a run: $(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.3f", t / hz }')"
+after=$(cpu_ns "$pid")
+echo "CPU seconds over 60 s of a run: $(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.3f", (a - b) / 1e9 }')"
 finish
 INNER
 

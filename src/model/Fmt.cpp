@@ -29,6 +29,14 @@ QString joinParts(qint64 n, const Units& u, const std::function<QString(qint64, 
     return out.isEmpty() ? u.zero : out;
 }
 
+// At least two digits. The running screen formats its clock every second: no printf.
+void appendTwoDigits(QString& text, qint64 value)
+{
+    if (value < 10)
+        text += QLatin1Char('0');
+    text += QString::number(value);
+}
+
 } // namespace
 
 namespace Fmt {
@@ -36,8 +44,14 @@ namespace Fmt {
 QString hms(qint64 seconds)
 {
     const qint64 s = std::max<qint64>(0, seconds);
-    return QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
-                             static_cast<long long>((s % 3600) / 60), static_cast<long long>(s % 60));
+    QString text;
+    text.reserve(12);
+    appendTwoDigits(text, s / 3600);
+    text += QLatin1Char(':');
+    appendTwoDigits(text, (s % 3600) / 60);
+    text += QLatin1Char(':');
+    appendTwoDigits(text, s % 60);
+    return text;
 }
 
 QString barElapsed(qint64 seconds)

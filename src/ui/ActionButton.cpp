@@ -35,6 +35,8 @@ void ActionButton::setKind(ActionKind kind)
 
 void ActionButton::setParts(const QList<LabelPart>& parts)
 {
+    if (parts == m_parts)
+        return;
     m_parts = parts;
     partsChanged();
 }

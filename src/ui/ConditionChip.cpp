@@ -1,6 +1,7 @@
 #include "ui/ConditionChip.h"
 
 #include "ui/LabelPart.h"
+#include "ui/LiveText.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
 
@@ -30,9 +31,22 @@ ConditionChip::ConditionChip(const QString& icon, const QString& text, const Col
     setAccessibleName(text);
 }
 
+void ConditionChip::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    const QSize before = sizeHint();
+    m_text = text;
+    setAccessibleName(text);
+    if (sizeHint() != before)
+        updateGeometry();
+    update();
+}
+
 QSize ConditionChip::sizeHint() const
 {
-    const QList<LabelPart> parts{LabelPart::iconPart(m_icon, iconSize), LabelPart::textPart(m_text)};
+    const QString shaped = LiveText::shape(m_text, LiveText::widestDigit(QFontMetrics(UIType::note())));
+    const QList<LabelPart> parts{LabelPart::iconPart(m_icon, iconSize), LabelPart::textPart(shaped)};
     const qreal content = LabelRow::width(parts, spacing, UIType::note());
     return {static_cast<int>(std::ceil(content)) + 2 * padding, chipHeight};
 }

@@ -15,6 +15,8 @@ public:
 
     QString icon() const { return m_icon; }
     QString text() const { return m_text; }
+    // A counter in the text (seconds ticking) changes the chip's size only when its shape changes.
+    void setText(const QString& text);
     ColorPair color() const { return m_color; }
 
     QSize sizeHint() const override;

@@ -12,6 +12,8 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const ColorPair
 
 void ElidedLabel::setText(const QString& text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
     setAccessibleName(text);
     updateGeometry();
@@ -20,6 +22,8 @@ void ElidedLabel::setText(const QString& text)
 
 void ElidedLabel::setColor(const ColorPair& color)
 {
+    if (color == m_color)
+        return;
     m_color = color;
     update();
 }

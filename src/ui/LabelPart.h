@@ -28,6 +28,8 @@ struct LabelPart {
                               std::optional<ColorPair> color = std::nullopt, qreal opacity = 1);
 
     bool isIcon() const { return !icon.isEmpty(); }
+
+    bool operator==(const LabelPart&) const = default;
 };
 
 // Measures and paints a row of parts, centred vertically, `spacing` apart. Texts are plain text.

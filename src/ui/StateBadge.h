@@ -32,5 +32,6 @@ private:
     QString m_text;
     ColorPair m_color;
     ColorPair m_soft;
-    bool m_fill;
+    bool m_fill = false;
+    bool m_set = false;
 };

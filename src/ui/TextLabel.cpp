@@ -22,6 +22,9 @@ void TextLabel::setWrapping(bool wrap)
 
 void TextLabel::setColor(const ColorPair& color, qreal opacity)
 {
+    if (color == m_color && opacity == m_opacity)
+        return;
     m_color = color;
+    m_opacity = opacity;
     Themed::setForeground(this, color, opacity);
 }

@@ -22,4 +22,5 @@ public:
 
 private:
     std::optional<ColorPair> m_color;
+    qreal m_opacity = 1;
 };

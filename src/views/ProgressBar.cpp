@@ -17,7 +17,12 @@ ProgressBar::ProgressBar(double value, const ColorPair& color, QWidget* parent)
 
 void ProgressBar::set(double value, const ColorPair& color)
 {
+    // The bar moves in quarter pixels; a value that stays within the same quarter does not repaint.
+    const auto quarters = [this](double v) { return std::lround(width() * fraction(v) * 4); };
+    const bool sameLook = color == m_color && quarters(value) == quarters(m_value);
     m_value = value;
+    if (sameLook)
+        return;
     m_color = color;
     update();
 }
@@ -39,9 +44,18 @@ QSize ProgressBar::sizeHint() const
     return {100, barHeight};
 }
 
+void ProgressBar::setGround(const ColorPair& ground)
+{
+    m_ground = ground;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    update();
+}
+
 void ProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_ground)
+        painter.fillRect(rect(), m_ground->now());
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal r = height() / 2.0;
     QPainterPath track;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 // The thin bar of a timed run: a track as wide as the bar is given, filled from the left by the
 // fraction it shows.
 class ProgressBar : public QWidget {
@@ -15,6 +17,9 @@ public:
     static constexpr int barHeight = 6;
 
     void set(double value, const ColorPair& color);
+    // On a ground of one colour the bar paints the ground itself, so that a move of its fill does
+    // not repaint the views behind it as well.
+    void setGround(const ColorPair& ground);
     double value() const { return m_value; }
     ColorPair color() const { return m_color; }
     // The share of the width that is filled: the value clamped to 0...1; not a number fills it.
@@ -29,4 +34,5 @@ protected:
 private:
     double m_value;
     ColorPair m_color;
+    std::optional<ColorPair> m_ground;
 };

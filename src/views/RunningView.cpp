@@ -13,6 +13,7 @@
 #include "ui/ConditionChip.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowRow.h"
+#include "ui/LiveText.h"
 #include "ui/MIcon.h"
 #include "ui/StateBadge.h"
 #include "ui/SwitchToggle.h"
@@ -56,6 +57,14 @@ protected:
         painter.fillPath(path, Theme::surface().now());
     }
 };
+
+// The texts that change every second stand on the run box's surface.
+LiveText* liveText(const QFont& font, const ColorPair& color)
+{
+    auto* text = new LiveText(QString(), font, color);
+    text->setGround(Theme::surface());
+    return text;
+}
 
 QVBoxLayout* column(QWidget* owner, int spacing)
 {
@@ -151,10 +160,11 @@ QWidget* RunningView::makeTimerBlock()
 {
     auto* block = new QWidget;
     auto* layout = column(block, 10);
-    m_remaining = new TextLabel(QString(), UIType::clock(), Theme::ink());
+    m_remaining = liveText(UIType::clock(), Theme::ink());
     m_progress = new ProgressBar(0, Theme::run());
+    m_progress->setGround(Theme::surface());
     m_timerNote = new TextLabel(QString(), UIType::note(), Theme::sub());
-    m_totalText = new TextLabel(QString(), UIType::note(), Theme::sub());
+    m_totalText = liveText(UIType::note(), Theme::sub());
     // The longer paused note wraps rather than widen the window.
     m_timerNote->setWrapping(true);
     auto* notes = new QHBoxLayout;
@@ -171,7 +181,7 @@ QWidget* RunningView::makeInfiniteBlock()
 {
     auto* block = new QWidget;
     auto* layout = column(block, 8);
-    m_elapsed = new TextLabel(QString(), UIType::clock(), Theme::ink());
+    m_elapsed = liveText(UIType::clock(), Theme::ink());
     layout->addWidget(m_elapsed);
     layout->addWidget(
         new TextLabel(L(QStringLiteral("経過時間 · 自分で停止するまで続けます")), UIType::note(), Theme::sub()));
@@ -193,7 +203,7 @@ QWidget* RunningView::makeWatchBlock()
     app->addWidget(m_watchImage, 0, Qt::AlignVCenter);
     app->addWidget(m_watchFallback, 0, Qt::AlignVCenter);
     app->addWidget(m_watchLabel, 1, Qt::AlignVCenter);
-    m_watchNote = new TextLabel(QString(), UIType::note(), Theme::sub());
+    m_watchNote = liveText(UIType::note(), Theme::sub());
     layout->addLayout(app);
     layout->addWidget(m_watchNote);
     return block;
@@ -265,26 +275,17 @@ void RunningView::connectSources()
 {
     using Changed = void (AppModel::*)();
     const Changed modelSignals[] = {
-        &AppModel::settingsChanged,
-        &AppModel::nowChanged,
-        &AppModel::busyMessageChanged,
-        &AppModel::modeChanged,
-        &AppModel::startDateChanged,
-        &AppModel::endDateChanged,
-        &AppModel::totalChanged,
-        &AppModel::pausedChanged,
-        &AppModel::pauseStartedChanged,
-        &AppModel::runLabelChanged,
-        &AppModel::watchIconChanged,
-        &AppModel::lidActiveThisRunChanged,
-        &AppModel::lidReleasedReasonChanged,
-        &AppModel::onBatteryChanged,
-        &AppModel::runConditionsChanged,
-        &AppModel::waitingReasonChanged,
+        &AppModel::settingsChanged,  &AppModel::busyMessageChanged,      &AppModel::modeChanged,
+        &AppModel::startDateChanged, &AppModel::endDateChanged,          &AppModel::totalChanged,
+        &AppModel::pausedChanged,    &AppModel::pauseStartedChanged,     &AppModel::runLabelChanged,
+        &AppModel::watchIconChanged, &AppModel::lidActiveThisRunChanged, &AppModel::lidReleasedReasonChanged,
+        &AppModel::onBatteryChanged, &AppModel::runConditionsChanged,    &AppModel::waitingReasonChanged,
         &AppModel::idleSinceChanged,
     };
     for (Changed changed : modelSignals)
         connect(&m_model, changed, this, &RunningView::refresh);
+    // Every second: only what shows the time.
+    connect(&m_model, &AppModel::nowChanged, this, &RunningView::refreshTime);
     using WatchChanged = void (SystemWatch::*)();
     const WatchChanged watchSignals[] = {&SystemWatch::onACChanged, &SystemWatch::hasExternalDisplayChanged,
                                          &SystemWatch::inClamshellChanged, &SystemWatch::lidBlockedByBatteryChanged};
@@ -304,6 +305,12 @@ void RunningView::refresh()
     const std::optional<QString> text = caution();
     m_caution->setText(text.value_or(QString()));
     m_caution->setHidden(!text);
+}
+
+void RunningView::refreshTime()
+{
+    refreshMain();
+    refreshChips();
 }
 
 void RunningView::refreshHead()
@@ -346,14 +353,24 @@ void RunningView::refreshMain()
         m_elapsed->setText(elapsed);
         return;
     }
-    const QIcon icon = applicationIcon(m_model.watchIcon());
+    refreshWatchIcon();
+    m_watchLabel->setText(m_model.runLabel());
+    m_watchNote->setText(L(QStringLiteral("このアプリが終わるまで続けます · 経過 %@"), elapsed));
+}
+
+// Looked up again only when the watched application's icon changes, not on every tick.
+void RunningView::refreshWatchIcon()
+{
+    const std::optional<QString> name = m_model.watchIcon();
+    if (m_watchIconShown && name == m_watchIconName)
+        return;
+    m_watchIconShown = true;
+    m_watchIconName = name;
+    const QIcon icon = applicationIcon(name);
     const bool hasIcon = !icon.isNull();
     m_watchImage->setHidden(!hasIcon);
     m_watchFallback->setHidden(hasIcon);
-    if (hasIcon)
-        m_watchImage->setPixmap(icon.pixmap(QSize(watchIconSize, watchIconSize)));
-    m_watchLabel->setText(m_model.runLabel());
-    m_watchNote->setText(L(QStringLiteral("このアプリが終わるまで続けます · 経過 %@"), elapsed));
+    m_watchImage->setPixmap(hasIcon ? icon.pixmap(QSize(watchIconSize, watchIconSize)) : QPixmap());
 }
 
 QList<RunningView::Chip> RunningView::chips() const
@@ -390,6 +407,17 @@ QList<RunningView::Chip> RunningView::chips() const
     return list;
 }
 
+// The idle chip counts seconds: then only a text changes, and the chips are kept.
+bool RunningView::sameChipsButTexts(const QList<Chip>& a, const QList<Chip>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].icon != b[i].icon || a[i].color != b[i].color)
+            return false;
+    return true;
+}
+
 QList<ConditionChip*> RunningView::chipViews() const
 {
     return m_chipBox->findChildren<ConditionChip*>(QString(), Qt::FindDirectChildrenOnly);
@@ -400,6 +428,13 @@ void RunningView::refreshChips()
     const QList<Chip> list = chips();
     if (list == m_shownChips)
         return;
+    if (sameChipsButTexts(list, m_shownChips)) {
+        const QList<ConditionChip*> views = chipViews();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            views[i]->setText(list[i].text);
+        m_shownChips = list;
+        return;
+    }
     m_shownChips = list;
     while (QLayoutItem* item = m_chipFlow->takeAt(0)) {
         delete item->widget();
@@ -449,7 +484,6 @@ void RunningView::refreshLid()
     const bool on = m_model.lidOnNow();
     const bool blocked = m_watch.lidBlockedByBattery() && !on;
     m_lidSwitch->setText(lidLabel());
-    m_lidSwitch->updateGeometry();
     m_lidSwitch->setChecked(on);
     m_lidSwitch->setEnabled(!m_model.isBusy() && !blocked);
     Themed::setOpacity(m_lidSwitch, blocked ? blockedOpacity : 1);

@@ -14,6 +14,7 @@ class ClosedThermalRow;
 class ConditionChip;
 class ElidedLabel;
 class FlowRow;
+class LiveText;
 class MIcon;
 class Notifier;
 class ProgressBar;
@@ -43,6 +44,7 @@ public:
         bool operator==(const Chip&) const = default;
     };
     QList<Chip> chips() const;
+    static bool sameChipsButTexts(const QList<Chip>& a, const QList<Chip>& b);
     // The caution below the run box; none when nothing needs saying.
     std::optional<QString> caution() const;
     QString lidLabel() const;
@@ -56,17 +58,17 @@ public:
     ElidedLabel* runLabel() const { return m_runLabel; }
     TextLabel* endTime() const { return m_endTime; }
     QWidget* timerBlock() const { return m_timerBlock; }
-    TextLabel* remainingText() const { return m_remaining; }
+    LiveText* remainingText() const { return m_remaining; }
     ProgressBar* progress() const { return m_progress; }
     TextLabel* timerNote() const { return m_timerNote; }
-    TextLabel* totalText() const { return m_totalText; }
+    LiveText* totalText() const { return m_totalText; }
     QWidget* infiniteBlock() const { return m_infiniteBlock; }
-    TextLabel* elapsedText() const { return m_elapsed; }
+    LiveText* elapsedText() const { return m_elapsed; }
     QWidget* watchBlock() const { return m_watchBlock; }
     QLabel* watchImage() const { return m_watchImage; }
     MIcon* watchFallback() const { return m_watchFallback; }
     ElidedLabel* watchLabel() const { return m_watchLabel; }
-    TextLabel* watchNote() const { return m_watchNote; }
+    LiveText* watchNote() const { return m_watchNote; }
     QList<ConditionChip*> chipViews() const;
     QWidget* infoColumn() const { return m_info; }
     ThermalRow* thermalRow() const { return m_thermal; }
@@ -93,6 +95,8 @@ private:
     void connectSources();
 
     void refresh();
+    void refreshTime();
+    void refreshWatchIcon();
     void refreshHead();
     void refreshMain();
     void refreshChips();
@@ -110,17 +114,19 @@ private:
     ElidedLabel* m_runLabel = nullptr;
     TextLabel* m_endTime = nullptr;
     QWidget* m_timerBlock = nullptr;
-    TextLabel* m_remaining = nullptr;
+    LiveText* m_remaining = nullptr;
     ProgressBar* m_progress = nullptr;
     TextLabel* m_timerNote = nullptr;
-    TextLabel* m_totalText = nullptr;
+    LiveText* m_totalText = nullptr;
     QWidget* m_infiniteBlock = nullptr;
-    TextLabel* m_elapsed = nullptr;
+    LiveText* m_elapsed = nullptr;
     QWidget* m_watchBlock = nullptr;
     QLabel* m_watchImage = nullptr;
     MIcon* m_watchFallback = nullptr;
     ElidedLabel* m_watchLabel = nullptr;
-    TextLabel* m_watchNote = nullptr;
+    LiveText* m_watchNote = nullptr;
+    bool m_watchIconShown = false;
+    std::optional<QString> m_watchIconName;
     QWidget* m_chipBox = nullptr;
     FlowRow* m_chipFlow = nullptr;
     QWidget* m_info = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,6 +59,9 @@ TEST(Fmt, Durations)
     EXPECT_EQ(Fmt::hms(90000), QStringLiteral("25:00:00"));
     EXPECT_EQ(Fmt::hms(3725), QStringLiteral("01:02:05"));
     EXPECT_EQ(Fmt::hms(-1), QStringLiteral("00:00:00"));
+    EXPECT_EQ(Fmt::hms(9), QStringLiteral("00:00:09"));
+    EXPECT_EQ(Fmt::hms(360000), QStringLiteral("100:00:00"));
+    EXPECT_EQ(Fmt::hms(std::numeric_limits<qint64>::max()), QStringLiteral("2562047788015215:30:07"));
     EXPECT_EQ(Fmt::barElapsed(5400), QStringLiteral("1:30"));
     EXPECT_EQ(Fmt::barElapsed(-10), QStringLiteral("0:00"));
     EXPECT_EQ(Fmt::barRemaining(60), QStringLiteral("0:01"));

@@ -1,4 +1,5 @@
 #include "ReadingsTest.h"
+#include "support/EventCounter.h"
 
 #include "graphs/SparkRow.h"
 #include "model/Fmt.h"
@@ -9,6 +10,8 @@
 #include "views/ClosedThermalRow.h"
 #include "views/InfoLayout.h"
 #include "views/ProgressBar.h"
+
+#include "support/EventCounter.h"
 #include "views/SystemInfoRows.h"
 #include "views/ThermalRow.h"
 
@@ -147,6 +150,29 @@ TEST_F(InfoRowsTest, ProgressBarFillsItsShareOfTheOfferedWidth)
     EXPECT_EQ(bar.fillWidth(), 400);
     EXPECT_EQ(bar.color(), Theme::pause());
     WidgetShots::grab(&bar, QStringLiteral("progress-full"), 400);
+}
+
+TEST_F(InfoRowsTest, ProgressBarRepaintsOnlyWhenItsFillMovesAQuarterPixel)
+{
+    ProgressBar bar(0.5, Theme::run());
+    WidgetShots::grab(&bar, QStringLiteral("progress-half"), 400);
+    const EventCounter paints(&bar, QEvent::Paint);
+    // Ten steps of 0.08 pixels: three quarter-pixel marks are crossed, and no step is lost.
+    double value = 0.5;
+    for (int step = 0; step < 10; ++step) {
+        value += 0.0002;
+        bar.set(value, Theme::run());
+        WidgetShots::settle();
+    }
+    EXPECT_GE(paints.total(), 2);
+    EXPECT_LE(paints.total(), 4);
+    EXPECT_DOUBLE_EQ(bar.fillWidth(), 400 * value);
+    bar.set(value, Theme::pause());
+    WidgetShots::settle();
+    EXPECT_EQ(bar.color(), Theme::pause());
+    // A new colour repaints at once.
+    EXPECT_LE(paints.total(), 5);
+    EXPECT_GE(paints.total(), 3);
 }
 
 TEST_F(InfoRowsTest, TemperatureLineShowsTheReadingsOnTheValueColumn)

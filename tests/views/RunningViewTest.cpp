@@ -1,4 +1,5 @@
 #include "ReadingsTest.h"
+#include "support/EventCounter.h"
 
 #include "model/ConfigStore.h"
 #include "model/Fmt.h"
@@ -6,6 +7,7 @@
 #include "ui/ActionButton.h"
 #include "ui/ConditionChip.h"
 #include "ui/ElidedLabel.h"
+#include "ui/LiveText.h"
 #include "ui/MIcon.h"
 #include "ui/StateBadge.h"
 #include "ui/SwitchToggle.h"
@@ -135,6 +137,27 @@ TEST_F(RunningViewTest, TimerRunShowsItsClockBarEndAndControls)
     EXPECT_EQ(v.chips(), (QList<RunningView::Chip>{{QStringLiteral("desktop_windows"),
                                                     chipText(model().settings().display(), 5), Theme::sub()}}));
     EXPECT_FALSE(v.cautionLine()->isVisible());
+}
+
+TEST_F(RunningViewTest, ATickRepaintsTheTimeAndLaysNothingOut)
+{
+    startRun(QStringLiteral("1"));
+    RunningView& v = view(QStringLiteral("running-tick"));
+    WidgetShots::settle(); // what the first layout left to do
+    const EventCounter layouts(&v, QEvent::LayoutRequest);
+    const EventCounter paints(&v, QEvent::Paint);
+    for (int s = 1; s <= 3; ++s) {
+        tickAt(at(12, 0, s));
+        WidgetShots::settle();
+    }
+    EXPECT_EQ(v.remainingText()->text(), QStringLiteral("00:29:57"));
+    EXPECT_EQ(layouts.total(), 0);
+    EXPECT_GE(paints.of(v.remainingText()), 1);
+    EXPECT_GE(paints.of(v.totalText()), 1);
+    // What does not change is not painted again.
+    for (const QWidget* still :
+         std::initializer_list<const QWidget*>{v.badge(), v.runLabel(), v.endTime(), v.timerNote(), v.pauseButton()})
+        EXPECT_EQ(paints.of(still), 0) << still->metaObject()->className();
 }
 
 TEST_F(RunningViewTest, BigTimeTurnsToTheStopColourInTheLastFiveMinutes)
@@ -290,6 +313,11 @@ TEST_F(RunningViewTest, ChipsNameTheSettingsAndTheRunsConditions)
     EXPECT_EQ(v.chips()[2].text, L(QStringLiteral("落ち着いて %@"), Fmt::jp(150)));
     EXPECT_EQ(v.chips()[2].color, Theme::run());
     EXPECT_EQ(v.chipViews()[2]->text(), v.chips()[2].text);
+    // Counting on keeps the chips and changes the text alone.
+    ConditionChip* idleChip = v.chipViews()[2];
+    tickAt(since->addSecs(151));
+    EXPECT_EQ(v.chipViews()[2], idleChip);
+    EXPECT_EQ(idleChip->text(), L(QStringLiteral("落ち着いて %@"), Fmt::jp(151)));
     // A clock that went back before the idle start counts no time.
     tickAt(since->addSecs(-30));
     if (model().idleSince() == since) {

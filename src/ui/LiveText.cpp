@@ -1,0 +1,132 @@
+#include "ui/LiveText.h"
+
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+// Assistive technology asks for the text when it reads it: announcing a name change every second
+// would cost each tick and flood a screen reader.
+class LiveTextAccessible : public QAccessibleWidget {
+public:
+    explicit LiveTextAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const LiveText*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("LiveText") && object && object->isWidgetType())
+        return new LiveTextAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+void installAccessibleOnce()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFor);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+QChar LiveText::widestDigit(const QFontMetrics& metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    return widest;
+}
+
+LiveText::LiveText(const QString& text, const QFont& font, const ColorPair& color, QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color)
+{
+    // No wider than its text: a new value repaints the text, not the rest of the row.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    installAccessibleOnce();
+    setFont(font);
+    remeasure();
+}
+
+void LiveText::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (QString shaped = shape(text, m_widest); shaped != m_shape) {
+        m_shape = std::move(shaped);
+        const QSize hint = measure();
+        if (hint != m_hint) {
+            m_hint = hint;
+            updateGeometry();
+        }
+    }
+    update();
+}
+
+void LiveText::setColor(const ColorPair& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+QString LiveText::shape(const QString& text, QChar widest)
+{
+    QString shaped = text;
+    for (QChar& c : shaped)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            c = widest;
+    return shaped;
+}
+
+QSize LiveText::measure() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(m_shape) + 1, metrics.height()};
+}
+
+void LiveText::remeasure()
+{
+    m_widest = widestDigit(fontMetrics());
+    m_shape = shape(m_text, m_widest);
+    m_hint = measure();
+    updateGeometry();
+}
+
+void LiveText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        remeasure();
+    QWidget::changeEvent(event);
+}
+
+void LiveText::setGround(const ColorPair& ground)
+{
+    m_ground = ground;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    update();
+}
+
+void LiveText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_ground)
+        painter.fillRect(rect(), m_ground->now());
+    painter.setPen(m_color.now());
+    // Drawn at a point: a text drawn into a rectangle is laid out into lines first, every time.
+    const QFontMetrics metrics = fontMetrics();
+    const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
+    painter.drawText(QPointF(0, baseline), m_text);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/ColorPair.h"
+
+#include <QWidget>
+
+#include <optional>
+
+// One line of plain text that changes while it is shown: clocks and counters. Its size follows the
+// text's shape, every digit counted as the font's widest one, so a new value of the same shape
+// repaints only this text rather than laying the whole window out again.
+class LiveText : public QWidget {
+    Q_OBJECT
+
+public:
+    LiveText(const QString& text, const QFont& font, const ColorPair& color, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    ColorPair color() const { return m_color; }
+    void setColor(const ColorPair& color);
+    // On a ground of one colour the text paints the ground itself, so that a new value does not
+    // repaint the views behind it as well.
+    void setGround(const ColorPair& ground);
+
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSizeHint() const override { return m_hint; }
+
+    // `text` with each of the digits 0–9 replaced by `widest`.
+    static QString shape(const QString& text, QChar widest);
+    // The digit 0–9 that is widest in a font.
+    static QChar widestDigit(const QFontMetrics& metrics);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QSize measure() const;
+    void remeasure();
+
+    QString m_text;
+    ColorPair m_color;
+    std::optional<ColorPair> m_ground;
+    QChar m_widest = QLatin1Char('0');
+    QString m_shape;
+    QSize m_hint;
+};

@@ -1,0 +1,72 @@
+#include "ui/LiveText.h"
+#include "support/EventCounter.h"
+#include "ui/Theme.h"
+#include "ui/UIType.h"
+#include "ui/WidgetShots.h"
+
+#include <QAccessible>
+#include <QVBoxLayout>
+
+namespace {
+
+class LiveTextTest : public WidgetTest {};
+
+} // namespace
+
+TEST_F(LiveTextTest, ANewValueOfTheSameShapeAsksForNoLayout)
+{
+    QWidget box;
+    auto* column = new QVBoxLayout(&box);
+    auto* text = new LiveText(QStringLiteral("00:29:59"), UIType::clock(), Theme::ink());
+    column->addWidget(text);
+    WidgetShots::grab(&box, QStringLiteral("live-text"));
+    const QSize hint = text->sizeHint();
+    const EventCounter requests(&box, QEvent::LayoutRequest);
+
+    // Digits of any width fit the size of the widest.
+    for (const char* value : {"00:29:58", "00:11:11", "00:00:00"}) {
+        text->setText(QString::fromLatin1(value));
+        WidgetShots::settle();
+        EXPECT_EQ(text->text(), QString::fromLatin1(value));
+        EXPECT_EQ(text->sizeHint(), hint) << value;
+        EXPECT_GE(hint.width(), text->fontMetrics().horizontalAdvance(text->text()));
+    }
+    EXPECT_EQ(requests.total(), 0);
+
+    // A longer shape does ask, once.
+    text->setText(QStringLiteral("100:00:00"));
+    WidgetShots::settle();
+    EXPECT_GT(text->sizeHint().width(), hint.width());
+    EXPECT_EQ(requests.total(), 1);
+    EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
+}
+
+TEST_F(LiveTextTest, ShapeReplacesOnlyTheDigitsZeroToNine)
+{
+    EXPECT_EQ(LiveText::shape(QStringLiteral("経過 1:05（全体 ２時間）"), QLatin1Char('8')),
+              QStringLiteral("経過 8:88（全体 ２時間）"));
+    const QFontMetrics metrics(UIType::note());
+    const QChar widest = LiveText::widestDigit(metrics);
+    for (char digit = '0'; digit <= '9'; ++digit)
+        EXPECT_LE(metrics.horizontalAdvance(QLatin1Char(digit)), metrics.horizontalAdvance(widest));
+}
+
+TEST_F(LiveTextTest, OnItsGroundItPaintsEveryPixelItself)
+{
+    LiveText text(QStringLiteral("12:34"), UIType::note(), Theme::ink());
+    text.setGround(Theme::surface());
+    EXPECT_TRUE(text.testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage image = WidgetShots::grab(&text, QStringLiteral("live-text-ground"));
+    EXPECT_EQ(image.pixelColor(0, 0), Theme::surface().now());
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), Theme::surface().now());
+}
+
+TEST_F(LiveTextTest, AssistiveTechnologyReadsTheCurrentText)
+{
+    LiveText text(QStringLiteral("00:10:00"), UIType::clock(), Theme::ink());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&text);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    text.setText(QStringLiteral("00:09:59"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("00:09:59"));
+}
