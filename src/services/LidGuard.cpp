@@ -180,14 +180,19 @@ std::optional<bool> disabledNow()
     return pmsetDisabled();
 }
 
-bool waitState(bool wanted, int limit)
+bool waitState(bool wanted, int limit, const std::function<bool()>& givenUp)
 {
+    const auto stopped = [&givenUp] { return givenUp && givenUp(); };
     for (int i = 0; i < limit; ++i) {
         if (disabledNow() == wanted)
             return true;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (int slice = 0; slice < 10; ++slice) {
+            if (stopped())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
-    return disabledNow() == wanted;
+    return !stopped() && disabledNow() == wanted;
 }
 
 AdminResult runAdmin(const QString& commandLine, const QString& prompt)

@@ -26,7 +26,8 @@ void restoreLeftover(std::function<void(AdminResult)> completion);
 // True when system sleep is disabled now; absent when nothing can tell.
 std::optional<bool> disabledNow();
 // Blocks for up to `limit` seconds until the setting equals `wanted`; an unknown state never counts.
-bool waitState(bool wanted, int limit);
+// Gives up, answering false, within a tenth of a second of `givenUp` answering true.
+bool waitState(bool wanted, int limit, const std::function<bool()>& givenUp = {});
 // Runs a /bin/sh command line as root (in the test mode with the user's own rights); blocks.
 AdminResult runAdmin(const QString& commandLine, const QString& prompt);
 

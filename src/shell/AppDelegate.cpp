@@ -4,6 +4,7 @@
 #include "model/AppInfo.h"
 #include "model/Snapshot.h"
 #include "model/TestHooks.h"
+#include "platform/PortalColorScheme.h"
 #include "platform/QtTrayBackend.h"
 #include "platform/TerminationSignals.h"
 #include "services/LidGuard.h"
@@ -30,10 +31,10 @@
 
 namespace {
 
-// Linux has no system-wide appearance that Qt 6.4 reports; "auto" is the light palette.
-Appearance resolved(AppAppearance appearance)
+// "auto" is dark only while the desktop prefers dark.
+Appearance resolved(AppAppearance appearance, const ColorSchemeSource& desktop)
 {
-    return appearance == AppAppearance::dark ? Appearance::dark : Appearance::light;
+    return forcedDark(appearance).value_or(desktop.prefersDark()) ? Appearance::dark : Appearance::light;
 }
 
 } // namespace
@@ -46,12 +47,20 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
         m_options.arguments = QCoreApplication::arguments();
     if (!m_options.tray)
         m_options.tray = std::make_unique<QtTrayBackend>();
+    if (!m_options.colorScheme)
+        m_options.colorScheme = std::make_unique<PortalColorScheme>();
+    // Before the start-up there is no appearance to follow yet.
+    connect(m_options.colorScheme.get(), &ColorSchemeSource::changed, this, [this] {
+        if (m_appearance == AppAppearance::automatic)
+            applyAppearance();
+    });
     m_watch = m_options.services.watch;
     m_model = std::make_unique<AppModel>(std::move(m_options.services));
 }
 
 AppDelegate::~AppDelegate()
 {
+    *m_leaving = true;
     // The tray icon and its menu go before the window they show.
     m_statusItem.reset();
     m_settings.reset();
@@ -93,7 +102,7 @@ void AppDelegate::installSignalHandlers()
 void AppDelegate::applyAppearance()
 {
     m_appearance = m_model->settings().appearance;
-    AppearanceState::shared().setAppearance(resolved(*m_appearance));
+    AppearanceState::shared().setAppearance(resolved(*m_appearance, *m_options.colorScheme));
 }
 
 void AppDelegate::createWindow()
@@ -249,10 +258,11 @@ void AppDelegate::checkOtherInstance()
 void AppDelegate::checkLeftoverLid()
 {
     const QPointer<AppDelegate> self(this);
-    QThreadPool::globalInstance()->start([self] {
-        if (LidGuard::disabledNow() != true)
+    // The process waits for this work before it ends: a quit cuts the wait short.
+    QThreadPool::globalInstance()->start([self, leaving = m_leaving] {
+        if (*leaving || LidGuard::disabledNow() != true)
             return;
-        if (LidGuard::waitState(false, leftoverLidWaitSeconds))
+        if (LidGuard::waitState(false, leftoverLidWaitSeconds, [&leaving] { return leaving->load(); }) || *leaving)
             return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -277,6 +287,7 @@ void AppDelegate::requestTerminate()
     if (m_terminating)
         return; // a second request waits for the first
     m_terminating = true;
+    *m_leaving = true;
     if (!m_model->needsShutdownWork())
         return exit(0);
     const QPointer<AppDelegate> self(this);

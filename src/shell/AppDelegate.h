@@ -2,11 +2,13 @@
 
 #include "engine/AppModel.h"
 #include "model/Choices.h"
+#include "platform/ColorSchemeSource.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,8 @@ public:
         QStringList arguments;
         AppModel::Services services;
         std::unique_ptr<TrayBackend> tray;
+        // The desktop's colour scheme, which "auto" follows; none: the desktop portal's.
+        std::unique_ptr<ColorSchemeSource> colorScheme;
         // Ends the process's event loop; none: QCoreApplication::exit.
         std::function<void(int status)> exit;
     };
@@ -110,4 +114,6 @@ private:
     std::optional<bool> m_checkUpdates;
     bool m_launched = false;
     bool m_terminating = false;
+    // Read by the launch checks' background work, which may outlive the delegate.
+    std::shared_ptr<std::atomic<bool>> m_leaving = std::make_shared<std::atomic<bool>>(false);
 };

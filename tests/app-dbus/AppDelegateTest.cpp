@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,21 @@ TEST_F(AppDelegateTest, ALeftoverLidSettingIsOfferedForRestore)
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !m_alertsShown.isEmpty(); }, 20000));
     EXPECT_EQ(m_alertsShown.size(), 1);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !m_lid.pendingRestores.empty(); }));
+}
+
+// The process waits for the launch checks' background work before it ends: a quit must not wait
+// out the five seconds of watching a left-over setting.
+TEST_F(AppDelegateTest, AQuitCutsTheLeftoverWaitShort)
+{
+    setSleepDisabled("1");
+    AppDelegate& d = launch();
+    QTest::qWait(1500); // inside the wait
+    EXPECT_GT(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    d.requestTerminate();
+    EXPECT_EQ(m_exits, QList<int>{0});
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(2500));
+    QTest::qWait(50);
+    EXPECT_TRUE(m_alertsShown.isEmpty());
 }
 
 TEST_F(AppDelegateTest, AnUnknownOrOffSettingAsksNothing)
