@@ -97,6 +97,17 @@ UPowerPowerSource::UPowerPowerSource(const QDBusConnection& systemBus, QObject* 
 
 UPowerPowerSource::~UPowerPowerSource() = default;
 
+void UPowerPowerSource::closeBus()
+{
+    delete m_serviceWatcher;
+    m_serviceWatcher = nullptr;
+    delete m_daemon;
+    m_daemon = nullptr;
+    qDeleteAll(m_watched);
+    m_watched.clear();
+    m_bus = std::make_unique<QDBusConnection>(QString());
+}
+
 bool UPowerPowerSource::watchesChanges() const
 {
     return m_bus->isConnected();

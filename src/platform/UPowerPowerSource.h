@@ -24,6 +24,9 @@ public:
 
     PowerSnapshot snapshot() override;
     bool watchesChanges() const override;
+    // Lets go of the bus: from now on nothing is known. For the process-wide source, whose bus
+    // must not outlive the application object.
+    void closeBus();
 
     // One UPower device's properties as a source; absent for anything but the machine's battery.
     static std::optional<PowerSourceInfo> batteryInfo(const QVariantMap& device);

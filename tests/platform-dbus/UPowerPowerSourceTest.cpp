@@ -139,3 +139,15 @@ TEST_F(UPowerPowerSourceTest, FollowsTheDaemonGoingAwayAndComingBack)
     ASSERT_TRUE(waitUntil([&] { return changed.count() >= 1; }));
     EXPECT_EQ(source->snapshot().providingType, QStringLiteral("Battery Power"));
 }
+
+// With the daemon on the system bus, the process-wide source is the daemon's, not the kernel files'.
+TEST_F(UPowerPowerSourceTest, TheSharedSourceIsTheDaemonWhenTheBusHasIt)
+{
+    addBattery("AddDischargingBattery", 42.6, 3600);
+    ASSERT_TRUE(setOnBattery(true));
+    const PowerSnapshot snapshot = PowerSource::shared().snapshot();
+    EXPECT_EQ(snapshot.providingType, QStringLiteral("Battery Power"));
+    ASSERT_EQ(snapshot.sources.size(), 1);
+    EXPECT_EQ(snapshot.sources[0].currentCapacity, 43);
+    EXPECT_EQ(PowerSource::shared().thread(), QCoreApplication::instance()->thread());
+}
