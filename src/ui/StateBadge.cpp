@@ -28,9 +28,8 @@ StateBadge::StateBadge(const QString& icon, const QString& text, const ColorPair
 void StateBadge::set(const QString& icon, const QString& text, const ColorPair& color, const ColorPair& soft, bool fill)
 {
     // Views set their badge on every tick; only a change may cost a layout.
-    if (m_set && icon == m_icon && text == m_text && color == m_color && soft == m_soft && fill == m_fill)
+    if (icon == m_icon && text == m_text && color == m_color && soft == m_soft && fill == m_fill)
         return;
-    m_set = true;
     m_icon = icon;
     m_text = text;
     m_color = color;

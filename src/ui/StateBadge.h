@@ -33,5 +33,4 @@ private:
     ColorPair m_color;
     ColorPair m_soft;
     bool m_fill = false;
-    bool m_set = false;
 };

@@ -97,6 +97,17 @@ QIcon applicationIcon(const std::optional<QString>& name)
     return QIcon::fromTheme(*name);
 }
 
+// The idle chip counts seconds: then only a text changes, and the chips are kept.
+bool sameChipsButTexts(const QList<RunningView::Chip>& a, const QList<RunningView::Chip>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].icon != b[i].icon || a[i].color != b[i].color)
+            return false;
+    return true;
+}
+
 } // namespace
 
 RunningView::RunningView(AppModel& model, QWidget* parent) : RunningView(model, Notifier::shared(), parent) {}
@@ -405,17 +416,6 @@ QList<RunningView::Chip> RunningView::chips() const
     if (conditions.whileExternalDisplay)
         list.append({QStringLiteral("monitor"), L(QStringLiteral("外部ディスプレイ接続時だけ")), Theme::sub()});
     return list;
-}
-
-// The idle chip counts seconds: then only a text changes, and the chips are kept.
-bool RunningView::sameChipsButTexts(const QList<Chip>& a, const QList<Chip>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].icon != b[i].icon || a[i].color != b[i].color)
-            return false;
-    return true;
 }
 
 QList<ConditionChip*> RunningView::chipViews() const

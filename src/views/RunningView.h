@@ -44,7 +44,6 @@ public:
         bool operator==(const Chip&) const = default;
     };
     QList<Chip> chips() const;
-    static bool sameChipsButTexts(const QList<Chip>& a, const QList<Chip>& b);
     // The caution below the run box; none when nothing needs saying.
     std::optional<QString> caution() const;
     QString lidLabel() const;
