@@ -12,5 +12,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     QApplication app(argc, argv);
     TestEnv::installGlobals();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A test that never spins the loop leaves Qt's queued start-up work (the bus connections' dispatch
+    // switch among it) waiting; it must run before the application object goes, or it leaks.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
