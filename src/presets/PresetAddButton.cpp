@@ -1,24 +1,22 @@
 #include "presets/PresetAddButton.h"
 
 #include "model/L.h"
-#include "ui/MIcon.h"
+#include "presets/DashedOutline.h"
+#include "ui/ActionKind.h"
 #include "ui/Theme.h"
 #include "ui/ToolTip.h"
 #include "ui/UIType.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int padding = 8;
-constexpr int spacing = 10;
-constexpr int glyphSize = 22;
-constexpr int lineGap = 2;
+constexpr qreal spacing = 8;
+constexpr int glyphSize = 20;
+constexpr qreal detailOpacity = 0.8;
+constexpr int narrowest = 10;
 
 } // namespace
 
@@ -26,61 +24,49 @@ PresetAddButton::PresetAddButton(QWidget* parent)
     : QAbstractButton(parent), m_title(L(QStringLiteral("プリセットを作る"))),
       m_detail(L(QStringLiteral("よく使う組み合わせを、クリックするだけで始められます")))
 {
+    setFont(UIType::body());
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(m_title);
     ToolTip::set(this, L(QStringLiteral("設定のウインドウのプリセットのタブを開きます")));
 }
 
+QList<LabelPart> PresetAddButton::parts() const
+{
+    return {LabelPart::iconPart(QStringLiteral("add_circle"), glyphSize), LabelPart::textPart(m_title),
+            LabelPart::textPart(m_detail, UIType::note(), std::nullopt, detailOpacity)};
+}
+
+QRectF PresetAddButton::labelRect() const
+{
+    const QList<LabelPart> row = parts();
+    const qreal w = LabelRow::width(row, spacing, font());
+    const qreal h = LabelRow::height(row, font());
+    return {std::max<qreal>(0, (width() - w) / 2), (height() - h) / 2, w, h};
+}
+
 QSize PresetAddButton::sizeHint() const
 {
-    const QFontMetricsF title(UIType::bodyBold());
-    const QFontMetricsF detail(UIType::note());
-    const qreal textWidth = std::max(title.horizontalAdvance(m_title), detail.horizontalAdvance(m_detail));
-    const qreal textHeight = title.height() + lineGap + detail.height();
-    return {static_cast<int>(std::ceil(padding + glyphSize + spacing + textWidth + padding)),
-            static_cast<int>(std::ceil(std::max<qreal>(glyphSize, textHeight) + 2 * padding))};
+    const QList<LabelPart> row = parts();
+    return {static_cast<int>(std::ceil(LabelRow::width(row, spacing, font()))),
+            std::max(minimumHeight, static_cast<int>(std::ceil(LabelRow::height(row, font()))))};
 }
 
-void PresetAddButton::enterEvent(QEnterEvent* event)
+QSize PresetAddButton::minimumSizeHint() const
 {
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void PresetAddButton::leaveEvent(QEvent* event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    return {narrowest, sizeHint().height()};
 }
 
 void PresetAddButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isDown() ? 0.75 : 1);
-    if (m_hovering && isEnabled()) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-        painter.fillPath(shape, Theme::hover().now());
-    }
-    MIcon::paint(painter, QRectF(padding, (height() - glyphSize) / 2.0, glyphSize, glyphSize),
-                 QStringLiteral("add_circle"), glyphSize, false, Theme::accent().now());
-
-    const QFontMetricsF title(UIType::bodyBold());
-    const QFontMetricsF detail(UIType::note());
-    const qreal left = padding + glyphSize + spacing;
-    const qreal top = (height() - title.height() - lineGap - detail.height()) / 2;
-    painter.setFont(UIType::bodyBold());
-    painter.setPen(Theme::ink().now());
-    painter.drawText(QPointF(left, top + title.ascent()), m_title);
-    painter.setFont(UIType::note());
-    painter.setPen(Theme::sub().now());
-    painter.drawText(QPointF(left, top + title.height() + lineGap + detail.ascent()), m_detail);
-
+    painter.setOpacity(actionOpacity(isEnabled(), isDown()));
+    painter.save();
+    painter.setClipRect(rect());
+    LabelRow::paint(painter, labelRect(), parts(), spacing, font(), Theme::sub().now());
+    painter.restore();
+    DashedOutline::paint(painter, QRectF(rect()));
     if (hasFocus()) {
         painter.setPen(QPen(Theme::accent().now(), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Theme::radius - 1, Theme::radius - 1);

@@ -2,11 +2,11 @@
 
 #include "engine/AppModel.h"
 #include "model/L.h"
+#include "presets/PlainButton.h"
 #include "presets/PresetAddButton.h"
 #include "presets/PresetCard.h"
-#include "ui/ActionButton.h"
-#include "ui/IconButton.h"
-#include "ui/ShellActions.h"
+#include "presets/PresetShortcut.h"
+#include "ui/BaselineAlign.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToolTip.h"
@@ -19,8 +19,9 @@
 
 namespace {
 
-constexpr int rowSpacing = 8;
+constexpr int partSpacing = 10;
 constexpr int columnMinimum = 10;
+constexpr qreal editSpacing = 4;
 
 // A user's name in a menu title: "&" would otherwise become a mnemonic.
 QString menuTitle(const QString& text)
@@ -38,6 +39,13 @@ PresetsSection::PresetsSection(AppModel& model, QWidget* parent)
     m_column->setSpacing(0);
     connect(&m_model, &AppModel::presetsChanged, this, &PresetsSection::rebuild);
     rebuild();
+}
+
+QString PresetsSection::moreItemTitle(const UserPreset& preset, qsizetype index)
+{
+    const QString name = menuTitle(preset.displayName());
+    const std::optional<QString> key = PresetShortcut::label(index);
+    return key ? name + QChar(0x3000) + *key : name;
 }
 
 // Built afresh on every change; the old content goes once its events are done, since a click
@@ -67,30 +75,44 @@ void PresetsSection::buildEmpty()
     auto* row = new QHBoxLayout(m_content);
     row->setContentsMargins(0, 0, 0, 0);
     m_add = new PresetAddButton;
-    connect(m_add, &QAbstractButton::clicked, this, &PresetsSection::openPresetsTab);
+    connect(m_add, &QAbstractButton::clicked, this, &PresetsSection::openEditor);
     row->addWidget(m_add);
+}
+
+QWidget* PresetsSection::buildHeader()
+{
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(partSpacing);
+    auto* title = new TextLabel(L(QStringLiteral("プリセット")), UIType::heading(), Theme::ink());
+    auto* hint = new TextLabel(L(QStringLiteral("クリックするとすぐ始まります · ⌥1〜")), UIType::note(), Theme::sub());
+    hint->setContentsMargins(0, BaselineAlign::textOffset(UIType::heading(), UIType::note()), 0, 0);
+    m_edit = new PlainButton(
+        {LabelPart::iconPart(QStringLiteral("edit"), 16), LabelPart::textPart(L(QStringLiteral("編集…")))}, editSpacing,
+        UIType::note(), Theme::accent());
+    ToolTip::set(m_edit, L(QStringLiteral("追加・編集・並べ替え・削除")));
+    connect(m_edit, &QAbstractButton::clicked, this, &PresetsSection::openEditor);
+    // The button's text sits centred in it; lowering it by the difference of the line heights
+    // puts it on the title's baseline.
+    const int editTop = BaselineAlign::textOffset(UIType::heading(), UIType::note()) +
+                        (QFontMetrics(UIType::note()).height() - m_edit->sizeHint().height()) / 2;
+    row->addWidget(title, 0, Qt::AlignTop);
+    row->addWidget(hint, 0, Qt::AlignTop);
     row->addStretch(1);
+    auto* editBox = new QVBoxLayout;
+    editBox->setContentsMargins(0, std::max(0, editTop), 0, 0);
+    editBox->addWidget(m_edit);
+    row->addLayout(editBox);
+    return header;
 }
 
 void PresetsSection::buildCards()
 {
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    heading->addWidget(new TextLabel(L(QStringLiteral("プリセット")), UIType::heading()), 0, Qt::AlignVCenter);
-    heading->addWidget(
-        new TextLabel(L(QStringLiteral("クリックするとすぐ始まります · ⌥1〜")), UIType::note(), Theme::sub()), 0,
-        Qt::AlignVCenter);
-    heading->addStretch(1);
-    m_edit = new IconButton(QStringLiteral("edit"), 16, 24, Theme::sub());
-    const QString editHelp = L(QStringLiteral("追加・編集・並べ替え・削除"));
-    m_edit->setHelp(editHelp, editHelp);
-    connect(m_edit, &QAbstractButton::clicked, this, &PresetsSection::openPresetsTab);
-    heading->addWidget(m_edit, 0, Qt::AlignVCenter);
-    column->addLayout(heading);
+    column->setSpacing(partSpacing);
+    column->addWidget(buildHeader());
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(columnSpacing);
@@ -100,41 +122,42 @@ void PresetsSection::buildCards()
         grid->setColumnMinimumWidth(c, columnMinimum);
     }
     const QList<UserPreset> presets = m_model.presets();
-    for (int i = 0; i < std::min<int>(cardLimit, presets.size()); ++i) {
-        auto* card = new PresetCard(presets.at(i));
-        const RunSpec spec = presets.at(i).spec;
-        connect(card, &QAbstractButton::clicked, this, [this, spec] { m_model.start(spec); });
+    for (int i = 0; i < std::min<qsizetype>(cardLimit, presets.size()); ++i) {
+        auto* card = new PresetCard(m_model, presets.at(i), i);
         grid->addWidget(card, i / 2, i % 2);
         m_cards << card;
     }
+    // An odd last card keeps its column's width: the empty cell still counts with its spacing.
+    if (m_cards.size() % 2 == 1)
+        grid->addWidget(new QWidget, static_cast<int>(m_cards.size()) / 2, 1);
     column->addLayout(grid);
     if (presets.size() > cardLimit)
-        buildMore();
+        buildMore(column);
 }
 
-void PresetsSection::buildMore()
+void PresetsSection::buildMore(QVBoxLayout* column)
 {
     const QList<UserPreset> presets = m_model.presets();
-    const auto rest = presets.size() - cardLimit;
-    m_more = new ActionButton(ActionKind::small, L(QStringLiteral("ほか %@件"), QString::number(rest)));
+    const QString label = L(QStringLiteral("ほか %@件"), QString::number(presets.size() - cardLimit));
+    m_more = new PlainButton({LabelPart::textPart(label)}, 0, UIType::note(), Theme::accent());
     ToolTip::set(m_more, L(QStringLiteral("5件目からのプリセット。クリックするとすぐ始まります")));
     m_moreMenu = new QMenu(m_more);
-    for (int i = cardLimit; i < presets.size(); ++i) {
+    for (qsizetype i = cardLimit; i < presets.size(); ++i) {
         const RunSpec spec = presets.at(i).spec;
-        QAction* item = m_moreMenu->addAction(menuTitle(presets.at(i).displayName()));
-        item->setToolTip(ToolTip::plain(spec.summary()));
+        QAction* item = m_moreMenu->addAction(moreItemTitle(presets.at(i), i));
         connect(item, &QAction::triggered, this, [this, spec] { m_model.start(spec); });
     }
+    m_moreMenu->addSeparator();
+    connect(m_moreMenu->addAction(L(QStringLiteral("編集…"))), &QAction::triggered, this, &PresetsSection::openEditor);
     connect(m_more, &QAbstractButton::clicked, this,
             [this] { m_moreMenu->popup(m_more->mapToGlobal(QPoint(0, m_more->height()))); });
     auto* row = new QHBoxLayout;
-    row->addWidget(m_more);
     row->addStretch(1);
-    static_cast<QVBoxLayout*>(m_content->layout())->addLayout(row);
+    row->addWidget(m_more);
+    column->addLayout(row);
 }
 
-void PresetsSection::openPresetsTab()
+void PresetsSection::openEditor()
 {
-    m_model.setSettingsTab(SettingsTab::presets);
-    ShellActions::showSettings();
+    m_model.openPresetEditor(std::nullopt);
 }

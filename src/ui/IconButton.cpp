@@ -19,6 +19,12 @@ void IconButton::setHelp(const QString& help, const QString& accessibleName)
     setAccessibleName(accessibleName);
 }
 
+void IconButton::setDisabledOpacity(qreal opacity)
+{
+    m_disabledOpacity = opacity;
+    update();
+}
+
 QSize IconButton::sizeHint() const
 {
     return {m_frame, m_frame};
@@ -29,7 +35,7 @@ void IconButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // A plain button dims while pressed and when disabled, like the platform's.
-    painter.setOpacity(!isEnabled() ? 0.45 : (isDown() ? 0.75 : 1));
+    painter.setOpacity(!isEnabled() ? m_disabledOpacity : (isDown() ? 0.75 : 1));
     const QRectF square((width() - m_iconSize) / 2, (height() - m_iconSize) / 2, m_iconSize, m_iconSize);
     MIcon::paint(painter, square, m_icon, m_iconSize, false, m_color.now());
     if (hasFocus()) {

@@ -16,6 +16,9 @@ public:
     ColorPair color() const { return m_color; }
     // Help text and accessible name at once.
     void setHelp(const QString& help, const QString& accessibleName);
+    // How faded the button is drawn while disabled.
+    void setDisabledOpacity(qreal opacity);
+    qreal disabledOpacity() const { return m_disabledOpacity; }
 
     QSize sizeHint() const override;
 
@@ -27,4 +30,5 @@ private:
     qreal m_iconSize;
     int m_frame;
     ColorPair m_color;
+    qreal m_disabledOpacity = 0.45;
 };

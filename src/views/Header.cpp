@@ -3,6 +3,7 @@
 #include "engine/AppModel.h"
 #include "model/AppInfo.h"
 #include "model/L.h"
+#include "presets/HistoryButton.h"
 #include "ui/IconButton.h"
 #include "ui/MIcon.h"
 #include "ui/ShellActions.h"
@@ -10,7 +11,6 @@
 #include "ui/Theme.h"
 #include "ui/UIType.h"
 #include "views/ClockText.h"
-#include "views/HistoryButton.h"
 
 #include <QHBoxLayout>
 

@@ -12,7 +12,7 @@
 #include "ui/UIType.h"
 #include "views/ClockText.h"
 #include "views/Header.h"
-#include "views/HistoryButton.h"
+#include "presets/HistoryButton.h"
 
 #include <QTest>
 

@@ -21,7 +21,7 @@
 #include "views/FieldNote.h"
 #include "views/FieldRow.h"
 #include "views/Header.h"
-#include "views/HistoryButton.h"
+#include "presets/HistoryButton.h"
 #include "views/InfoTip.h"
 #include "views/LidSection.h"
 #include "views/OtherChoiceSection.h"
