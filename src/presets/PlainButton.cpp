@@ -7,6 +7,13 @@
 
 #include <cmath>
 
+namespace {
+
+// Room for the focus ring around the label.
+constexpr int ringPadding = 3;
+
+} // namespace
+
 PlainButton::PlainButton(const QList<LabelPart>& parts, qreal spacing, const QFont& font, const ColorPair& color,
                          QWidget* parent)
     : QAbstractButton(parent), m_parts(parts), m_spacing(spacing), m_color(color)
@@ -20,8 +27,8 @@ PlainButton::PlainButton(const QList<LabelPart>& parts, qreal spacing, const QFo
 
 QSize PlainButton::sizeHint() const
 {
-    return {static_cast<int>(std::ceil(LabelRow::width(m_parts, m_spacing, font()))),
-            static_cast<int>(std::ceil(LabelRow::height(m_parts, font())))};
+    return {static_cast<int>(std::ceil(LabelRow::width(m_parts, m_spacing, font()))) + 2 * ringPadding,
+            static_cast<int>(std::ceil(LabelRow::height(m_parts, font()))) + 2 * ringPadding};
 }
 
 void PlainButton::paintEvent(QPaintEvent*)
@@ -29,10 +36,11 @@ void PlainButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(actionOpacity(isEnabled(), isDown()));
-    LabelRow::paint(painter, QRectF(rect()), m_parts, m_spacing, font(), m_color.now());
+    LabelRow::paint(painter, QRectF(rect()).adjusted(ringPadding, ringPadding, -ringPadding, -ringPadding), m_parts,
+                    m_spacing, font(), m_color.now());
     if (hasFocus()) {
         painter.setOpacity(1);
         painter.setPen(QPen(Theme::accent().now(), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Theme::radius - 1, Theme::radius - 1);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Theme::radius - 2, Theme::radius - 2);
     }
 }

@@ -38,8 +38,13 @@ protected:
     }
 
     // Renders the section in both appearances, the light one last.
+    // Renders the section in both appearances, the light one last, as it looks before the
+    // keyboard has moved the focus.
     static void shoot(PresetsSection& section, const QString& name)
     {
+        WidgetShots::grab(&section, name, sectionWidth);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
         AppearanceState::shared().setAppearance(Appearance::dark);
         WidgetShots::grab(&section, name + QStringLiteral("-dark"), sectionWidth);
         AppearanceState::shared().setAppearance(Appearance::light);

@@ -3,6 +3,10 @@
 #include "model/AppInfo.h"
 #include "model/HistoryEntry.h"
 #include "model/PresetStore.h"
+#include "presets/HistoryButton.h"
+#include "presets/HistoryList.h"
+#include "presets/HistoryRow.h"
+#include "ui/ElidedLabel.h"
 #include "ui/IconButton.h"
 #include "ui/MIcon.h"
 #include "ui/Popover.h"
@@ -12,7 +16,6 @@
 #include "ui/UIType.h"
 #include "views/ClockText.h"
 #include "views/Header.h"
-#include "presets/HistoryButton.h"
 
 #include <QTest>
 
@@ -118,10 +121,10 @@ TEST_F(HeaderTest, HistoryButtonListsTheRecentRunsInAPopover)
     QTest::mouseClick(history, Qt::LeftButton);
     ASSERT_TRUE(history->isShown());
     WidgetShots::grab(history->popover(), QStringLiteral("history-popover"));
-    QStringList texts;
-    for (const TextLabel* label : history->popover()->findChildren<TextLabel*>())
-        texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("05/09 21:05")));
-    EXPECT_TRUE(texts.contains(entry.spec.summary()));
-    EXPECT_TRUE(texts.contains(entry.resultText()));
+    ASSERT_NE(history->list(), nullptr);
+    ASSERT_EQ(history->list()->rows().size(), 1);
+    const HistoryRow* row = history->list()->rows().first();
+    EXPECT_EQ(row->entry(), entry);
+    EXPECT_EQ(row->summary()->text(), entry.spec.summary());
+    EXPECT_EQ(row->result()->text(), entry.resultText());
 }
