@@ -13,6 +13,12 @@ HistoryButton::HistoryButton(AppModel& model, QWidget* parent, std::function<QDa
     connect(this, &QAbstractButton::clicked, this, &HistoryButton::toggle);
 }
 
+void HistoryButton::closePopover()
+{
+    if (m_popover)
+        m_popover->close();
+}
+
 HistoryList* HistoryButton::list() const
 {
     return m_popover ? qobject_cast<HistoryList*>(m_popover->content()) : nullptr;
@@ -20,18 +26,13 @@ HistoryList* HistoryButton::list() const
 
 void HistoryButton::toggle()
 {
-    if (m_popover) {
+    if (isShown()) {
         m_popover->close();
         return;
     }
     // The popover closes (and goes) on a click elsewhere; the pointer then reads null again.
     auto* list = new HistoryList(
-        m_model,
-        [this] {
-            if (m_popover)
-                m_popover->close();
-        },
-        m_clock);
+        m_model, [this] { closePopover(); }, m_clock);
     m_popover = new Popover(this, list);
     connect(m_popover, &Popover::closed, m_popover, &QWidget::deleteLater);
     m_popover->present();

@@ -20,12 +20,13 @@ public:
     // clock: what the rows' "today" is measured from; the system's clock when empty.
     explicit HistoryButton(AppModel& model, QWidget* parent = nullptr, std::function<QDateTime()> clock = {});
 
-    bool isShown() const { return m_popover != nullptr; }
+    bool isShown() const { return m_popover && m_popover->isVisible(); }
     Popover* popover() const { return m_popover; }
     HistoryList* list() const;
 
 private:
     void toggle();
+    void closePopover();
 
     AppModel& m_model;
     std::function<QDateTime()> m_clock;

@@ -4,6 +4,7 @@
 #include "model/L.h"
 #include "model/PresetStore.h"
 #include "support/AppModelHarness.h"
+#include "support/ZoneGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,33 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <ctime>
-
 namespace {
 
 const QString ownPid = QString::number(QCoreApplication::applicationPid());
-
-// The local time zone for one test.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 RunningApp calculator()
 {

@@ -1,11 +1,14 @@
 #include "views/ViewTest.h"
 
+#include "DurationSpec.h"
+
 #include "graphs/GraphWindows.h"
 #include "model/PresetStore.h"
 #include "presets/HistoryButton.h"
 #include "presets/HistoryList.h"
 #include "presets/HistoryRow.h"
 #include "services/SampleStore.h"
+#include "support/ZoneGuard.h"
 #include "ui/ActionButton.h"
 #include "ui/ElidedLabel.h"
 #include "ui/IconButton.h"
@@ -15,33 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <ctime>
-
 namespace {
-
-// A fixed local time zone for the whole test (the day boundaries depend on it).
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ZoneGuard(const ZoneGuard&) = delete;
-    ZoneGuard& operator=(const ZoneGuard&) = delete;
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 class HistoryTest : public ViewTest {
 protected:
@@ -55,13 +32,6 @@ protected:
         SampleRecorder::setShared(nullptr);
         AppearanceState::shared().setAppearance(Appearance::light);
         ViewTest::TearDown();
-    }
-
-    static RunSpec durationSpec(const QString& key)
-    {
-        RunSpec spec;
-        spec.durationKey = key;
-        return spec;
     }
 
     static Sample sampleAt(const QDateTime& t)
@@ -311,7 +281,12 @@ TEST_F(HistoryTest, TheButtonOpensThePopoverAndEveryActionClosesItFirst)
     EXPECT_TRUE(graph->isVisible());
     graph->hide();
 
-    // The star adds an unnamed preset first and opens the presets tab on it.
+    // The star adds an unnamed preset first and opens the presets tab on it, once the popover is closed.
+    bool shownAtOpening = true;
+    m.setOnShowSettings([&] {
+        shownAtOpening = button->isShown();
+        ++opened;
+    });
     m.addPreset(QStringLiteral("前から"), QStringLiteral("movie"), durationSpec(QStringLiteral("5")), nullptr);
     row = open();
     ASSERT_NE(row, nullptr);
@@ -325,6 +300,7 @@ TEST_F(HistoryTest, TheButtonOpensThePopoverAndEveryActionClosesItFirst)
     EXPECT_EQ(m.selectedPresetID(), made.id);
     EXPECT_EQ(m.settingsTab(), SettingsTab::presets);
     EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(shownAtOpening);
 
     // Again starts the same run.
     row = open();

@@ -1,5 +1,7 @@
 #include "views/ViewTest.h"
 
+#include "DurationSpec.h"
+
 #include "presets/PlainButton.h"
 #include "presets/PresetAddButton.h"
 #include "presets/PresetCard.h"
@@ -19,13 +21,6 @@ protected:
     {
         AppearanceState::shared().setAppearance(Appearance::light);
         ViewTest::TearDown();
-    }
-
-    static RunSpec durationSpec(const QString& key)
-    {
-        RunSpec spec;
-        spec.durationKey = key;
-        return spec;
     }
 
     // Presets named "P1" to "Pn", in that order, each on the duration key of its number.
