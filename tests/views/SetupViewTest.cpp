@@ -2,6 +2,7 @@
 #include "ViewTest.h"
 
 #include "model/ConfigStore.h"
+#include "presets/HistoryButton.h"
 #include "presets/PresetsSection.h"
 #include "services/Notifier.h"
 #include "ui/ActionButton.h"
@@ -21,7 +22,6 @@
 #include "views/FieldNote.h"
 #include "views/FieldRow.h"
 #include "views/Header.h"
-#include "presets/HistoryButton.h"
 #include "views/InfoTip.h"
 #include "views/LidSection.h"
 #include "views/OtherChoiceSection.h"
