@@ -78,7 +78,8 @@ bool writable(const QString& path)
 
 bool inApplicationsFolder(const QString& parent)
 {
-    return parent == QStringLiteral("/opt") || parent == QDir::cleanPath(QDir::homePath() + QStringLiteral("/Applications")) ||
+    return parent == QStringLiteral("/opt") ||
+           parent == QDir::cleanPath(QDir::homePath() + QStringLiteral("/Applications")) ||
            switchOn("APP_BUNDLE_NAME_TEST_ALLOW_ANYWHERE");
 }
 

@@ -25,8 +25,7 @@ bool usableTestUrl(const QUrl& url)
         return false;
     if (url.isLocalFile())
         return !url.toLocalFile().isEmpty();
-    return (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")) &&
-           !url.host().isEmpty();
+    return (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")) && !url.host().isEmpty();
 }
 
 QString unreadable()
@@ -114,7 +113,8 @@ void UpdateChecker::fetchFeed(const QUrl& feed, std::function<void(const FeedRes
 {
     if (feed.isLocalFile()) {
         const FeedResult result = readFile(feed);
-        QMetaObject::invokeMethod(qApp, [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
         return;
     }
     UpdateNetwork::get(feed, [done = std::move(done)](const UpdateNetwork::Answer& answer) {
@@ -157,7 +157,8 @@ void UpdateChecker::check(bool userInitiated)
         State outcome;
         if (const QString* message = std::get_if<QString>(&result))
             outcome = State::failed(*message);
-        else if (const Available& feed = std::get<Available>(result); UpdatePrompt::isNewer(feed.version, AppInfo::version()))
+        else if (const Available& feed = std::get<Available>(result);
+                 UpdatePrompt::isNewer(feed.version, AppInfo::version()))
             outcome = State::available(feed.version, feed.url);
         else
             outcome = State::upToDate(QDateTime::currentDateTime());

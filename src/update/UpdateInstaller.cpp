@@ -66,7 +66,8 @@ void prepareForQuit(const UpdatePrompt::Feed& feed, const QString& currentVersio
         preparer()(feed, currentVersion);
         return;
     }
-    SystemLog::write(QStringLiteral("UpdatePrompt: ") + feed.version + QStringLiteral(" の自動インストールはまだできません"));
+    SystemLog::write(QStringLiteral("UpdatePrompt: ") + feed.version +
+                     QStringLiteral(" の自動インストールはまだできません"));
 }
 
 void setPreparerForTesting(Preparer p)

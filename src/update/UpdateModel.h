@@ -9,11 +9,11 @@ public:
     struct Phase {
         enum class Kind { offer, downloading, installing, failed, upToDate, checkFailed, notPublished };
         Kind kind = Kind::offer;
-        double fraction = 0;  // downloading
-        qint64 received = 0;  // downloading
-        qint64 total = 0;     // downloading
-        QString headline;     // failed
-        QString detail;       // failed
+        double fraction = 0; // downloading
+        qint64 received = 0; // downloading
+        qint64 total = 0;    // downloading
+        QString headline;    // failed
+        QString detail;      // failed
         static Phase of(Kind kind) { return {kind, 0, 0, 0, {}, {}}; }
         bool operator==(const Phase&) const = default;
     };

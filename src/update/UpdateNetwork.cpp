@@ -76,18 +76,19 @@ void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCa
         *refusal = QStringLiteral("このアドレスへの転送には従いません: ") + to.toDisplayString();
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, refusal, sizeCap](qint64 received, qint64) {
-        if (received <= sizeCap || reply->isFinished())
-            return;
-        *refusal = QStringLiteral("応答が大きすぎます");
-        reply->abort();
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, refusal, sizeCap](qint64 received, qint64) {
+                         if (received <= sizeCap || reply->isFinished())
+                             return;
+                         *refusal = QStringLiteral("応答が大きすぎます");
+                         reply->abort();
+                     });
     QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, refusal, done = std::move(done)] {
         Answer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // Connection and proxy failures (a time-out among them) count even after the status line.
-        const bool transport = reply->error() != QNetworkReply::NoError &&
-                               reply->error() < QNetworkReply::ContentAccessDenied;
+        const bool transport =
+            reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
         if (!refusal->isEmpty())
             answer.error = *refusal;
         else if (transport || !status.isValid())

@@ -159,7 +159,8 @@ void UpdatePrompt::checkNow(const QString& appName, const QString& currentVersio
 {
     fetchChecked(source, [=](const std::optional<Feed>& feed, bool missing) {
         if (feed) {
-            const Phase::Kind kind = isNewer(feed->version, currentVersion) ? Phase::Kind::offer : Phase::Kind::upToDate;
+            const Phase::Kind kind =
+                isNewer(feed->version, currentVersion) ? Phase::Kind::offer : Phase::Kind::upToDate;
             return UpdateWindow::show(appName, currentVersion, *feed, source, Phase::of(kind));
         }
         const Feed running{currentVersion, fallbackURL(source).value_or(QUrl()), {}, {}};
@@ -212,8 +213,8 @@ void UpdatePrompt::openPage(const std::optional<QUrl>& url)
 std::optional<QUrl> UpdatePrompt::newestZip(const QUrl& folder)
 {
     const QDir dir(folder.toLocalFile());
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                    QDir::Unsorted);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::optional<QFileInfo> newest;
     qint64 newestStamp = std::numeric_limits<qint64>::min();
     for (const QFileInfo& entry : entries) {

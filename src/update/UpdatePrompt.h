@@ -54,8 +54,7 @@ public:
     static void fetch(const Source& source, std::function<void(const std::optional<Feed>&)> completion);
 
     // The automatic offer of a version the daily check found; false when it is dropped at once.
-    static bool offer(const QString& appName, const QString& currentVersion, const QString& latest,
-                      const QUrl& url);
+    static bool offer(const QString& appName, const QString& currentVersion, const QString& latest, const QUrl& url);
     // The manual check; it always ends in the update window.
     static void checkNow(const QString& appName, const QString& currentVersion, const Source& source);
 

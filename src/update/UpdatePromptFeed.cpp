@@ -92,9 +92,7 @@ std::optional<UpdatePrompt::Feed> UpdatePrompt::decodeFeed(const QByteArray& bod
     const auto notes = address(object, QStringLiteral("notes"), base);
     if (!page || !zip || !notes)
         return std::nullopt;
-    const auto checked = [](const std::optional<QUrl>& url) {
-        return url && UpdateUrls::usable(*url) ? *url : QUrl();
-    };
+    const auto checked = [](const std::optional<QUrl>& url) { return url && UpdateUrls::usable(*url) ? *url : QUrl(); };
     Feed feed{version.toString(), checked(*page), checked(*zip), checked(*notes)};
     // A page that may not be opened gives way to the website's.
     if (*page && feed.page.isEmpty())
@@ -118,5 +116,6 @@ void UpdatePrompt::fetchChecked(const Source& source, Fetched completion)
 
 void UpdatePrompt::fetch(const Source& source, std::function<void(const std::optional<Feed>&)> completion)
 {
-    fetchChecked(source, [completion = std::move(completion)](const std::optional<Feed>& feed, bool) { completion(feed); });
+    fetchChecked(source,
+                 [completion = std::move(completion)](const std::optional<Feed>& feed, bool) { completion(feed); });
 }

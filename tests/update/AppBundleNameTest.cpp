@@ -41,12 +41,16 @@ protected:
         return path;
     }
     QString marker() const { return home() + QStringLiteral("/opened"); }
-    QString applications(const char* name) const { return home() + QStringLiteral("/Applications/") + QLatin1String(name); }
+    QString applications(const char* name) const
+    {
+        return home() + QStringLiteral("/Applications/") + QLatin1String(name);
+    }
     bool exists(const QString& path) const { return QFileInfo::exists(path); }
     bool openedFrom(const QString& bundlePath)
     {
         return TestEnv::waitUntil([&] {
-            return readFile(marker()).contains(QFile::encodeName(bundlePath + QStringLiteral("/Contents/MacOS/tavrel")));
+            return readFile(marker()).contains(
+                QFile::encodeName(bundlePath + QStringLiteral("/Contents/MacOS/tavrel")));
         });
     }
 
@@ -104,7 +108,8 @@ TEST_F(AppBundleNameTest, RenamedAfterTheProcessEndsAndOpenedAgain)
     ASSERT_TRUE(AppBundleName::fixIfNeeded());
     EXPECT_EQ(m_terminations, 1);
     EXPECT_GE(defaults()->value(attemptKey).toDouble(), before);
-    EXPECT_TRUE(TestEnv::logLines().contains(QStringLiteral("AppBundleName: Tavrel 2.app を Tavrel.app に変えて開き直します")));
+    EXPECT_TRUE(
+        TestEnv::logLines().contains(QStringLiteral("AppBundleName: Tavrel 2.app を Tavrel.app に変えて開き直します")));
 
     AppBundleName::releaseLockForTesting(); // as the end of the process would
     ASSERT_TRUE(openedFrom(applications("Tavrel.app")));
@@ -127,7 +132,8 @@ TEST_F(AppBundleNameTest, OneAttemptInTenMinutes)
     const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
     defaults()->setValue(attemptKey, now - 590);
     EXPECT_FALSE(AppBundleName::fixIfNeeded());
-    EXPECT_TRUE(TestEnv::logLines().contains(QStringLiteral("AppBundleName: 10分以内に名前を変えようとしたので、今回は変えません")));
+    EXPECT_TRUE(TestEnv::logLines().contains(
+        QStringLiteral("AppBundleName: 10分以内に名前を変えようとしたので、今回は変えません")));
     defaults()->setValue(attemptKey, now - 610);
     qputenv("APP_BUNDLE_NAME_TEST_NO_RELAUNCH", "1");
     EXPECT_TRUE(AppBundleName::fixIfNeeded());

@@ -1,9 +1,9 @@
 // The daily check against feeds served by the test itself on this machine.
 #include "update/UpdateChecker.h"
 
-#include "LoopbackServer.h"
 #include "UpdateTestSupport.h"
 #include "model/AppInfo.h"
+#include "support/LoopbackServer.h"
 #include "update/UpdateNetwork.h"
 #include "update/UpdateWindow.h"
 
@@ -25,7 +25,8 @@ TEST(UpdateCheckerFeedTest, ReadsVersionAndPage)
         {R"({"version":"1.30"})", UpdateChecker::Available{"1.30", page}},
         {R"({"version":"1.30","url":"","zip":7})", UpdateChecker::Available{"1.30", page}},
         {R"({"version":"1.30","url":null})", UpdateChecker::Available{"1.30", page}},
-        {R"({"version":"1.30","url":"https://h.example/v"})", UpdateChecker::Available{"1.30", QUrl("https://h.example/v")}},
+        {R"({"version":"1.30","url":"https://h.example/v"})",
+         UpdateChecker::Available{"1.30", QUrl("https://h.example/v")}},
         {R"({"version":"1.30","url":"v130/"})", UpdateChecker::Available{"1.30", page}}, // not resolved
         {R"({"version":"1.30","url":"http://h.example/v"})", UpdateChecker::Available{"1.30", page}},
         {R"({"version":"1.30","url":5})", std::nullopt},
@@ -57,7 +58,10 @@ protected:
     }
 
     void feedAt(const QString& url) { setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", url}}); }
-    void serve(const QByteArray& body, int status = 200) { m_server.route("/apps/tavrel/version.json", {status, body, false}); }
+    void serve(const QByteArray& body, int status = 200)
+    {
+        m_server.route("/apps/tavrel/version.json", {status, body, false});
+    }
     State checked(bool userInitiated = true)
     {
         m_checker.check(userInitiated);
@@ -86,7 +90,8 @@ TEST_F(UpdateCheckerNetworkTest, Outcomes)
          State::available(newer(), UpdateChecker::pageURL())},
         {"not found", "<html>404</html>", 404, State::failed(QStringLiteral("応答 404"))},
         {"server error", "oops", 500, State::failed(QStringLiteral("応答 500"))},
-        {"a web page", "<html><body>1.99</body></html>", 200, State::failed(QStringLiteral("バージョンの情報を読めません"))},
+        {"a web page", "<html><body>1.99</body></html>", 200,
+         State::failed(QStringLiteral("バージョンの情報を読めません"))},
         {"empty", "", 200, State::failed(QStringLiteral("バージョンの情報を読めません"))},
     };
     for (const auto& c : cases) {
@@ -145,8 +150,9 @@ TEST_F(UpdateCheckerNetworkTest, HttpsWithTheTestsOwnCertificate)
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
-                   "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                   key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1"});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
         GTEST_SKIP() << "openssl could not make a certificate";
     QFile certFile(cert);

@@ -30,12 +30,11 @@ protected:
     // A replaceable copy in ~/Applications with this short version value.
     void installVersion(const QString& value)
     {
-        AppBundle::setPathForTesting(
-            makeBundle(QStringLiteral("Applications/Tavrel.app"),
-                       QStringLiteral("<key>CFBundleName</key><string>Tavrel</string>"
-                                      "<key>CFBundleDisplayName</key><string>Tav</string>"
-                                      "<key>CFBundleShortVersionString</key>") +
-                           value));
+        AppBundle::setPathForTesting(makeBundle(QStringLiteral("Applications/Tavrel.app"),
+                                                QStringLiteral("<key>CFBundleName</key><string>Tavrel</string>"
+                                                               "<key>CFBundleDisplayName</key><string>Tav</string>"
+                                                               "<key>CFBundleShortVersionString</key>") +
+                                                    value));
     }
     QVariant last() const { return defaults()->value(lastKey); }
     // The alert comes 0.8 seconds later; give it time to come, or not.
@@ -59,7 +58,8 @@ TEST_F(UpdateLaunchTest, AnUpdateIsAnnouncedALittleLater)
     UpdatePrompt::localize = [](const QString& key) { return QStringLiteral("«") + key + QStringLiteral("»"); };
     EXPECT_FALSE(UpdatePrompt::beginLaunch());
     EXPECT_EQ(last(), QStringLiteral("1.23"));
-    EXPECT_TRUE(TestEnv::logLines().contains(QStringLiteral("UpdatePrompt: 1.22 から 1.23 へのアップデートが完了しました")));
+    EXPECT_TRUE(
+        TestEnv::logLines().contains(QStringLiteral("UpdatePrompt: 1.22 から 1.23 へのアップデートが完了しました")));
     EXPECT_TRUE(m_alerts.isEmpty());
     ASSERT_TRUE(TestEnv::waitUntil([this] { return !m_alerts.isEmpty(); }));
     EXPECT_EQ(m_alerts.first().message, QStringLiteral("«アップデートが完了しました»"));
@@ -71,7 +71,8 @@ TEST_F(UpdateLaunchTest, NothingIsShownWithoutAGrowth)
     const struct {
         const char* name;
         std::optional<QString> before;
-    } cases[] = {{"first launch", std::nullopt}, {"same", QStringLiteral("1.23")}, {"downgrade", QStringLiteral("1.30")}};
+    } cases[] = {
+        {"first launch", std::nullopt}, {"same", QStringLiteral("1.23")}, {"downgrade", QStringLiteral("1.30")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         defaults()->remove(lastKey);
@@ -87,8 +88,9 @@ TEST_F(UpdateLaunchTest, NothingIsShownWithoutAGrowth)
 TEST_F(UpdateLaunchTest, CopiesThatCannotReplaceThemselvesAndSnapshotsRecordNothing)
 {
     defaults()->setValue(lastKey, QStringLiteral("1.0"));
-    AppBundle::setPathForTesting(makeBundle(QStringLiteral("Volumes/Disk/Tavrel.app"),
-                                            QStringLiteral("<key>CFBundleShortVersionString</key><string>2.0</string>")));
+    AppBundle::setPathForTesting(
+        makeBundle(QStringLiteral("Volumes/Disk/Tavrel.app"),
+                   QStringLiteral("<key>CFBundleShortVersionString</key><string>2.0</string>")));
     EXPECT_FALSE(UpdatePrompt::beginLaunch());
     installVersion(QStringLiteral("<string>1.23</string>"));
     qputenv("UPDATE_PROMPT_SNAPSHOT", "/dev/null");

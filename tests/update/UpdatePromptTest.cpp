@@ -1,7 +1,7 @@
 #include "update/UpdatePrompt.h"
 
-#include "LoopbackServer.h"
 #include "UpdateTestSupport.h"
+#include "support/LoopbackServer.h"
 #include "support/TestEnv.h"
 #include "update/UpdateInstaller.h"
 #include "update/UpdateWindow.h"
@@ -22,12 +22,28 @@ TEST(UpdatePromptVersionTest, ComparesSignedWholePiecesAndCountsTheRestAsZero)
         const char* b;
         bool newer;
     } cases[] = {
-        {"1.10", "1.9", true},     {"1.9", "1.10", false},  {"2", "1.99", true},      {"1.2.1", "1.2", true},
-        {"1.2", "1.2.0", false},   {"1.2.0", "1.2", false}, {"1.22", "1.22", false},  {"", "0", false},
-        {"0", "", false},          {"1..2", "1.2", false},  {".1.2.", "1.2", false},  {"1.3", "1.3a", true},
-        {"1.3a", "1.0", false},    {"1.0", "1.3a", false},  {"3-beta", "0", false},   {" 1.23", "1.22", false},
-        {"1.-1", "1", false},      {"1", "1.-1", true},     {"1.+2", "1.1", true},    {"+", "0", false},
-        {"1.99999999999999999999", "1.0", false},           {"1.9223372036854775807", "1.9223372036854775806", true},
+        {"1.10", "1.9", true},
+        {"1.9", "1.10", false},
+        {"2", "1.99", true},
+        {"1.2.1", "1.2", true},
+        {"1.2", "1.2.0", false},
+        {"1.2.0", "1.2", false},
+        {"1.22", "1.22", false},
+        {"", "0", false},
+        {"0", "", false},
+        {"1..2", "1.2", false},
+        {".1.2.", "1.2", false},
+        {"1.3", "1.3a", true},
+        {"1.3a", "1.0", false},
+        {"1.0", "1.3a", false},
+        {"3-beta", "0", false},
+        {" 1.23", "1.22", false},
+        {"1.-1", "1", false},
+        {"1", "1.-1", true},
+        {"1.+2", "1.1", true},
+        {"+", "0", false},
+        {"1.99999999999999999999", "1.0", false},
+        {"1.9223372036854775807", "1.9223372036854775806", true},
         {"１.5", "0.5", false}, // only ASCII digits count
     };
     for (const auto& c : cases) {
@@ -43,8 +59,8 @@ TEST(UpdatePromptJoinTest, JoinsSentences)
         const char* b;
         const char* joined;
     } cases[] = {
-        {"", "B", "B"},      {"A。", "B", "A。B"}, {"A．", "B", "A．B"}, {"A！", "B", "A！B"},
-        {"A？", "B", "A？B"}, {"A.", "B", "A. B"}, {"A", "", "A "},      {"A", "B", "A B"},
+        {"", "B", "B"},       {"A。", "B", "A。B"}, {"A．", "B", "A．B"}, {"A！", "B", "A！B"},
+        {"A？", "B", "A？B"}, {"A.", "B", "A. B"},  {"A", "", "A "},      {"A", "B", "A B"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UpdatePrompt::join(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), QString::fromUtf8(c.joined));
@@ -95,14 +111,17 @@ protected:
     {
         UpdateWindow::setPresenterForTesting({});
         UpdateInstaller::setPreparerForTesting({});
-        for (const char* name : {"UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "UPDATE_PROMPT_TEST_FEED", "UPDATE_PROMPT_TEST_RESET",
-                                 "UPDATE_PROMPT_SNAPSHOT"})
+        for (const char* name : {"UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "UPDATE_PROMPT_TEST_FEED",
+                                 "UPDATE_PROMPT_TEST_RESET", "UPDATE_PROMPT_SNAPSHOT"})
             qunsetenv(name);
         UpdateDefaultsTest::TearDown();
     }
 
     // Waits until the window was asked for once more.
-    bool shownOnce() { return TestEnv::waitUntil([this] { return !m_shown.isEmpty(); }); }
+    bool shownOnce()
+    {
+        return TestEnv::waitUntil([this] { return !m_shown.isEmpty(); });
+    }
 
     QList<UpdateWindow::Request> m_shown;
     QList<Feed> m_prepared;
@@ -131,8 +150,9 @@ TEST_F(UpdatePromptTest, SkipAutoInstallAndClearRecords)
 TEST_F(UpdatePromptTest, FallbackIsTheFeedsFolder)
 {
     EXPECT_EQ(UpdatePrompt::fallbackURL(std::nullopt), std::nullopt);
-    EXPECT_EQ(UpdatePrompt::fallbackURL(UpdatePrompt::Source::remote(QUrl("https://h.example/apps/tavrel/version.json"))),
-              QUrl("https://h.example/apps/tavrel/"));
+    EXPECT_EQ(
+        UpdatePrompt::fallbackURL(UpdatePrompt::Source::remote(QUrl("https://h.example/apps/tavrel/version.json"))),
+        QUrl("https://h.example/apps/tavrel/"));
 }
 
 TEST_F(UpdatePromptTest, NewestZipIsTheLastModifiedArchive)
@@ -189,9 +209,13 @@ protected:
     void serveFeed(const QByteArray& json)
     {
         writeFile(home() + QStringLiteral("/site/version.json"), json);
-        qputenv("UPDATE_PROMPT_TEST_FEED", QUrl::fromLocalFile(home() + QStringLiteral("/site/version.json")).toEncoded());
+        qputenv("UPDATE_PROMPT_TEST_FEED",
+                QUrl::fromLocalFile(home() + QStringLiteral("/site/version.json")).toEncoded());
     }
-    QUrl site(const char* name) const { return QUrl::fromLocalFile(home() + QStringLiteral("/site/") + QLatin1String(name)); }
+    QUrl site(const char* name) const
+    {
+        return QUrl::fromLocalFile(home() + QStringLiteral("/site/") + QLatin1String(name));
+    }
 };
 
 TEST_F(OfferTest, DecisionTable)
@@ -211,9 +235,11 @@ TEST_F(OfferTest, DecisionTable)
         {"skipped equal", "1.30", false, true, R"({"version":"1.30"})", false, false, false, false},
         {"skipped older", "1.29", false, true, R"({"version":"1.30"})", true, true, false, false},
         {"auto, no zip", nullptr, true, true, R"({"version":"1.30"})", true, true, false, false},
-        {"auto, zip, fixed place", nullptr, true, false, R"({"version":"1.30","zip":"u.zip"})", true, true, false, true},
+        {"auto, zip, fixed place", nullptr, true, false, R"({"version":"1.30","zip":"u.zip"})", true, true, false,
+         true},
         {"auto, zip, replaceable", nullptr, true, true, R"({"version":"1.30","zip":"u.zip"})", true, false, true, true},
-        {"feed of another version", nullptr, true, true, R"({"version":"1.31","zip":"u.zip"})", true, true, false, false},
+        {"feed of another version", nullptr, true, true, R"({"version":"1.31","zip":"u.zip"})", true, true, false,
+         false},
         {"feed unreadable", nullptr, false, true, "junk", true, true, false, false},
     };
     for (const auto& c : cases) {
@@ -228,7 +254,8 @@ TEST_F(OfferTest, DecisionTable)
             qputenv("UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "1");
         else
             qunsetenv("UPDATE_PROMPT_TEST_ALLOW_ANYWHERE");
-        AppBundle::setPathForTesting(c.replaceable ? QStringLiteral(TAVREL_TEST_BUNDLE) : QStringLiteral("/nonexistent/T.app"));
+        AppBundle::setPathForTesting(c.replaceable ? QStringLiteral(TAVREL_TEST_BUNDLE)
+                                                   : QStringLiteral("/nonexistent/T.app"));
         serveFeed(c.feed);
 
         EXPECT_EQ(UpdatePrompt::offer("Tavrel", "1.22", "1.30", page()), c.offered);

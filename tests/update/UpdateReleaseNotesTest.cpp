@@ -49,7 +49,9 @@ TEST(UpdateReleaseNotesTest, SectionsInTheRangeNewestFirst)
                                         "- 範囲の外\n");
     expectSections(UpdateReleaseNotes::parse(text, QStringLiteral("1.20"), QStringLiteral("1.23")),
                    {{"1.23", "", {QStringLiteral("二十三")}},
-                    {"1.22", "2025年3月", {QStringLiteral("太字とコード"), QStringLiteral("星印の変更"), QStringLiteral("字下げした変更")}},
+                    {"1.22",
+                     "2025年3月",
+                     {QStringLiteral("太字とコード"), QStringLiteral("星印の変更"), QStringLiteral("字下げした変更")}},
                     {"1.21", "beta", {QStringLiteral("二十一")}}});
     expectSections(UpdateReleaseNotes::parse(text, QStringLiteral("1.22"), QStringLiteral("1.23")),
                    {{"1.23", "", {QStringLiteral("二十三")}}});
@@ -60,7 +62,8 @@ TEST(UpdateReleaseNotesTest, SectionsInTheRangeNewestFirst)
 TEST(UpdateReleaseNotesTest, EmptyTextsAndTextsWithoutHeadings)
 {
     EXPECT_TRUE(UpdateReleaseNotes::parse({}, QStringLiteral("0"), QStringLiteral("9")).isEmpty());
-    EXPECT_TRUE(UpdateReleaseNotes::parse(QStringLiteral("- a\n- b\n# t"), QStringLiteral("0"), QStringLiteral("9")).isEmpty());
+    EXPECT_TRUE(
+        UpdateReleaseNotes::parse(QStringLiteral("- a\n- b\n# t"), QStringLiteral("0"), QStringLiteral("9")).isEmpty());
 }
 
 TEST(UpdateReleaseNotesTest, EqualVersionsKeepTheirOrder)
