@@ -83,7 +83,7 @@ void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCa
                          *refusal = QStringLiteral("応答が大きすぎます");
                          reply->abort();
                      });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, refusal, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, refusal, sizeCap, done = std::move(done)] {
         Answer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // Connection and proxy failures (a time-out among them) count even after the status line.
@@ -96,7 +96,11 @@ void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCa
         else
             answer.status = status.toInt();
         if (!answer.error)
-            answer.body = reply->readAll();
+            answer.body = reply->read(sizeCap + 1);
+        if (answer.body.size() > sizeCap) {
+            answer.error = QStringLiteral("応答が大きすぎます");
+            answer.body.clear();
+        }
         reply->deleteLater();
         manager->deleteLater();
         done(answer);

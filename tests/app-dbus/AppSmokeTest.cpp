@@ -179,9 +179,8 @@ TEST_F(AppStartTest, SelfTestAndSnapshotModesSayTheyAreMissing)
 TEST_F(AppStartTest, ANewerVersionShowsInTheStatusMenuAndTheSettings)
 {
     LoopbackServer site;
-    site.route(
-        "/apps/tavrel/version.json",
-        {200, R"({"version":"99.1","url":")" + site.url(QStringLiteral("/apps/tavrel/")).toUtf8() + R"("})", false});
+    site.serve("/apps/tavrel/version.json", 200,
+               R"({"version":"99.1","url":")" + site.url(QStringLiteral("/apps/tavrel/")).toUtf8() + R"("})");
     start(QStringLiteral("updates"),
           {QStringLiteral("TAVREL_TEST_UPDATE_URL=") + site.url(QStringLiteral("/apps/tavrel/version.json"))});
     // The first check comes 10 seconds after the launch.

@@ -21,6 +21,7 @@ public:
         int status = 200;
         QByteArray body;
         bool stall = false;
+        QByteArray location; // a redirect's target
     };
 
     LoopbackServer() : m_server(std::make_unique<QTcpServer>()) { listen(); }
@@ -36,6 +37,7 @@ public:
     }
 
     void route(const QByteArray& path, Reply reply) { m_routes.insert(path, std::move(reply)); }
+    void serve(const QByteArray& path, int status, const QByteArray& body) { route(path, {status, body, false, {}}); }
     QString url(const QString& path, const QString& scheme = QStringLiteral("http")) const
     {
         return scheme + QStringLiteral("://127.0.0.1:") + QString::number(m_server->serverPort()) + path;
@@ -61,10 +63,12 @@ private:
                 return;
             const QByteArray path = buffer->split(' ').value(1);
             m_requests << path;
-            const Reply reply = m_routes.value(path, Reply{404, "not here", false});
+            const Reply reply = m_routes.value(path, Reply{404, "not here", false, {}});
             if (reply.stall)
                 return;
-            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Length: " +
+            const QByteArray location =
+                reply.location.isEmpty() ? QByteArray() : "Location: " + reply.location + "\r\n";
+            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n" + location + "Content-Length: " +
                           QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
             socket->disconnectFromHost();
         });

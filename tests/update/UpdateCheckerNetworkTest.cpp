@@ -60,7 +60,7 @@ protected:
     void feedAt(const QString& url) { setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", url}}); }
     void serve(const QByteArray& body, int status = 200)
     {
-        m_server.route("/apps/tavrel/version.json", {status, body, false});
+        m_server.route("/apps/tavrel/version.json", {status, body, false, {}});
     }
     State checked(bool userInitiated = true)
     {
@@ -112,7 +112,7 @@ TEST_F(UpdateCheckerNetworkTest, Outcomes)
 
 TEST_F(UpdateCheckerNetworkTest, StalledAndRefusedAnswersFail)
 {
-    m_server.route("/apps/tavrel/version.json", {200, {}, true});
+    m_server.route("/apps/tavrel/version.json", {200, {}, true, {}});
     UpdateNetwork::setTimeoutForTesting(300);
     EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした")));
     EXPECT_EQ(m_server.requests().size(), 1);
@@ -132,6 +132,23 @@ TEST_F(UpdateCheckerNetworkTest, OnlyLoopbackHttpAndOnlyInTheTestMode)
     feedAt(QStringLiteral("http://192.0.2.1:9/version.json"));
     EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした")));
     EXPECT_TRUE(m_server.requests().isEmpty());
+}
+
+TEST_F(UpdateCheckerNetworkTest, RedirectsOnlyToUsableAddressesAndBodiesOnlyUpToTheCap)
+{
+    m_server.serve("/moved.json", 200, R"({"version":"99"})");
+    m_server.route("/apps/tavrel/version.json", {302, {}, false, m_server.url(QStringLiteral("/moved.json")).toUtf8()});
+    EXPECT_EQ(checked(), State::available(QStringLiteral("99"), UpdateChecker::pageURL()));
+
+    // Not followed: a redirect to a file, or to another machine over http.
+    for (const QByteArray& target : {QByteArray("file:///etc/hostname"), QByteArray("http://192.0.2.1:9/v.json")}) {
+        SCOPED_TRACE(target.constData());
+        m_server.route("/apps/tavrel/version.json", {302, {}, false, target});
+        EXPECT_EQ(checked().kind, Kind::Failed);
+    }
+
+    serve(R"({"version":"99","pad":")" + QByteArray(2 << 20, 'x') + R"("})");
+    EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした")));
 }
 
 TEST_F(UpdateCheckerNetworkTest, FileFeedHasNoStatus)
@@ -160,7 +177,7 @@ TEST_F(UpdateCheckerNetworkTest, HttpsWithTheTestsOwnCertificate)
     ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
     const QSslCertificate certificate(certFile.readAll());
     LoopbackServer tls(certificate, QSslKey(keyFile.readAll(), QSsl::Ec));
-    tls.route("/version.json", {200, R"({"version":")" + newer().toUtf8() + R"("})", false});
+    tls.serve("/version.json", 200, R"({"version":")" + newer().toUtf8() + R"("})");
     feedAt(tls.url(QStringLiteral("/version.json"), QStringLiteral("https")));
     EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした"))); // not trusted
 

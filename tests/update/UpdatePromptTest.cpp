@@ -296,11 +296,11 @@ TEST_F(OfferTest, OlderOrEqualIsDroppedAndWithoutAPageTheWindowOpensAtOnce)
 TEST_F(OfferTest, ManualCheckOutcomes)
 {
     LoopbackServer server;
-    server.route("/ok/version.json", {200, R"({"version":"1.30","zip":"u.zip"})"});
-    server.route("/old/version.json", {200, R"({"version":"1.2"})"});
-    server.route("/gone/version.json", {410, "gone"});
-    server.route("/broken/version.json", {500, "oops"});
-    server.route("/html/version.json", {200, "<html></html>"});
+    server.serve("/ok/version.json", 200, R"({"version":"1.30","zip":"u.zip"})");
+    server.serve("/old/version.json", 200, R"({"version":"1.2"})");
+    server.serve("/gone/version.json", 410, "gone");
+    server.serve("/broken/version.json", 500, "oops");
+    server.serve("/html/version.json", 200, "<html></html>");
     setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}});
     UpdatePrompt::skip(QStringLiteral("1.40"));
     const struct {
@@ -342,7 +342,7 @@ TEST_F(OfferTest, ManualCheckOutcomes)
 TEST_F(OfferTest, NoHttpFeedOutsideTheTestMode)
 {
     LoopbackServer server;
-    server.route("/version.json", {200, R"({"version":"1.30"})"});
+    server.serve("/version.json", 200, R"({"version":"1.30"})");
     UpdatePrompt::checkNow("Tavrel", "1.22", UpdatePrompt::Source::remote(QUrl(server.url("/version.json"))));
     ASSERT_TRUE(shownOnce());
     EXPECT_EQ(m_shown.first().phase.kind, Kind::checkFailed);
