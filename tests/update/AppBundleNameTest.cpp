@@ -54,6 +54,23 @@ protected:
         });
     }
 
+    // A renaming script for this bundle still runs: its arguments name the bundle's path.
+    static bool scriptRunning(const QString& src)
+    {
+        const QByteArray needle = QFile::encodeName(src);
+        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& pid : pids) {
+            QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle))
+                return true;
+        }
+        return false;
+    }
+    bool scriptEnded(const QString& src)
+    {
+        return TestEnv::waitUntil([&] { return !scriptRunning(src); }, 30000);
+    }
+
     int m_terminations = 0;
 };
 
@@ -149,8 +166,9 @@ TEST_F(AppBundleNameTest, TestSwitchesMoveAnywhereAndSkipTheReopening)
     ASSERT_TRUE(AppBundleName::fixIfNeeded());
     AppBundleName::releaseLockForTesting();
     const QString dest = home() + QStringLiteral("/Downloads/Tavrel.app");
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return exists(dest) && !exists(src); }));
-    QTest::qWait(500);
+    ASSERT_TRUE(scriptEnded(src));
+    EXPECT_TRUE(exists(dest));
+    EXPECT_FALSE(exists(src));
     EXPECT_FALSE(exists(marker()));
 }
 
@@ -169,9 +187,8 @@ TEST_F(AppBundleNameTest, TheScriptGivesUpWhileTheProcessLives)
     const QString src = bundle(QStringLiteral("Applications/Tavrel 2.app"));
     AppBundleName::setWaitTriesForTesting(2);
     ASSERT_TRUE(AppBundleName::fixIfNeeded());
-    QTest::qWait(2000); // far beyond two waits of 0.2 seconds
+    ASSERT_TRUE(scriptEnded(src)); // after two waits of 0.2 seconds
     AppBundleName::releaseLockForTesting();
-    QTest::qWait(1000);
     EXPECT_TRUE(exists(src));
     EXPECT_FALSE(exists(applications("Tavrel.app")));
     EXPECT_FALSE(exists(marker()));
