@@ -18,6 +18,12 @@ namespace Key {
 inline constexpr const char* windowPositions = "windowPositions";
 inline constexpr const char* lastLaunchedVersion = "updatePrompt.lastLaunchedVersion";
 inline constexpr const char* autoInstall = "updatePrompt.autoInstall";
+inline constexpr const char* skippedVersion = "updatePrompt.skippedVersion";
+// Written by earlier versions; only ever removed.
+inline constexpr const char* snoozedVersion = "updatePrompt.snoozedVersion";
+inline constexpr const char* snoozedUntil = "updatePrompt.snoozedUntil";
+// Seconds since 1970 (a double) of the last renaming of the application folder.
+inline constexpr const char* bundleNameLastAttempt = "appBundleName.lastAttempt";
 inline constexpr const char* onboardingDismissedFor = "OnboardingDismissedFor";
 } // namespace Key
 

@@ -3,7 +3,12 @@
 #include "engine/AppModel.h"
 #include "model/TestHooks.h"
 #include "shell/StatusMenu.h"
+#include "ui/TextLabel.h"
+#include "update/UpdateChecker.h"
+#include "views/UpdateStatus.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTimer>
 
 #include <array>
@@ -43,11 +48,38 @@ const char* phaseName(Phase phase)
     return "setup";
 }
 
+// What the update check shows once it has an answer: the status menu's item and the settings
+// window's row. False while there is no answer yet.
+bool reportUpdates(StatusMenu& statusMenu)
+{
+    const UpdateChecker::State::Kind kind = UpdateChecker::shared().state().kind;
+    if (kind == UpdateChecker::State::Kind::Idle || kind == UpdateChecker::State::Kind::Checking)
+        return false;
+    QMenu menu;
+    statusMenu.rebuild(&menu);
+    QString item = QStringLiteral("none");
+    for (const QAction* action : menu.actions()) {
+        if (MenuActions::of(action) == MenuAction::openUpdate)
+            item = action->text();
+    }
+    statusMenu.perform(MenuAction::showSettings, 0);
+    QString row = QStringLiteral("none");
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (const auto* status = qobject_cast<UpdateStatus*>(widget))
+            row = status->text()->text();
+    }
+    std::printf("test menu: updates menu=%s row=%s\n", qPrintable(item), qPrintable(row));
+    std::fflush(stdout);
+    return true;
+}
+
 std::optional<TestMenuScript::Step> parseStep(const QString& word)
 {
     const QStringList parts = word.trimmed().split(QLatin1Char(':'));
     if (parts.size() > 2)
         return std::nullopt;
+    if (parts.size() == 1 && parts.first() == QStringLiteral("updates"))
+        return TestMenuScript::Step{MenuAction::none, 0, parts.first()};
     const std::optional<MenuAction> action = actionNamed(parts.first());
     if (!action)
         return std::nullopt;
@@ -106,6 +138,12 @@ void TestMenuScript::next()
 {
     if (m_steps.isEmpty())
         return;
+    if (m_steps.first().action == MenuAction::none) {
+        if (reportUpdates(m_menu))
+            m_steps.removeFirst();
+        QTimer::singleShot(stepDelayMs, this, &TestMenuScript::next);
+        return;
+    }
     const Step step = m_steps.takeFirst();
     m_menu.perform(step.action, step.tag);
     std::printf("%s\n", qPrintable(stateLine(step.name, m_model)));

@@ -14,7 +14,9 @@ class StatusMenu;
 // The test mode's way to drive a running application from outside: "TAVREL_TEST_MENU" lists status
 // menu actions, comma-separated, each optionally with ":tag" ("startDuration:0,togglePause"). They
 // are performed one after another, 200 ms apart, as if chosen in the status menu, and each prints
-// one line with the run's state on standard output. Outside the test mode there is no script.
+// one line with the run's state on standard output. "updates" waits for the update check's answer
+// and prints what the status menu and the settings window show of it. Outside the test mode there
+// is no script.
 class TestMenuScript : public QObject {
     Q_OBJECT
 

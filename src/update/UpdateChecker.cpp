@@ -1,12 +1,18 @@
 #include "update/UpdateChecker.h"
 
 #include "model/AppInfo.h"
+#include "model/L.h"
 #include "model/TestHooks.h"
-#include "update/UpdateVersion.h"
+#include "platform/SystemLog.h"
+#include "update/UpdateNetwork.h"
+#include "update/UpdatePrompt.h"
+#include "update/UpdateUrls.h"
 #include "update/Website.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 
 namespace {
@@ -15,14 +21,45 @@ constexpr int dayMs = 86400 * 1000;
 
 bool usableTestUrl(const QUrl& url)
 {
-    return url.isValid() && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")) &&
-           !url.host().isEmpty();
+    if (!url.isValid())
+        return false;
+    if (url.isLocalFile())
+        return !url.toLocalFile().isEmpty();
+    return (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")) && !url.host().isEmpty();
+}
+
+QString unreadable()
+{
+    return L(QStringLiteral("バージョンの情報を読めません"));
+}
+
+UpdateChecker::FeedResult transportFailure(const QString& description)
+{
+    SystemLog::write(QStringLiteral("Tavrel: 版の確認の接続に失敗: ") + description);
+    return L(QStringLiteral("接続できませんでした"));
+}
+
+UpdateChecker::FeedResult fromBody(const QByteArray& body)
+{
+    if (body.isEmpty())
+        return unreadable();
+    if (const std::optional<UpdateChecker::Available> feed = UpdateChecker::decodeFeed(body))
+        return *feed;
+    return unreadable();
+}
+
+UpdateChecker::FeedResult readFile(const QUrl& url)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return transportFailure(file.errorString());
+    return fromBody(file.read(UpdateNetwork::feedSizeCap + 1));
 }
 
 } // namespace
 
 UpdateChecker::UpdateChecker(QObject* parent)
-    : QObject(parent), m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    : QObject(parent), m_fetch(&UpdateChecker::fetchFeed), m_opener([](const QUrl& url) { UpdateUrls::open(url); })
 {
     m_daily.setInterval(dayMs);
     m_daily.setTimerType(Qt::VeryCoarseTimer);
@@ -52,6 +89,43 @@ QUrl UpdateChecker::source()
     return Website::url(QString::fromLatin1(Website::feedPath));
 }
 
+QUrl UpdateChecker::pageURL()
+{
+    return Website::url(QString::fromLatin1(Website::productPath));
+}
+
+std::optional<UpdateChecker::Available> UpdateChecker::decodeFeed(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue version = object.value(QStringLiteral("version"));
+    const QJsonValue url = object.value(QStringLiteral("url"));
+    if (!version.isString() || !(url.isString() || url.isNull() || url.isUndefined()))
+        return std::nullopt;
+    const QUrl page(url.toString(), QUrl::StrictMode);
+    const bool pageUsable = !url.toString().isEmpty() && page.isValid() && UpdateUrls::usable(page);
+    return Available{version.toString(), pageUsable ? page : pageURL()};
+}
+
+void UpdateChecker::fetchFeed(const QUrl& feed, std::function<void(const FeedResult&)> done)
+{
+    if (feed.isLocalFile()) {
+        const FeedResult result = readFile(feed);
+        QMetaObject::invokeMethod(
+            qApp, [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
+        return;
+    }
+    UpdateNetwork::get(feed, [done = std::move(done)](const UpdateNetwork::Answer& answer) {
+        if (answer.error)
+            return done(transportFailure(*answer.error));
+        if (answer.status != 200)
+            return done(L(QStringLiteral("応答 %@"), QString::number(answer.status)));
+        done(fromBody(answer.body));
+    });
+}
+
 void UpdateChecker::setEnabled(bool enabled)
 {
     ++m_generation;
@@ -72,44 +146,54 @@ void UpdateChecker::setIntervalsForTesting(int firstMs, int repeatMs)
     m_daily.setTimerType(Qt::PreciseTimer);
 }
 
-// Whether the user asked or not, the check itself is the same; the offer it may lead to comes with
-// the update window.
 void UpdateChecker::check(bool userInitiated)
 {
-    Q_UNUSED(userInitiated);
     if (m_state.kind == State::Kind::Checking || !m_fetch)
         return;
     setState(State::checking());
     QPointer<UpdateChecker> self(this);
-    m_fetch(source(), [self](const FeedResult& result) {
+    m_fetch(source(), [self, userInitiated](const FeedResult& result) {
+        // Decided where the answer arrives; only the outcome goes to the main thread.
+        State outcome;
+        if (const QString* message = std::get_if<QString>(&result))
+            outcome = State::failed(*message);
+        else if (const Available& feed = std::get<Available>(result);
+                 UpdatePrompt::isNewer(feed.version, AppInfo::version()))
+            outcome = State::available(feed.version, feed.url);
+        else
+            outcome = State::upToDate(QDateTime::currentDateTime());
         QMetaObject::invokeMethod(
             qApp,
-            [self, result] {
+            [self, outcome, userInitiated] {
                 if (self)
-                    self->finish(result);
+                    self->finish(outcome, userInitiated);
             },
             Qt::QueuedConnection);
     });
 }
 
-void UpdateChecker::finish(const FeedResult& result)
+void UpdateChecker::finish(const State& outcome, bool userInitiated)
 {
-    if (const QString* message = std::get_if<QString>(&result)) {
-        setState(State::failed(*message));
+    setState(outcome);
+    if (outcome.kind == State::Kind::Failed)
+        SystemLog::write(QStringLiteral("Tavrel: 新しい版を確かめられませんでした: ") + outcome.message);
+    if (onChange)
+        onChange();
+    if (userInitiated || m_offeredThisLaunch)
         return;
-    }
-    const Available& feed = std::get<Available>(result);
-    if (UpdateVersion::isNewer(feed.version, AppInfo::version()))
-        setState(State::available(feed.version, feed.url));
-    else
-        setState(State::upToDate(QDateTime::currentDateTime()));
+    if (outcome.kind != State::Kind::UpToDate && outcome.kind != State::Kind::Available)
+        return;
+    m_offeredThisLaunch = true;
+    if (outcome.kind != State::Kind::Available)
+        return;
+    UpdatePrompt::localize = [](const QString& key) { return L(key); };
+    UpdatePrompt::offer(AppInfo::name(), AppInfo::version(), outcome.version, outcome.url);
 }
 
 void UpdateChecker::openPage()
 {
     const std::optional<Available> available = availableVersion();
-    const QUrl page = available && available->url.isValid() ? available->url
-                                                            : Website::url(QString::fromLatin1(Website::productPath));
+    const QUrl page = available && available->url.isValid() ? available->url : pageURL();
     if (m_opener)
         m_opener(page);
 }

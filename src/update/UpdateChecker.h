@@ -10,8 +10,10 @@
 #include <optional>
 #include <variant>
 
-// The daily check for a newer version. One shared instance on the main thread; the shell switches
-// it on and off, the status menu and the settings read its state.
+// The daily check for a newer version: 10 seconds after it is switched on, then every 24 hours,
+// and when the user asks. One shared instance on the main thread; the shell switches it on and
+// off, the status menu and the settings read its state. The first automatic check of a launch that
+// gets an answer may hand a newer version to the update offer; no later one does.
 class UpdateChecker : public QObject {
     Q_OBJECT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
@@ -41,7 +43,8 @@ public:
 
     // What the feed said: the newest version and its page, or why it could not be read.
     using FeedResult = std::variant<Available, QString>;
-    // Fetches the feed at the address and calls back once, from any thread.
+    // Fetches the feed at the address and calls back once, from any thread. The failure texts are
+    // the user's.
     using Fetch = std::function<void(const QUrl& feed, std::function<void(const FeedResult&)> done)>;
     using UrlOpener = std::function<void(const QUrl&)>;
 
@@ -50,14 +53,25 @@ public:
 
     State state() const { return m_state; }
     std::optional<Available> availableVersion() const;
-    // The feed: a test address in the test mode, else the website's.
+    // The feed: a test address (http, https or a file) in the test mode, else the website's.
     static QUrl source();
+    static QUrl pageURL(); // the download page
+
+    // The feed as this check reads it: "version" (text) and the optional "url", taken as written;
+    // a page that is absent, empty or may not be opened is the download page.
+    static std::optional<Available> decodeFeed(const QByteArray& body);
+    // The real fetch: the network for http(s), the disk for a test file.
+    static void fetchFeed(const QUrl& feed, std::function<void(const FeedResult&)> done);
 
     void setEnabled(bool enabled);
     void check(bool userInitiated);
     void openPage();
 
-    // No fetch is installed in this build: a check then leaves the state as it is.
+    // Called after every finished check.
+    std::function<void()> onChange;
+    bool offeredThisLaunch() const { return m_offeredThisLaunch; }
+
+    // Tests answer for the network.
     void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
     // The default browser unless replaced.
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
@@ -68,8 +82,9 @@ Q_SIGNALS:
 
 private:
     void setState(const State& state);
-    void finish(const FeedResult& result);
+    void finish(const State& outcome, bool userInitiated);
 
+    bool m_offeredThisLaunch = false;
     State m_state;
     Fetch m_fetch;
     UrlOpener m_opener;

@@ -1,6 +1,7 @@
 #include "update/UpdateInstaller.h"
 
 #include "platform/AppBundle.h"
+#include "platform/SystemLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,12 @@ bool writable(const QString& path)
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
+UpdateInstaller::Preparer& preparer()
+{
+    static UpdateInstaller::Preparer p;
+    return p;
+}
+
 } // namespace
 
 namespace UpdateInstaller {
@@ -51,6 +58,21 @@ bool canReplace(const QString& bundlePath)
 bool canReplaceRunningApp()
 {
     return canReplace(AppBundle::path());
+}
+
+void prepareForQuit(const UpdatePrompt::Feed& feed, const QString& currentVersion)
+{
+    if (preparer()) {
+        preparer()(feed, currentVersion);
+        return;
+    }
+    SystemLog::write(QStringLiteral("UpdatePrompt: ") + feed.version +
+                     QStringLiteral(" の自動インストールはまだできません"));
+}
+
+void setPreparerForTesting(Preparer p)
+{
+    preparer() = std::move(p);
 }
 
 } // namespace UpdateInstaller

@@ -3,6 +3,7 @@
 // process cleanly.
 #include "fake-desktop/FakeDesktop.h"
 
+#include "support/LoopbackServer.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -173,6 +174,25 @@ TEST_F(AppStartTest, SelfTestAndSnapshotModesSayTheyAreMissing)
         EXPECT_TRUE(m_app.readAllStandardError().contains("mode is not available in this build"));
         EXPECT_TRUE(heldByApp().isEmpty());
     }
+}
+
+TEST_F(AppStartTest, ANewerVersionShowsInTheStatusMenuAndTheSettings)
+{
+    LoopbackServer site;
+    site.serve("/apps/tavrel/version.json", 200,
+               R"({"version":"99.1","url":")" + site.url(QStringLiteral("/apps/tavrel/")).toUtf8() + R"("})");
+    start(QStringLiteral("updates"),
+          {QStringLiteral("TAVREL_TEST_UPDATE_URL=") + site.url(QStringLiteral("/apps/tavrel/version.json"))});
+    // The first check comes 10 seconds after the launch.
+    ASSERT_TRUE(printed("test menu: updates ")) << m_app.readAllStandardError().constData();
+    const QString line = QString::fromUtf8(output());
+    EXPECT_TRUE(line.contains(QStringLiteral("menu=新しいバージョン 99.1 があります…"))) << qPrintable(line);
+    EXPECT_TRUE(line.contains(QStringLiteral("row=新しいバージョン 99.1 があります（今は 1.22）"))) << qPrintable(line);
+    // The launch's offer read the feed beside the version's page once more.
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return site.requests().size() >= 2; }, generousMs));
+    EXPECT_EQ(site.requests().first(), "/apps/tavrel/version.json");
+    ASSERT_EQ(::kill(static_cast<pid_t>(m_app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(ended());
 }
 
 } // namespace

@@ -45,6 +45,7 @@ TEST_F(UpdateCheckerTest, SourceIsTheWebsiteUnlessTheTestModeGivesAUsableAddress
         {{{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", "not a url"}}, website},
         {{{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", "ftp://host/feed"}}, website},
         {{{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", "http://"}}, website},
+        {{{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", "file:///tmp/v.json"}}, QUrl("file:///tmp/v.json")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.env.value(QStringLiteral("TAVREL_TEST_UPDATE_URL")).toStdString());
@@ -53,13 +54,8 @@ TEST_F(UpdateCheckerTest, SourceIsTheWebsiteUnlessTheTestModeGivesAUsableAddress
     }
 }
 
-TEST_F(UpdateCheckerTest, WithoutAFetchACheckChangesNothing)
+TEST_F(UpdateCheckerTest, OneSharedChecker)
 {
-    QSignalSpy changed(&m_checker, &UpdateChecker::stateChanged);
-    m_checker.check(true);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(m_checker.state(), State::idle());
-    EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(&UpdateChecker::shared(), &UpdateChecker::shared());
     EXPECT_EQ(UpdateChecker::shared().state(), State::idle());
 }

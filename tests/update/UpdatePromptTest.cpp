@@ -1,115 +1,352 @@
 #include "update/UpdatePrompt.h"
 
-#include "engine/Alerts.h"
-#include "model/AppInfo.h"
-#include "platform/AppBundle.h"
-#include "platform/UserDefaults.h"
+#include "UpdateTestSupport.h"
+#include "support/LoopbackServer.h"
 #include "support/TestEnv.h"
+#include "update/UpdateInstaller.h"
+#include "update/UpdateWindow.h"
+#include "update/Website.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
 
-// A temporary HOME whose XDG_CONFIG_HOME is inside it, so that the user defaults land there too.
-class UserDefaultsTest : public TempHomeTest {
-protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        m_oldXdg = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
-    }
+using Kind = UpdateModel::Phase::Kind;
+using Feed = UpdatePrompt::Feed;
 
-    void TearDown() override
-    {
-        if (m_oldXdg.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdg);
-        TempHomeTest::TearDown();
-    }
-
-private:
-    QByteArray m_oldXdg;
-};
-
-const QString lastKey = QStringLiteral("updatePrompt.lastLaunchedVersion");
-
-class UpdatePromptTest : public UserDefaultsTest {
-protected:
-    void SetUp() override
-    {
-        UserDefaultsTest::SetUp();
-        Alerts::setPresenterForTesting([this](const AlertContent& content) {
-            m_alerts << content;
-            return 0;
-        });
-    }
-
-    void TearDown() override
-    {
-        Alerts::setPresenterForTesting({});
-        UpdatePrompt::localize = [](const QString& text) { return text; };
-        AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
-        UserDefaultsTest::TearDown();
-    }
-
-    void installAt(const QString& relative)
-    {
-        const QString path = home() + QLatin1Char('/') + relative;
-        QDir().mkpath(path);
-        AppBundle::setPathForTesting(path);
-    }
-
-    QVariant last() const { return UserDefaults::open()->value(lastKey); }
-
-    QList<AlertContent> m_alerts;
-};
-
-TEST_F(UpdatePromptTest, RecordLaunchTellsWhetherTheVersionGrew)
+TEST(UpdatePromptVersionTest, ComparesSignedWholePiecesAndCountsTheRestAsZero)
 {
     const struct {
-        std::optional<QVariant> before;
-        bool grew;
+        const char* a;
+        const char* b;
+        bool newer;
     } cases[] = {
-        {std::nullopt, false},                     // first launch ever
-        {QVariant(QStringLiteral("1.0")), true},   // updated
-        {QVariant(QStringLiteral("1.22")), false}, // same version again
-        {QVariant(QStringLiteral("9.0")), false},  // an older copy started
-        {QVariant(QStringList{"1", "0"}), false},  // not a text
+        {"1.10", "1.9", true},
+        {"1.9", "1.10", false},
+        {"2", "1.99", true},
+        {"1.2.1", "1.2", true},
+        {"1.2", "1.2.0", false},
+        {"1.2.0", "1.2", false},
+        {"1.22", "1.22", false},
+        {"", "0", false},
+        {"0", "", false},
+        {"1..2", "1.2", false},
+        {".1.2.", "1.2", false},
+        {"1.3", "1.3a", true},
+        {"1.3a", "1.0", false},
+        {"1.0", "1.3a", false},
+        {"3-beta", "0", false},
+        {" 1.23", "1.22", false},
+        {"1.-1", "1", false},
+        {"1", "1.-1", true},
+        {"1.+2", "1.1", true},
+        {"+", "0", false},
+        {"1.99999999999999999999", "1.0", false},
+        {"1.9223372036854775807", "1.9223372036854775806", true},
+        {"１.5", "0.5", false}, // only ASCII digits count
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.before ? c.before->toString().toStdString() : "absent");
-        UserDefaults::open()->remove(lastKey);
-        if (c.before)
-            UserDefaults::open()->setValue(lastKey, *c.before);
-        EXPECT_EQ(UpdatePrompt::recordLaunch(QStringLiteral("1.22")), c.grew);
-        EXPECT_EQ(last(), QVariant(QStringLiteral("1.22")));
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(UpdatePrompt::isNewer(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.newer);
     }
 }
 
-TEST_F(UpdatePromptTest, AfterAnUpdateTheLaunchSaysSoALittleLater)
+TEST(UpdatePromptJoinTest, JoinsSentences)
 {
-    installAt(QStringLiteral("Applications/Tavrel.app"));
-    UserDefaults::open()->setValue(lastKey, QStringLiteral("0.1"));
-    UpdatePrompt::localize = [](const QString& text) { return QStringLiteral("«") + text + QStringLiteral("»"); };
-
-    EXPECT_FALSE(UpdatePrompt::beginLaunch());
-    EXPECT_EQ(last(), QVariant(AppInfo::version()));
-    EXPECT_TRUE(m_alerts.isEmpty());
-    ASSERT_TRUE(TestEnv::waitUntil([this] { return !m_alerts.isEmpty(); }));
-    ASSERT_EQ(m_alerts.size(), 1);
-    EXPECT_EQ(m_alerts[0].message, QStringLiteral("«アップデートが完了しました»"));
-    EXPECT_EQ(m_alerts[0].informative, QStringLiteral("«バージョン ") + AppInfo::version() + QStringLiteral("»"));
+    const struct {
+        const char* a;
+        const char* b;
+        const char* joined;
+    } cases[] = {
+        {"", "B", "B"},       {"A。", "B", "A。B"}, {"A．", "B", "A．B"}, {"A！", "B", "A！B"},
+        {"A？", "B", "A？B"}, {"A.", "B", "A. B"},  {"A", "", "A "},      {"A", "B", "A B"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdatePrompt::join(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), QString::fromUtf8(c.joined));
 }
 
-TEST_F(UpdatePromptTest, CopyThatCannotReplaceItselfKeepsNoRecord)
+TEST(UpdatePromptFeedTest, DecodesResolvesAndRefuses)
 {
-    installAt(QStringLiteral("Downloads/tavrel"));
-    UserDefaults::open()->setValue(lastKey, QStringLiteral("0.1"));
-    EXPECT_FALSE(UpdatePrompt::beginLaunch());
-    EXPECT_EQ(last(), QVariant(QStringLiteral("0.1")));
+    const QUrl base(QStringLiteral("https://hedmarsk.jp/apps/tavrel/version.json"));
+    const QUrl website = Website::url(QStringLiteral("/apps/tavrel/"));
+    const struct {
+        const char* json;
+        std::optional<Feed> feed;
+    } cases[] = {
+        {R"({"version":"1.30"})", Feed{"1.30", {}, {}, {}}},
+        {R"({"version":"1.30","zip":"update.zip","notes":"notes.md","url":"./"})",
+         Feed{"1.30", QUrl("https://hedmarsk.jp/apps/tavrel/"), QUrl("https://hedmarsk.jp/apps/tavrel/update.zip"),
+              QUrl("https://hedmarsk.jp/apps/tavrel/notes.md")}},
+        {R"({"version":"1.30","zip":"/dl/u.zip","url":"https://other.example/p"})",
+         Feed{"1.30", QUrl("https://other.example/p"), QUrl("https://hedmarsk.jp/dl/u.zip"), {}}},
+        {R"({"version":"1.30","url":null,"zip":"","notes":null,"extra":5})", Feed{"1.30", {}, {}, {}}},
+        {R"({"version":"1.30","url":"http://evil.example/x","zip":"file:///etc/passwd","notes":"ftp://x/n"})",
+         Feed{"1.30", website, {}, {}}},
+        {R"j({"version":"1.30","url":"javascript:alert(1)"})j", Feed{"1.30", website, {}, {}}},
+        {R"({"version":1.3})", std::nullopt},
+        {R"({"url":"x"})", std::nullopt},
+        {R"({"version":"1.3","zip":5})", std::nullopt},
+        {R"({"version":"1.3","notes":["a"]})", std::nullopt},
+        {R"(["1.3"])", std::nullopt},
+        {"<html>1.30</html>", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(UpdatePrompt::decodeFeed(QByteArray(c.json), base), c.feed);
+    }
+}
+
+class UpdatePromptTest : public UpdateDefaultsTest {
+protected:
+    void SetUp() override
+    {
+        UpdateDefaultsTest::SetUp();
+        UpdateWindow::setPresenterForTesting([this](const UpdateWindow::Request& r) { m_shown << r; });
+        UpdateInstaller::setPreparerForTesting([this](const Feed& feed, const QString&) { m_prepared << feed; });
+        qputenv("UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "1");
+    }
+    void TearDown() override
+    {
+        UpdateWindow::setPresenterForTesting({});
+        UpdateInstaller::setPreparerForTesting({});
+        for (const char* name : {"UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "UPDATE_PROMPT_TEST_FEED",
+                                 "UPDATE_PROMPT_TEST_RESET", "UPDATE_PROMPT_SNAPSHOT"})
+            qunsetenv(name);
+        UpdateDefaultsTest::TearDown();
+    }
+
+    // Waits until the window was asked for once more.
+    bool shownOnce()
+    {
+        return TestEnv::waitUntil([this] { return !m_shown.isEmpty(); });
+    }
+
+    QList<UpdateWindow::Request> m_shown;
+    QList<Feed> m_prepared;
+};
+
+TEST_F(UpdatePromptTest, SkipAutoInstallAndClearRecords)
+{
+    EXPECT_FALSE(UpdatePrompt::isSkipped(QStringLiteral("1.30")));
+    UpdatePrompt::skip(QStringLiteral("1.30"));
+    EXPECT_TRUE(UpdatePrompt::isSkipped(QStringLiteral("1.30")));
+    EXPECT_TRUE(UpdatePrompt::isSkipped(QStringLiteral("1.29")));
+    EXPECT_FALSE(UpdatePrompt::isSkipped(QStringLiteral("1.31")));
+    EXPECT_FALSE(UpdatePrompt::autoInstall());
+    UpdatePrompt::setAutoInstall(true);
+    EXPECT_TRUE(UpdatePrompt::autoInstall());
+    defaults()->setValue(QStringLiteral("updatePrompt.snoozedVersion"), QStringLiteral("1.0"));
+    defaults()->setValue(QStringLiteral("updatePrompt.lastLaunchedVersion"), QStringLiteral("1.22"));
+
+    UpdatePrompt::clearRecords();
+    EXPECT_FALSE(UpdatePrompt::isSkipped(QStringLiteral("1.30")));
+    EXPECT_FALSE(UpdatePrompt::autoInstall());
+    EXPECT_FALSE(defaults()->contains(QStringLiteral("updatePrompt.snoozedVersion")));
+    EXPECT_EQ(defaults()->value(QStringLiteral("updatePrompt.lastLaunchedVersion")), QStringLiteral("1.22"));
+}
+
+TEST_F(UpdatePromptTest, FallbackIsTheFeedsFolder)
+{
+    EXPECT_EQ(UpdatePrompt::fallbackURL(std::nullopt), std::nullopt);
+    EXPECT_EQ(
+        UpdatePrompt::fallbackURL(UpdatePrompt::Source::remote(QUrl("https://h.example/apps/tavrel/version.json"))),
+        QUrl("https://h.example/apps/tavrel/"));
+}
+
+TEST_F(UpdatePromptTest, NewestZipIsTheLastModifiedArchive)
+{
+    const QString folder = home() + QStringLiteral("/feed");
+    EXPECT_EQ(UpdatePrompt::newestZip(QUrl::fromLocalFile(folder)), std::nullopt);
+    writeFile(folder + QStringLiteral("/old.zip"), "a");
+    writeFile(folder + QStringLiteral("/.hidden.zip"), "b");
+    writeFile(folder + QStringLiteral("/newest.ZIP"), "c");
+    writeFile(folder + QStringLiteral("/newer.zip.txt"), "d");
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto touch = [&](const char* name, int secondsAgo) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    };
+    touch("old.zip", 100);
+    touch(".hidden.zip", 10);
+    touch("newest.ZIP", 1);
+    touch("newer.zip.txt", 1);
+    EXPECT_EQ(UpdatePrompt::newestZip(QUrl::fromLocalFile(folder)), QUrl::fromLocalFile(folder + "/.hidden.zip"));
+}
+
+TEST_F(UpdatePromptTest, JapaneseTextsComeFromLocalize)
+{
+    EXPECT_EQ(UpdatePrompt::L(QStringLiteral("接続できませんでした")), QStringLiteral("接続できませんでした"));
+    UpdatePrompt::localize = [](const QString& key) { return QStringLiteral("«") + key + QStringLiteral("»"); };
+    EXPECT_EQ(UpdatePrompt::L(QStringLiteral("OK")), QStringLiteral("«OK»"));
+    EXPECT_EQ(UpdatePrompt::format(QStringLiteral("%@はバージョン %@ になりました。"), {"A", "1.3"}),
+              QStringLiteral("Aはバージョン 1.3 になりました。"));
+}
+
+TEST_F(UpdatePromptTest, OpenPageOpensOnlyWhatMayBeOpened)
+{
+    QList<QUrl> opened;
+    UpdateUrls::setOpenerForTesting([&](const QUrl& url) { opened << url; });
+    UpdatePrompt::openPage(std::nullopt);
+    UpdatePrompt::openPage(QUrl("https://h.example/p"));
+    UpdatePrompt::openPage(QUrl("http://h.example/p"));
+    UpdatePrompt::openPage(QUrl("file:///etc/"));
+    setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}});
+    const QString folder = home() + QStringLiteral("/feed");
+    writeFile(folder + QStringLiteral("/u.zip"), "z");
+    UpdatePrompt::openPage(QUrl::fromLocalFile(folder + QStringLiteral("/")));
+    UpdateUrls::setOpenerForTesting({});
+    const QUrl website = Website::url(QStringLiteral("/apps/tavrel/"));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://h.example/p"), website, website, QUrl::fromLocalFile(folder)}));
+}
+
+// The daily check found `latest`; the feed beside its page is served by a test file.
+class OfferTest : public UpdatePromptTest {
+protected:
+    QUrl page() const { return QUrl::fromLocalFile(home() + QStringLiteral("/site/")); }
+    void serveFeed(const QByteArray& json)
+    {
+        writeFile(home() + QStringLiteral("/site/version.json"), json);
+        qputenv("UPDATE_PROMPT_TEST_FEED",
+                QUrl::fromLocalFile(home() + QStringLiteral("/site/version.json")).toEncoded());
+    }
+    QUrl site(const char* name) const
+    {
+        return QUrl::fromLocalFile(home() + QStringLiteral("/site/") + QLatin1String(name));
+    }
+};
+
+TEST_F(OfferTest, DecisionTable)
+{
+    const struct {
+        const char* name;
+        const char* skipped;
+        bool autoInstall;
+        bool replaceable;
+        QByteArray feed;
+        bool offered;
+        bool window;
+        bool prepared;
+        bool withZip;
+    } cases[] = {
+        {"newer, no skip", nullptr, false, true, R"({"version":"1.30","zip":"u.zip"})", true, true, false, true},
+        {"skipped equal", "1.30", false, true, R"({"version":"1.30"})", false, false, false, false},
+        {"skipped older", "1.29", false, true, R"({"version":"1.30"})", true, true, false, false},
+        {"auto, no zip", nullptr, true, true, R"({"version":"1.30"})", true, true, false, false},
+        {"auto, zip, fixed place", nullptr, true, false, R"({"version":"1.30","zip":"u.zip"})", true, true, false,
+         true},
+        {"auto, zip, replaceable", nullptr, true, true, R"({"version":"1.30","zip":"u.zip"})", true, false, true, true},
+        {"feed of another version", nullptr, true, true, R"({"version":"1.31","zip":"u.zip"})", true, true, false,
+         false},
+        {"feed unreadable", nullptr, false, true, "junk", true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_shown.clear();
+        m_prepared.clear();
+        UpdatePrompt::clearRecords();
+        if (c.skipped)
+            UpdatePrompt::skip(QLatin1String(c.skipped));
+        UpdatePrompt::setAutoInstall(c.autoInstall);
+        if (c.replaceable)
+            qputenv("UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "1");
+        else
+            qunsetenv("UPDATE_PROMPT_TEST_ALLOW_ANYWHERE");
+        AppBundle::setPathForTesting(c.replaceable ? QStringLiteral(TAVREL_TEST_BUNDLE)
+                                                   : QStringLiteral("/nonexistent/T.app"));
+        serveFeed(c.feed);
+
+        EXPECT_EQ(UpdatePrompt::offer("Tavrel", "1.22", "1.30", page()), c.offered);
+        if (c.window) {
+            ASSERT_TRUE(shownOnce());
+            const UpdateWindow::Request& shown = m_shown.first();
+            EXPECT_EQ(shown.feed.version, QStringLiteral("1.30"));
+            EXPECT_EQ(shown.feed.zip.isEmpty(), !c.withZip);
+            EXPECT_EQ(shown.phase.kind, Kind::offer);
+            EXPECT_EQ(shown.source, UpdatePrompt::Source::remote(site("version.json")));
+        }
+        if (c.prepared) {
+            ASSERT_TRUE(TestEnv::waitUntil([this] { return !m_prepared.isEmpty(); }));
+            EXPECT_EQ(m_prepared.first().zip, site("u.zip"));
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(m_shown.size(), c.window ? 1 : 0);
+        EXPECT_EQ(m_prepared.size(), c.prepared ? 1 : 0);
+    }
+    AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
+}
+
+TEST_F(OfferTest, OlderOrEqualIsDroppedAndWithoutAPageTheWindowOpensAtOnce)
+{
+    EXPECT_FALSE(UpdatePrompt::offer("Tavrel", "1.22", "1.22", page()));
+    EXPECT_FALSE(UpdatePrompt::offer("Tavrel", "1.22", "1.21.9", page()));
+    EXPECT_TRUE(UpdatePrompt::offer("Tavrel", "1.22", "1.30", QUrl()));
+    ASSERT_EQ(m_shown.size(), 1);
+    EXPECT_EQ(m_shown.first(), (UpdateWindow::Request{"Tavrel", "1.22", Feed{"1.30", {}, {}, {}}, std::nullopt,
+                                                      UpdateModel::Phase::of(Kind::offer)}));
+
+    UpdatePrompt::skip(QStringLiteral("1.30"));
+    qputenv("UPDATE_PROMPT_TEST_RESET", "1");
+    EXPECT_TRUE(UpdatePrompt::offer("Tavrel", "1.22", "1.30", QUrl()));
+    EXPECT_FALSE(UpdatePrompt::isSkipped(QStringLiteral("1.30")));
+}
+
+TEST_F(OfferTest, ManualCheckOutcomes)
+{
+    LoopbackServer server;
+    server.serve("/ok/version.json", 200, R"({"version":"1.30","zip":"u.zip"})");
+    server.serve("/old/version.json", 200, R"({"version":"1.2"})");
+    server.serve("/gone/version.json", 410, "gone");
+    server.serve("/broken/version.json", 500, "oops");
+    server.serve("/html/version.json", 200, "<html></html>");
+    setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}});
+    UpdatePrompt::skip(QStringLiteral("1.40"));
+    const struct {
+        const char* path;
+        Kind kind;
+        const char* version;
+        const char* page;
+    } cases[] = {
+        {"/ok/version.json", Kind::offer, "1.30", nullptr},
+        {"/old/version.json", Kind::upToDate, "1.2", nullptr},
+        {"/missing/version.json", Kind::notPublished, "1.22", "/missing/"},
+        {"/gone/version.json", Kind::notPublished, "1.22", "/gone/"},
+        {"/broken/version.json", Kind::checkFailed, "1.22", "/broken/"},
+        {"/html/version.json", Kind::checkFailed, "1.22", "/html/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_shown.clear();
+        const UpdatePrompt::Source source = UpdatePrompt::Source::remote(QUrl(server.url(QLatin1String(c.path))));
+        UpdatePrompt::checkNow("Tavrel", "1.22", source);
+        ASSERT_TRUE(shownOnce());
+        const UpdateWindow::Request& shown = m_shown.first();
+        EXPECT_EQ(shown.phase.kind, c.kind);
+        EXPECT_EQ(shown.feed.version, QLatin1String(c.version));
+        EXPECT_EQ(shown.source, source);
+        if (c.page) {
+            EXPECT_EQ(shown.feed, (Feed{"1.22", QUrl(server.url(QLatin1String(c.page))), {}, {}}));
+        }
+    }
+    EXPECT_TRUE(TestEnv::logLines().contains(QStringLiteral("UpdatePrompt: 応答 500")));
+
+    m_shown.clear();
+    qputenv("UPDATE_PROMPT_TEST_FEED", QUrl::fromLocalFile(home() + QStringLiteral("/none/version.json")).toEncoded());
+    UpdatePrompt::checkNow("Tavrel", "1.22", UpdatePrompt::Source::remote(QUrl(server.url("/ok/version.json"))));
+    ASSERT_TRUE(shownOnce());
+    EXPECT_EQ(m_shown.first().phase.kind, Kind::notPublished);
+}
+
+TEST_F(OfferTest, NoHttpFeedOutsideTheTestMode)
+{
+    LoopbackServer server;
+    server.serve("/version.json", 200, R"({"version":"1.30"})");
+    UpdatePrompt::checkNow("Tavrel", "1.22", UpdatePrompt::Source::remote(QUrl(server.url("/version.json"))));
+    ASSERT_TRUE(shownOnce());
+    EXPECT_EQ(m_shown.first().phase.kind, Kind::checkFailed);
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// One plain GET on a fresh network session: no cache, no cookies, a time-out of no progress,
+// redirects only to addresses the update code may use, and a cap on the body's size.
+namespace UpdateNetwork {
+
+struct Answer {
+    std::optional<QString> error; // the transport failed: its description
+    int status = 0;               // the HTTP status when there was an answer
+    QByteArray body;
+};
+
+inline constexpr int defaultTimeoutSeconds = 15;
+inline constexpr qint64 feedSizeCap = 1 << 20;
+
+// A session as every update request uses it; one session serves one request.
+std::unique_ptr<QNetworkAccessManager> ephemeralSession(int timeoutSeconds = defaultTimeoutSeconds);
+
+// Calls `done` once, on the main thread, after the event loop ran again.
+void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCap = feedSizeCap);
+
+// Tests shorten the time-out and trust a certificate of their own.
+void setTimeoutForTesting(std::optional<int> milliseconds);
+void setTrustedForTesting(QList<QSslCertificate> certificates);
+
+} // namespace UpdateNetwork

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/AppBundle.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnv.h"
+#include "update/UpdatePrompt.h"
+#include "update/UpdateUrls.h"
+
+#include <QFile>
+#include <QTest>
+
+// A temporary HOME whose XDG_CONFIG_HOME is inside it, so that the user defaults land there too.
+class UpdateDefaultsTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_oldXdg = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
+    }
+
+    void TearDown() override
+    {
+        UpdatePrompt::localize = [](const QString& key) { return key; };
+        UpdateUrls::setOpenerForTesting({});
+        AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
+        if (m_oldXdg.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldXdg);
+        TempHomeTest::TearDown();
+    }
+
+    static std::unique_ptr<QSettings> defaults() { return UserDefaults::open(); }
+
+    // An application folder with this Info.plist body (the entries inside <dict>).
+    QString makeBundle(const QString& relative, const QString& entries)
+    {
+        const QString path = home() + QLatin1Char('/') + relative;
+        writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                  QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n") +
+                      entries.toUtf8() + "\n</dict>\n</plist>\n");
+        return path;
+    }
+
+private:
+    QByteArray m_oldXdg;
+};
