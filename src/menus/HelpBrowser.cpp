@@ -46,6 +46,7 @@ HelpBrowser::HelpBrowser(const QUrl& home, QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
+    document()->setDocumentMargin(24);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::linkClicked);
 }
 

@@ -3,6 +3,7 @@
 #include "menus/StandardReleaseNotesView.h"
 #include "platform/AppBundle.h"
 #include "ui/AppearanceState.h"
+#include "ui/WidgetShots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,6 +100,23 @@ TEST_F(ReleaseNotesTest, TheMenusWindowIsMadeOnceAndKept)
         count += w->windowTitle() == QStringLiteral("改定履歴") ? 1 : 0;
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(shown->isVisible());
+}
+
+TEST_F(ReleaseNotesTest, WindowRendersLightAndDark)
+{
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        AppearanceState::shared().setAppearance(appearance);
+        const std::unique_ptr<QWidget> window(StandardMenus::makeReleaseNotesWindow(full()));
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("改定履歴"));
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        const QImage image =
+            WidgetShots::grab(window.get(), appearance == Appearance::dark ? QStringLiteral("release-notes-dark")
+                                                                           : QStringLiteral("release-notes-light"));
+        EXPECT_EQ(image.size(), QSize(560, 520) * image.devicePixelRatio());
+        const QColor ground = appearance == Appearance::dark ? QColor(0x1F, 0x22, 0x26) : QColor(Qt::white);
+        EXPECT_EQ(image.pixelColor(2, 2), ground);
+    }
+    AppearanceState::shared().setAppearance(Appearance::light);
 }
 
 } // namespace
