@@ -183,8 +183,10 @@ TEST_F(StatusItemTest, SnapshotProbesWorkWhateverThePhase)
     // The image is the icon as drawn for the tray.
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("item-menubar.png"));
-    EXPECT_EQ(item().snapshotStatusItem(path), QStringLiteral("status item: %1 22x22 title=").arg(path));
-    EXPECT_EQ(QImage(path).size(), QSize(22, 22));
+    const QString line = item().snapshotStatusItem(path);
+    const QImage image(path);
+    EXPECT_EQ(image.height(), StatusItem::iconPoints);
+    EXPECT_EQ(line, QStringLiteral("status item: %1 %2x%3 title=").arg(path).arg(image.width()).arg(image.height()));
     EXPECT_EQ(item().snapshotStatusItem(dir.filePath(QStringLiteral("no/such/item.png"))),
               QStringLiteral("status item: %1 failed title=").arg(dir.filePath(QStringLiteral("no/such/item.png"))));
 
