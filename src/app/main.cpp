@@ -1,7 +1,10 @@
 // The program: the application object, the icon font, the self-test's files, then the one
 // delegate that runs everything else.
 #include "model/SelfTestPrepare.h"
+#include "platform/TrayBackend.h"
 #include "shell/AppDelegate.h"
+#include "shell/MainWindow.h"
+#include "snapshot/SnapshotMode.h"
 #include "ui/MaterialSymbols.h"
 
 #include <QApplication>
@@ -18,7 +21,13 @@ int main(int argc, char* argv[])
     // Before the run controller exists, so that it already reads the self-test's folder.
     SelfTest::prepareIfRequested();
     // Ends with the event loop, before the application object, so that its windows go first.
-    const auto delegate = std::make_unique<AppDelegate>();
+    AppDelegate::Options options;
+    options.snapshot = [](AppDelegate& delegate) {
+        if (MainWindow* window = delegate.window())
+            Snapshot::placeOffscreen(window);
+        Snapshot::runIfRequested(delegate);
+    };
+    const auto delegate = std::make_unique<AppDelegate>(std::move(options));
     QTimer::singleShot(0, delegate.get(), &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }

@@ -253,6 +253,38 @@ public:
     void movePreset(const QUuid& id, int offset, QUndoStack* undo);
 
     // The setup state as a spec, and the history.
+    // Snapshot mode only: made-up states for a screen to be drawn. Nothing runs and nothing is
+    // saved; the made-up lists stay in memory.
+    struct SnapshotRun {
+        QDateTime startDate;
+        QDateTime endDate;
+        double total = 0;
+        QDateTime now;
+        GuardMode mode = GuardMode::timer;
+        QString runLabel;
+        std::optional<QString> watchIcon;
+        bool paused = false;
+        QDateTime pauseStarted;
+        std::optional<QString> waitingReason;
+        std::optional<QDateTime> idleSince;
+        bool lidActive = false;
+    };
+    struct SnapshotFinished {
+        QString runLabel;
+        qint64 guardedSeconds = 0;
+        FinishReason reason = FinishReason::timeup;
+        std::optional<LidRestore> lidRestore;
+        RunSpec lastRunSpec;
+        std::optional<int> countdown;
+    };
+    void snapshotSetRunning(const SnapshotRun& run);
+    void snapshotSetFinished(const SnapshotFinished& finished);
+    void snapshotSetRecords(const QList<UserPreset>& presets, const QList<HistoryEntry>& history);
+    void snapshotSetRunConditions(const RunConditions& conditions);
+    // The lid-closed switch shown on, nothing armed.
+    void snapshotSetLidGuard(bool on) { setLidGuardValue(on); }
+    void snapshotSetTouchID(std::optional<bool> target, bool working, const std::optional<QString>& error);
+
     std::optional<RunSpec> currentSpec() const;
     void recordStart(const RunSpec& spec);
     void recordClosed(const ClosedSummary& summary);

@@ -1,38 +1,42 @@
 #include "menus/StandardMenus.h"
 
-#include "engine/Alerts.h"
 #include "model/L.h"
 #include "platform/AppBundle.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeySequence>
+#include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 
 namespace {
 
-QString text(const QString& key, const QStringList& args = {})
+QString title(const QString& key)
 {
-    return StandardMenus::menuText(fillPlaceholders(StandardMenus::localize(key), args));
+    return StandardMenus::menuText(StandardMenus::L(key));
 }
 
-QAction* addItem(QMenu* menu, const QString& title, std::function<void()> run, const QKeySequence& key = {})
+// The name goes in as an argument after the lookup, so a "%" in it is never read as a format.
+QString titleWithName(const QString& key, const QString& appName)
 {
-    QAction* action = menu->addAction(title);
+    return StandardMenus::menuText(StandardMenus::L(key, appName));
+}
+
+QAction* addItem(QMenu* menu, const QString& text, std::function<void()> run, const QKeySequence& key = {})
+{
+    QAction* action = menu->addAction(text);
     action->setShortcut(key);
     QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] {
         if (run)
             run();
     });
     return action;
-}
-
-// The platform's standard about panel: name and version.
-void showAbout(const QString& appName, const QString& version)
-{
-    Alerts::info(appName, fillPlaceholders(StandardMenus::localize(QStringLiteral("バージョン %@")), {version}));
 }
 
 // Hiding an application is minimising its windows here; menus, tool tips and popups are left alone.
@@ -45,46 +49,81 @@ void minimiseWindows()
     }
 }
 
-void openHelp(const StandardMenus::Help& help)
+// The first of the user's languages that the application folder has a string table for; the
+// tables' own language, Japanese, when none matches.
+QString preferredLocalization()
 {
-    if (help.kind == StandardMenus::Help::Kind::Web) {
-        StandardMenus::openUrl(help.url);
-        return;
+    const QDir resources(AppBundle::resourcesPath());
+    for (const QString& language : QLocale().uiLanguages()) {
+        const QString code = language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
+        if (resources.exists(code + QStringLiteral(".lproj")))
+            return code;
     }
-    StandardMenus::openUrl(QUrl::fromLocalFile(AppBundle::resourcesPath() + QLatin1Char('/') + help.page));
+    return QStringLiteral("ja");
 }
 
-void report(const StandardMenus::Report& report)
+std::optional<QString> tableEntry(const QString& localization, const QString& key)
 {
-    switch (report.kind) {
-    case StandardMenus::Report::Kind::Web:
-        StandardMenus::openUrl(report.url);
-        return;
-    case StandardMenus::Report::Kind::Mail: {
-        QUrl mail;
-        mail.setScheme(QStringLiteral("mailto"));
-        mail.setPath(report.address);
-        StandardMenus::openUrl(mail);
-        return;
-    }
-    case StandardMenus::Report::Kind::Copy:
-        QGuiApplication::clipboard()->setText(report.note);
-        return;
-    }
+    QFile file(AppBundle::resourcesPath() + QLatin1Char('/') + localization +
+               QStringLiteral(".lproj/StandardMenus.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonValue value = QJsonDocument::fromJson(file.readAll()).object().value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
 }
 
-void addExtras(QMenu* menu, const QList<QAction*>& extra)
+// Groups of the help menu, one separator between consecutive groups.
+void addGroup(QMenu* menu, const QList<QAction*>& group)
 {
-    if (extra.isEmpty())
+    if (group.isEmpty())
         return;
-    menu->addSeparator();
-    menu->addActions(extra);
+    if (!menu->actions().isEmpty())
+        menu->addSeparator();
+    menu->addActions(group);
+}
+
+QAction* makeItem(QMenu* menu, const QString& text, std::function<void()> run)
+{
+    auto* action = new QAction(text, menu);
+    QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
+    return action;
 }
 
 } // namespace
 
 std::function<QString(const QString&)> StandardMenus::localize = [](const QString& key) { return key; };
 std::function<void(const QUrl&)> StandardMenus::openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+QPointer<QAction> StandardMenus::updateItem;
+
+QString StandardMenus::L(const QString& key)
+{
+    const QString localization = preferredLocalization();
+    if (localization.startsWith(QStringLiteral("ja")))
+        return key;
+    if (std::optional<QString> entry = tableEntry(localization, key))
+        return *entry;
+    return localize(key);
+}
+
+QString StandardMenus::L(const QString& key, const QString& argument)
+{
+    return fillPlaceholders(L(key), {argument});
+}
+
+std::unique_ptr<QMessageBox> StandardMenus::aboutBox(const QString& appName, const QString& version)
+{
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(L(QStringLiteral("%@について"), appName));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(appName);
+    box->setInformativeText(L(QStringLiteral("バージョン %@"), version));
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        box->setIconPixmap(icon.pixmap(64, 64));
+    return box;
+}
 
 QString StandardMenus::menuText(const QString& text)
 {
@@ -99,42 +138,50 @@ QMenu* StandardMenus::appMenuItem(const Config& config, const QList<QAction*>& e
     const QString name = config.appName;
     const QString version = config.version;
     auto* menu = new QMenu(menuText(name), parent);
-    addItem(menu, text(QStringLiteral("%@について"), {name}), [name, version] { showAbout(name, version); });
+    addItem(menu, titleWithName(QStringLiteral("%@について"), name),
+            [name, version] { aboutBox(name, version)->exec(); });
     if (config.checkForUpdates)
-        addItem(menu, text(QStringLiteral("アップデートを確認…")), config.checkForUpdates);
-    menu->addSeparator();
-    if (config.showSettings)
-        addItem(menu, text(QStringLiteral("設定…")), config.showSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        updateItem = addItem(menu, title(QStringLiteral("アップデートを確認…")), config.checkForUpdates);
+    if (config.showSettings) {
+        menu->addSeparator();
+        addItem(menu, title(QStringLiteral("設定…")), config.showSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    } else if (!extraAfterSettings.isEmpty()) {
+        menu->addSeparator();
+    }
     menu->addActions(extraAfterSettings);
     menu->addSeparator();
-    addItem(menu, text(QStringLiteral("%@を非表示"), {name}), minimiseWindows, QKeySequence(Qt::CTRL | Qt::Key_H));
+    addItem(menu, titleWithName(QStringLiteral("%@を非表示"), name), minimiseWindows,
+            QKeySequence(Qt::CTRL | Qt::Key_H));
     menu->addSeparator();
     addItem(
-        menu, text(QStringLiteral("%@を終了"), {name}), [] { QCoreApplication::quit(); },
+        menu, titleWithName(QStringLiteral("%@を終了"), name), [] { QCoreApplication::quit(); },
         QKeySequence(Qt::CTRL | Qt::Key_Q));
     return menu;
 }
 
 QMenu* StandardMenus::helpMenuItem(const Config& config, const QList<QAction*>& extra, QWidget* parent)
 {
-    auto* menu = new QMenu(text(QStringLiteral("ヘルプ")), parent);
+    auto* menu = new QMenu(title(QStringLiteral("ヘルプ")), parent);
     if (config.help) {
         const Help help = *config.help;
-        QAction* item = addItem(menu, text(QStringLiteral("%@ヘルプ"), {config.appName}), [help] { openHelp(help); });
+        const QString helpTitle = L(QStringLiteral("%@ヘルプ"), config.appName);
+        QAction* item = makeItem(menu, menuText(helpTitle), [help, helpTitle] { openHelp(help, helpTitle); });
         // F1 as well: the help key every other application on this desktop answers.
         item->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(QKeySequence::HelpContents)});
+        addGroup(menu, {item});
     }
-    // Shown always; it opens once the release notes window exists.
-    addItem(menu, text(QStringLiteral("改定履歴")), {})->setEnabled(false);
+    addGroup(menu, {makeItem(menu, title(QStringLiteral("改定履歴")), [config] { showReleaseNotes(config); })});
+    QList<QAction*> contact;
     if (config.report) {
         const Report r = *config.report;
-        addItem(menu, text(QStringLiteral("不具合を報告")), [r] { report(r); });
+        contact << makeItem(menu, title(QStringLiteral("不具合を報告")), [r, config] { report(r, config); });
     }
     if (config.website) {
         const QUrl site = *config.website;
-        addItem(menu, text(QStringLiteral("%@のウェブサイト"), {config.appName}),
-                [site] { StandardMenus::openUrl(site); });
+        contact << makeItem(menu, titleWithName(QStringLiteral("%@のウェブサイト"), config.appName),
+                            [site] { StandardMenus::openUrl(site); });
     }
-    addExtras(menu, extra);
+    addGroup(menu, contact);
+    addGroup(menu, extra);
     return menu;
 }

@@ -1,6 +1,7 @@
 #include "model/ConfigFiles.h"
 
 #include "model/Paths.h"
+#include "model/Snapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,13 @@
 #include <unistd.h>
 
 namespace {
+
+bool insideConfigDir(const QString& path)
+{
+    const QString dir = QDir::cleanPath(Paths::configDir());
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return file == dir || file.startsWith(dir + QLatin1Char('/'));
+}
 
 QString errnoText(int err)
 {
@@ -66,7 +74,7 @@ std::optional<QString> readUtf8(const QString& path)
 WriteResult ensureFolder(const QString& dir)
 {
     const QString clean = QDir::cleanPath(dir);
-    if (QFileInfo(clean).isDir())
+    if (QFileInfo(clean).isDir() || (Snapshot::isRequested() && insideConfigDir(clean)))
         return {};
     const QString parent = QFileInfo(clean).absolutePath();
     if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
@@ -85,6 +93,9 @@ WriteResult ensureConfigDir()
 
 WriteResult writeAtomically(const QString& path, const QByteArray& data)
 {
+    // A snapshot fakes presets, history, settings and samples; the user's folder stays as it is.
+    if (Snapshot::isRequested() && insideConfigDir(path))
+        return {};
     const QByteArray target = QFile::encodeName(path);
     QByteArray temp = target + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // created 0600

@@ -87,7 +87,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (SelfTest::isRequested())
         return handOver("self-test");
     if (Snapshot::isRequested())
-        return handOver("snapshot");
+        return runSnapshotMode();
     runNormalMode();
 }
 
@@ -204,6 +204,15 @@ void AppDelegate::handOver(const char* mode)
     std::fprintf(stderr, "tavrel: the %s mode is not available in this build\n", mode);
     std::fflush(stderr);
     QTimer::singleShot(0, this, [this] { exit(1); });
+}
+
+// The rest of a normal launch does not run: no notifications, no status item unless the capture
+// asks for one, no launch checks, no onboarding offer, no daily update check.
+void AppDelegate::runSnapshotMode()
+{
+    if (!m_options.snapshot)
+        return handOver("snapshot");
+    m_options.snapshot(*this);
 }
 
 void AppDelegate::runNormalMode()

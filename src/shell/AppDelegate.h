@@ -41,6 +41,8 @@ public:
         std::unique_ptr<ColorSchemeSource> colorScheme;
         // Ends the process's event loop; none: QCoreApplication::exit.
         std::function<void(int status)> exit;
+        // The snapshot mode, which the program entry brings: it takes over after the main window.
+        std::function<void(AppDelegate&)> snapshot;
     };
 
     AppDelegate();
@@ -93,6 +95,7 @@ private:
     void settingsChanged();
     void observeScreens();
     void runNormalMode();
+    void runSnapshotMode();
     void handOver(const char* mode);
     void checkOtherInstance();
     void checkLeftoverLid();

@@ -27,22 +27,6 @@ void call(const std::function<void()>& hook)
 }
 
 // The screen's pixels of the region; Wayland and the offscreen platform give none.
-CommandResult grabRegion(const QRect& region, const QString& path)
-{
-    QScreen* screen = QGuiApplication::screenAt(region.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {1, {}, QStringLiteral("no screen")};
-    const QPoint origin = region.topLeft() - screen->geometry().topLeft();
-    const QPixmap shot = screen->grabWindow(0, origin.x(), origin.y(), region.width(), region.height());
-    if (shot.isNull())
-        return {1, {}, QStringLiteral("the screen could not be read")};
-    if (!shot.save(path, "PNG"))
-        return {1, {}, QStringLiteral("could not write ") + path};
-    return {0, {}, {}};
-}
-
 } // namespace
 
 StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch* watch,
@@ -51,8 +35,6 @@ StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Ho
       m_statusMenu(model, watch ? *watch : SystemWatch::shared(), updates ? *updates : UpdateChecker::shared(),
                    StatusMenu::Hooks{m_hooks.showWindow, m_hooks.showSettings, m_hooks.quit})
 {
-    if (!m_hooks.capture)
-        m_hooks.capture = grabRegion;
 }
 
 StatusItem::~StatusItem()
@@ -151,7 +133,7 @@ void StatusItem::refreshIcon()
     const std::optional<QIcon> image = MaskIcon::glyph(name, color);
     const QIcon icon = image ? *image : QGuiApplication::windowIcon();
     m_backend->setIcon(icon);
-    m_hasIcon = !icon.isNull();
+    m_icon = icon;
     m_iconName = name;
     m_iconChanged = true;
 }
@@ -178,23 +160,19 @@ void StatusItem::ensureStatusItemForSnapshot()
     refreshTitles();
 }
 
+// The image is the icon as we draw it for the tray, at the screen's pixel ratio.
 QString StatusItem::snapshotStatusItem(const QString& path)
 {
     refreshTitles();
-    const QRect frame = m_present ? m_backend->geometry() : QRect();
-    QString line;
-    if (frame.isEmpty()) {
-        line = QStringLiteral("status item: none");
-    } else {
-        const QRect region(frame.x() - 4, frame.y(), frame.width() + 8, frame.height());
-        const QString regionText = QStringList{QString::number(region.x()), QString::number(region.y()),
-                                               QString::number(region.width()), QString::number(region.height())}
-                                       .join(QLatin1Char(','));
-        const CommandResult result = m_hooks.capture(region, path);
-        line = QStringLiteral("status item: ") + path + QStringLiteral(" region=") + regionText +
-               QStringLiteral(" exit=") + QString::number(result.status) + QStringLiteral(" title=") +
-               m_title.value_or(QString()) + QStringLiteral(" image=") +
-               (m_hasIcon ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" ") + result.stderrText;
+    QString line = QStringLiteral("status item: none");
+    if (m_present && !m_icon.isNull()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal ratio = screen ? screen->devicePixelRatio() : 1;
+        const QPixmap image = m_icon.pixmap(QSize(iconPoints, iconPoints), ratio);
+        const QString size = QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+        line = QStringLiteral("status item: ") + path + QLatin1Char(' ') +
+               (image.save(path, "PNG") ? size : QStringLiteral("failed")) + QStringLiteral(" title=") +
+               m_title.value_or(QString());
     }
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #include "services/CommandRunner.h"
 #include "shell/StatusMenu.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -32,8 +33,6 @@ public:
         std::function<void(const QString&)> setWindowTitle;
         // Refills the main menu's preset submenu and returns it; none when there is no such menu.
         std::function<QMenu*()> presetMenu;
-        // Writes a screen region to an image file; none: a grab of the screen.
-        std::function<CommandResult(const QRect& region, const QString& path)> capture;
     };
 
     // What the self-test reads of the item.
@@ -64,8 +63,9 @@ public:
 
     // Probes of the self-test and the snapshot mode.
     void ensureStatusItemForSnapshot();
-    // Captures the item to an image; returns (and prints) the result line.
+    // Writes the item's icon to an image; returns (and prints) the result line.
     QString snapshotStatusItem(const QString& path);
+    static constexpr int iconPoints = 22;
     std::unique_ptr<QMenu> selfTestStatusMenu();
     Status selfTestStatus() const;
     QMenu* selfTestPresetMenu();
@@ -91,5 +91,5 @@ private:
     QString m_iconName;
     std::optional<QString> m_title;
     bool m_iconChanged = false;
-    bool m_hasIcon = false;
+    QIcon m_icon; // the one the tray shows
 };

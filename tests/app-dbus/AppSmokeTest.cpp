@@ -163,10 +163,9 @@ TEST_F(AppStartTest, WithoutARunASignalEndsAtOnce)
     EXPECT_TRUE(lastReason().isEmpty());
 }
 
-TEST_F(AppStartTest, SelfTestAndSnapshotModesSayTheyAreMissing)
+TEST_F(AppStartTest, SelfTestModeSaysItIsMissing)
 {
-    for (const QString& mode : {QStringLiteral("TAVREL_SELFTEST=") + path("report.txt"),
-                                QStringLiteral("TAVREL_SNAPSHOT=") + path("shot.png")}) {
+    for (const QString& mode : {QStringLiteral("TAVREL_SELFTEST=") + path("report.txt")}) {
         SCOPED_TRACE(mode.toStdString());
         start({}, {mode});
         ASSERT_TRUE(ended());

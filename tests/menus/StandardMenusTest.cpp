@@ -1,185 +1,176 @@
-#include "menus/StandardMenus.h"
+#include "MenusTest.h"
 
-#include "engine/Alerts.h"
 #include "platform/AppBundle.h"
-#include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
 
-using Config = StandardMenus::Config;
+using StandardMenusTest = MenusTest;
 
-class StandardMenusTest : public TempHomeTest {
-protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        StandardMenus::openUrl = [this](const QUrl& url) { m_opened << url; };
-        Alerts::setPresenterForTesting([this](const AlertContent& content) {
-            m_alerts << content;
-            return 0;
-        });
-    }
+// The items as the menu lists them: separators as "-".
+QStringList layout(const QMenu& menu)
+{
+    QStringList out;
+    for (const QAction* a : menu.actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
 
-    void TearDown() override
-    {
-        StandardMenus::openUrl = [](const QUrl&) {};
-        StandardMenus::localize = [](const QString& key) { return key; };
-        Alerts::setPresenterForTesting({});
-        TempHomeTest::TearDown();
-    }
-
-    Config full()
-    {
-        return Config{QStringLiteral("OVタヴレル"),
-                      QStringLiteral("1.22"),
-                      StandardMenus::Help::web(QUrl(QStringLiteral("https://example.invalid/help/"))),
-                      StandardMenus::Report::web(QUrl(QStringLiteral("https://example.invalid/contact/?type=bug"))),
-                      QUrl(QStringLiteral("https://example.invalid/apps/tavrel/")),
-                      [this] { ++m_checks; },
-                      [this] { ++m_settings; },
-                      std::nullopt};
-    }
-
-    static Config minimal()
-    {
-        return Config{QStringLiteral("OVタヴレル"), QStringLiteral("1.22"), {}, {}, {}, {}, {}, {}};
-    }
-
-    // The titles of the items, separators left out.
-    static QStringList titles(const QMenu& menu)
-    {
-        QStringList out;
-        for (const QAction* a : menu.actions()) {
-            if (!a->isSeparator())
-                out << a->text();
-        }
-        return out;
-    }
-
-    static QAction* item(const QMenu& menu, const QString& title)
-    {
-        for (QAction* a : menu.actions()) {
-            if (a->text() == title)
-                return a;
-        }
-        ADD_FAILURE() << "no item " << title.toStdString();
-        static QAction none;
-        return &none;
-    }
-
-    QList<QUrl> m_opened;
-    QList<AlertContent> m_alerts;
-    int m_checks = 0;
-    int m_settings = 0;
-};
-
-TEST_F(StandardMenusTest, AppMenuHoldsTheItemsThatAreConfigured)
+TEST_F(StandardMenusTest, AppMenuLayouts)
 {
     QAction extra(QStringLiteral("extra"));
-    const std::unique_ptr<QMenu> menu(StandardMenus::appMenuItem(full(), {&extra}));
-    EXPECT_EQ(menu->title(), QStringLiteral("OVタヴレル"));
-    EXPECT_EQ(titles(*menu), (QStringList{"OVタヴレルについて", "アップデートを確認…", "設定…", "extra",
-                                          "OVタヴレルを非表示", "OVタヴレルを終了"}));
-
-    const std::unique_ptr<QMenu> bare(StandardMenus::appMenuItem(minimal(), {}));
-    EXPECT_EQ(titles(*bare), (QStringList{"OVタヴレルについて", "OVタヴレルを非表示", "OVタヴレルを終了"}));
+    struct Case {
+        const char* name;
+        Config config;
+        QList<QAction*> extras;
+        QStringList expected;
+    };
+    Config noSettings = full();
+    noSettings.showSettings = {};
+    const QList<Case> cases{
+        {"full",
+         full(),
+         {&extra},
+         {"OVタヴレルについて", "アップデートを確認…", "-", "設定…", "extra", "-", "OVタヴレルを非表示", "-",
+          "OVタヴレルを終了"}},
+        {"minimal", minimal(), {}, {"OVタヴレルについて", "-", "OVタヴレルを非表示", "-", "OVタヴレルを終了"}},
+        {"extras without settings",
+         noSettings,
+         {&extra},
+         {"OVタヴレルについて", "アップデートを確認…", "-", "extra", "-", "OVタヴレルを非表示", "-",
+          "OVタヴレルを終了"}},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QMenu> menu(StandardMenus::appMenuItem(c.config, c.extras));
+        EXPECT_EQ(menu->title(), QStringLiteral("OVタヴレル")) << c.name;
+        EXPECT_EQ(layout(*menu), c.expected) << c.name;
+    }
 }
 
-TEST_F(StandardMenusTest, AppMenuKeysAreTheControlEquivalents)
+TEST_F(StandardMenusTest, HelpMenuLayouts)
 {
-    const std::unique_ptr<QMenu> menu(StandardMenus::appMenuItem(full(), {}));
-    EXPECT_EQ(item(*menu, QStringLiteral("設定…"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
-    EXPECT_EQ(item(*menu, QStringLiteral("OVタヴレルを非表示"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
-    EXPECT_EQ(item(*menu, QStringLiteral("OVタヴレルを終了"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-    EXPECT_TRUE(item(*menu, QStringLiteral("OVタヴレルについて"))->shortcut().isEmpty());
+    QAction extra(QStringLiteral("extra"));
+    Config reportOnly = minimal();
+    reportOnly.report = StandardMenus::Report::mail(QStringLiteral("bugs@example.invalid"));
+    struct Case {
+        const char* name;
+        Config config;
+        QList<QAction*> extras;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"full",
+         full(),
+         {&extra},
+         {"OVタヴレルヘルプ", "-", "改定履歴", "-", "不具合を報告", "OVタヴレルのウェブサイト", "-", "extra"}},
+        {"minimal", minimal(), {}, {"改定履歴"}},
+        {"report without help", reportOnly, {}, {"改定履歴", "-", "不具合を報告"}},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QMenu> menu(StandardMenus::helpMenuItem(c.config, c.extras));
+        EXPECT_EQ(menu->title(), QStringLiteral("ヘルプ")) << c.name;
+        EXPECT_EQ(layout(*menu), c.expected) << c.name;
+        EXPECT_TRUE(item(*menu, QStringLiteral("改定履歴"))->isEnabled()) << c.name;
+    }
 }
 
-TEST_F(StandardMenusTest, AppMenuItemsRunTheirActions)
+TEST_F(StandardMenusTest, KeysAreTheControlEquivalents)
 {
-    const std::unique_ptr<QMenu> menu(StandardMenus::appMenuItem(full(), {}));
+    const std::unique_ptr<QMenu> app(StandardMenus::appMenuItem(full()));
+    EXPECT_EQ(item(*app, QStringLiteral("設定…"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    EXPECT_EQ(item(*app, QStringLiteral("OVタヴレルを非表示"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+    EXPECT_EQ(item(*app, QStringLiteral("OVタヴレルを終了"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    for (const char* title : {"OVタヴレルについて", "アップデートを確認…"})
+        EXPECT_TRUE(item(*app, QString::fromUtf8(title))->shortcut().isEmpty()) << title;
+
+    const std::unique_ptr<QMenu> help(StandardMenus::helpMenuItem(full()));
+    const QList<QKeySequence> helpKeys = item(*help, QStringLiteral("OVタヴレルヘルプ"))->shortcuts();
+    EXPECT_TRUE(helpKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Question)));
+    EXPECT_TRUE(helpKeys.contains(QKeySequence(Qt::Key_F1)));
+    for (const char* title : {"改定履歴", "不具合を報告", "OVタヴレルのウェブサイト"})
+        EXPECT_TRUE(item(*help, QString::fromUtf8(title))->shortcut().isEmpty()) << title;
+}
+
+TEST_F(StandardMenusTest, ItemsRunTheirCallbacksAndTheUpdateItemIsKept)
+{
+    const std::unique_ptr<QMenu> menu(StandardMenus::appMenuItem(full()));
+    EXPECT_EQ(StandardMenus::updateItem.data(), item(*menu, QStringLiteral("アップデートを確認…")));
     item(*menu, QStringLiteral("アップデートを確認…"))->trigger();
     item(*menu, QStringLiteral("設定…"))->trigger();
     EXPECT_EQ(m_checks, 1);
     EXPECT_EQ(m_settings, 1);
 
-    item(*menu, QStringLiteral("OVタヴレルについて"))->trigger();
-    ASSERT_EQ(m_alerts.size(), 1);
-    EXPECT_EQ(m_alerts[0].message, QStringLiteral("OVタヴレル"));
-    EXPECT_EQ(m_alerts[0].informative, QStringLiteral("バージョン 1.22"));
+    const std::unique_ptr<QMenu> help(StandardMenus::helpMenuItem(full()));
+    item(*help, QStringLiteral("OVタヴレルのウェブサイト"))->trigger();
+    EXPECT_EQ(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/apps/tavrel/"))});
+}
+
+TEST_F(StandardMenusTest, AboutShowsNameAndVersionWithTheApplicationsIcon)
+{
+    QPixmap icon(32, 32);
+    icon.fill(Qt::red);
+    QApplication::setWindowIcon(QIcon(icon));
+    const std::unique_ptr<QMessageBox> box =
+        StandardMenus::aboutBox(QStringLiteral("OVタヴレル"), QStringLiteral("1.22"));
+    EXPECT_EQ(box->text(), QStringLiteral("OVタヴレル"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("バージョン 1.22"));
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon); // a picture of its own, not a warning sign
+    EXPECT_FALSE(box->iconPixmap().isNull());
+    QApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(StandardMenusTest, HideMinimisesTheApplicationsWindows)
 {
     QWidget window;
     window.show();
-    const std::unique_ptr<QMenu> menu(StandardMenus::appMenuItem(minimal(), {}));
+    const std::unique_ptr<QMenu> menu(StandardMenus::appMenuItem(minimal()));
     item(*menu, QStringLiteral("OVタヴレルを非表示"))->trigger();
     ASSERT_TRUE(TestEnv::waitUntil([&window] { return window.isMinimized(); }));
 }
 
-TEST_F(StandardMenusTest, TextsAreLookedUpAndShownLiterally)
+TEST_F(StandardMenusTest, JapaneseTitlesAreTheirKeysAndNamesAreShownLiterally)
 {
     StandardMenus::localize = [](const QString& key) { return QStringLiteral("[") + key + QStringLiteral("]"); };
     Config config = full();
-    config.appName = QStringLiteral("A&B");
-    const std::unique_ptr<QMenu> app(StandardMenus::appMenuItem(config, {}));
-    EXPECT_EQ(app->title(), QStringLiteral("A&&B"));
-    EXPECT_EQ(titles(*app).first(), QStringLiteral("[A&&Bについて]"));
-    const std::unique_ptr<QMenu> help(StandardMenus::helpMenuItem(config, {}));
-    EXPECT_EQ(help->title(), QStringLiteral("[ヘルプ]"));
-    EXPECT_EQ(titles(*help).first(), QStringLiteral("[A&&Bヘルプ]"));
+    config.appName = QStringLiteral("A&B %@ 100%");
+    const std::unique_ptr<QMenu> app(StandardMenus::appMenuItem(config));
+    EXPECT_EQ(app->title(), QStringLiteral("A&&B %@ 100%"));
+    EXPECT_EQ(titles(*app).first(), QStringLiteral("A&&B %@ 100%について"));
+    const std::unique_ptr<QMenu> help(StandardMenus::helpMenuItem(config));
+    EXPECT_EQ(titles(*help).first(), QStringLiteral("A&&B %@ 100%ヘルプ"));
 }
 
-TEST_F(StandardMenusTest, HelpMenuHoldsTheItemsThatAreConfigured)
+// Another language: its own table first, the application's lookup for what the table lacks.
+TEST_F(StandardMenusTest, OtherLanguagesUseTheirTableThenTheApplicationsLookup)
 {
-    QAction extra(QStringLiteral("extra"));
-    const std::unique_ptr<QMenu> menu(StandardMenus::helpMenuItem(full(), {&extra}));
-    EXPECT_EQ(menu->title(), QStringLiteral("ヘルプ"));
-    EXPECT_EQ(titles(*menu),
-              (QStringList{"OVタヴレルヘルプ", "改定履歴", "不具合を報告", "OVタヴレルのウェブサイト", "extra"}));
-    const QList<QKeySequence> helpKeys = item(*menu, QStringLiteral("OVタヴレルヘルプ"))->shortcuts();
-    EXPECT_TRUE(helpKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Question)));
-    EXPECT_TRUE(helpKeys.contains(QKeySequence(Qt::Key_F1)));
+    QTemporaryDir bundle;
+    QDir().mkpath(bundle.path() + QStringLiteral("/Contents/Resources/en.lproj"));
+    writeFile(bundle.path() + QStringLiteral("/Contents/Resources/en.lproj/StandardMenus.json"),
+              R"({"改定履歴": "Release Notes"})");
+    AppBundle::setPathForTesting(bundle.path());
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    StandardMenus::localize = [](const QString& key) { return QStringLiteral("[") + key + QStringLiteral("]"); };
 
-    const std::unique_ptr<QMenu> bare(StandardMenus::helpMenuItem(minimal(), {}));
-    EXPECT_EQ(titles(*bare), QStringList{"改定履歴"});
-    EXPECT_FALSE(item(*bare, QStringLiteral("改定履歴"))->isEnabled());
-}
+    EXPECT_EQ(StandardMenus::L(QStringLiteral("改定履歴")), QStringLiteral("Release Notes"));
+    EXPECT_EQ(StandardMenus::L(QStringLiteral("不具合を報告")), QStringLiteral("[不具合を報告]"));
+    EXPECT_EQ(StandardMenus::L(QStringLiteral("%@ヘルプ"), QStringLiteral("A")), QStringLiteral("[Aヘルプ]"));
 
-TEST_F(StandardMenusTest, HelpItemsOpenTheirPages)
-{
-    const std::unique_ptr<QMenu> menu(StandardMenus::helpMenuItem(full(), {}));
-    item(*menu, QStringLiteral("OVタヴレルヘルプ"))->trigger();
-    item(*menu, QStringLiteral("不具合を報告"))->trigger();
-    item(*menu, QStringLiteral("OVタヴレルのウェブサイト"))->trigger();
-    EXPECT_EQ(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/help/")),
-                                     QUrl(QStringLiteral("https://example.invalid/contact/?type=bug")),
-                                     QUrl(QStringLiteral("https://example.invalid/apps/tavrel/"))}));
-}
-
-TEST_F(StandardMenusTest, OtherHelpAndReportKinds)
-{
-    Config config = full();
-    config.help = StandardMenus::Help::local(QStringLiteral("help.html"));
-    config.report = StandardMenus::Report::mail(QStringLiteral("bugs@example.invalid"));
-    std::unique_ptr<QMenu> menu(StandardMenus::helpMenuItem(config, {}));
-    item(*menu, QStringLiteral("OVタヴレルヘルプ"))->trigger();
-    item(*menu, QStringLiteral("不具合を報告"))->trigger();
-    EXPECT_EQ(m_opened, (QList<QUrl>{QUrl::fromLocalFile(AppBundle::resourcesPath() + QStringLiteral("/help.html")),
-                                     QUrl(QStringLiteral("mailto:bugs@example.invalid"))}));
-
-    config.report = StandardMenus::Report::copy(QStringLiteral("OVタヴレル 1.22"));
-    menu.reset(StandardMenus::helpMenuItem(config, {}));
-    item(*menu, QStringLiteral("不具合を報告"))->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("OVタヴレル 1.22"));
-    EXPECT_EQ(m_opened.size(), 2);
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    EXPECT_EQ(StandardMenus::L(QStringLiteral("不具合を報告")), QStringLiteral("不具合を報告"));
+    AppBundle::setPathForTesting(QString::fromUtf8(TAVREL_TEST_BUNDLE));
+    QLocale::setDefault(before);
 }
 
 } // namespace

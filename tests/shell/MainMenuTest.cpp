@@ -126,9 +126,9 @@ TEST_F(MainMenuTest, StandardMenusConfigPointsAtTheWebsite)
     EXPECT_EQ(config.appName, AppInfo::name());
     EXPECT_EQ(config.version, AppInfo::version());
     ASSERT_TRUE(config.help && config.report && config.website);
-    EXPECT_EQ(config.help->kind, StandardMenus::Help::Kind::Web);
+    EXPECT_EQ(config.help->kind, StandardMenus::Help::Kind::web);
     EXPECT_EQ(config.help->url, Website::url(QStringLiteral("/apps/tavrel/help/")));
-    EXPECT_EQ(config.report->kind, StandardMenus::Report::Kind::Web);
+    EXPECT_EQ(config.report->kind, StandardMenus::Report::Kind::web);
     EXPECT_EQ(config.report->url.toString(), QStringLiteral("https://%1/contact/?type=bug").arg(Website::host()));
     EXPECT_EQ(*config.website, Website::url(QStringLiteral("/apps/tavrel/")));
     EXPECT_TRUE(config.checkForUpdates);

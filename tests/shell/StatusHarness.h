@@ -62,10 +62,6 @@ protected:
         hooks.quit = [this] { ++m_quits; };
         hooks.windowVisible = [this] { return m_windowVisible; };
         hooks.setWindowTitle = [this](const QString& title) { m_windowTitle = title; };
-        hooks.capture = [this](const QRect& region, const QString& path) {
-            m_captures << std::pair{region, path};
-            return m_captureResult;
-        };
         m_item = std::make_unique<StatusItem>(model(), std::make_unique<RecordingTrayBackend>(m_tray), hooks,
                                               m_watch.get(), &m_updates);
         model().setOnTick([this] { m_item->refreshTitles(); });
@@ -114,8 +110,6 @@ protected:
     int m_settingsShows = 0;
     int m_quits = 0;
     QString m_windowTitle;
-    QList<std::pair<QRect, QString>> m_captures;
-    CommandResult m_captureResult{0, {}, {}};
 
 private:
     std::unique_ptr<StatusItem> m_item;

@@ -1,5 +1,8 @@
 #include "shell/StatusHarness.h"
 
+#include <QImage>
+#include <QTemporaryDir>
+
 #include "model/AppInfo.h"
 #include "model/Snapshot.h"
 
@@ -177,17 +180,15 @@ TEST_F(StatusItemTest, SnapshotProbesWorkWhateverThePhase)
     item().ensureStatusItemForSnapshot();
     EXPECT_TRUE(item().selfTestStatus().shown);
     EXPECT_EQ(item().selfTestStatus().icon, QStringLiteral("coffee"));
-    // A tray that does not say where its icon is counts as none.
-    EXPECT_EQ(item().snapshotStatusItem(QStringLiteral("/tmp/none.png")), QStringLiteral("status item: none"));
-    EXPECT_TRUE(m_captures.isEmpty());
-
-    m_tray->geometry = QRect(100, 0, 24, 24);
-    m_captureResult = {1, {}, QStringLiteral("no screen")};
-    const QString line = item().snapshotStatusItem(QStringLiteral("/tmp/item.png"));
-    EXPECT_EQ(line, QStringLiteral("status item: /tmp/item.png region=96,0,32,24 exit=1 title= image=true no screen"));
-    ASSERT_EQ(m_captures.size(), 1);
-    EXPECT_EQ(m_captures[0].first, QRect(96, 0, 32, 24));
-    EXPECT_EQ(m_captures[0].second, QStringLiteral("/tmp/item.png"));
+    // The image is the icon as drawn for the tray.
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("item-menubar.png"));
+    const QString line = item().snapshotStatusItem(path);
+    const QImage image(path);
+    EXPECT_EQ(image.height(), StatusItem::iconPoints);
+    EXPECT_EQ(line, QStringLiteral("status item: %1 %2x%3 title=").arg(path).arg(image.width()).arg(image.height()));
+    EXPECT_EQ(item().snapshotStatusItem(dir.filePath(QStringLiteral("no/such/item.png"))),
+              QStringLiteral("status item: %1 failed title=").arg(dir.filePath(QStringLiteral("no/such/item.png"))));
 
     EXPECT_FALSE(item().selfTestPresetMenu());
 }

@@ -1,0 +1,116 @@
+#include "menus/HelpWindow.h"
+
+#include "menus/HelpBrowser.h"
+#include "platform/AppBundle.h"
+#include "platform/SystemLog.h"
+#include "platform/UserDefaults.h"
+#include "ui/WindowFront.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<HelpWindow> helpWindow;
+
+// The resource by its exact name, else the first HTML resource whose decoded, composed name
+// matches, else none.
+std::optional<QUrl> bundledPage(const QString& name)
+{
+    const QDir resources(AppBundle::resourcesPath());
+    if (resources.exists(name + QStringLiteral(".html")))
+        return QUrl::fromLocalFile(resources.filePath(name + QStringLiteral(".html")));
+    const QString wanted = name.normalized(QString::NormalizationForm_C);
+    for (const QString& file : resources.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::NoSort)) {
+        const QString base = file.chopped(5);
+        const QString decoded = QUrl::fromPercentEncoding(base.toUtf8());
+        if (decoded.normalized(QString::NormalizationForm_C) == wanted ||
+            base.normalized(QString::NormalizationForm_C) == wanted)
+            return QUrl::fromLocalFile(resources.filePath(file));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+HelpWindow::HelpWindow(const QUrl& url, const QString& title) : m_browser(new HelpBrowser(url, this))
+{
+    setWindowTitle(title.isEmpty() ? StandardMenus::L(QStringLiteral("ヘルプ")) : title);
+    setMinimumSize(420, 320);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+    placeInitially();
+    m_browser->navigate(url, StandardMenus::HelpLinkPolicy::Navigation::other);
+}
+
+void HelpWindow::placeInitially()
+{
+    if (const std::optional<QRect> saved = UserDefaults::frame(QString::fromLatin1(autosaveName))) {
+        resize(saved->size().expandedTo(minimumSize()));
+        move(saved->topLeft());
+        return;
+    }
+    resize(760, 680);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void HelpWindow::saveFrame()
+{
+    if (isVisible())
+        UserDefaults::setFrame(QString::fromLatin1(autosaveName), QRect(pos(), size()));
+}
+
+void HelpWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    saveFrame();
+}
+
+void HelpWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    saveFrame();
+}
+
+QUrl StandardMenus::helpUrl(const QUrl& url)
+{
+    if (!url.isValid())
+        return url;
+    for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        if (item.section(QLatin1Char('='), 0, 0) == QLatin1String("app"))
+            return url;
+    }
+    QUrl out = url;
+    const QString query = url.query(QUrl::FullyEncoded);
+    out.setQuery(query.isEmpty() ? QStringLiteral("app=1") : query + QStringLiteral("&app=1"), QUrl::StrictMode);
+    return out;
+}
+
+QWidget* StandardMenus::makeHelpWindow(const QUrl& url, const QString& title)
+{
+    return new HelpWindow(url, title);
+}
+
+void StandardMenus::openHelp(const Help& help, const QString& title)
+{
+    std::optional<QUrl> url;
+    if (help.kind == Help::Kind::web) {
+        url = helpUrl(help.url);
+    } else if (!(url = bundledPage(help.name))) {
+        QApplication::beep();
+        SystemLog::write(QStringLiteral("StandardMenus: %1.html が Resources にありません").arg(help.name));
+        return;
+    }
+    // Made once and kept: a second open shows the window in its state, without loading again.
+    if (!helpWindow)
+        helpWindow = new HelpWindow(*url, title);
+    bringToFront(helpWindow);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "menus/StandardMenus.h"
+
+#include "engine/Alerts.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QMenu>
+
+// The menus' tests: a full and a minimal configuration, URLs that would open and alerts that would
+// show recorded instead.
+
+using Config = StandardMenus::Config;
+
+class MenusTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        StandardMenus::openUrl = [this](const QUrl& url) { m_opened << url; };
+        StandardMenus::updateItem = nullptr;
+        Alerts::setPresenterForTesting([this](const AlertContent& content) {
+            m_alerts << content;
+            return 0;
+        });
+    }
+
+    void TearDown() override
+    {
+        StandardMenus::openUrl = [](const QUrl&) {};
+        StandardMenus::localize = [](const QString& key) { return key; };
+        StandardMenus::setSystemRootForTesting({});
+        Alerts::setPresenterForTesting({});
+        TempHomeTest::TearDown();
+    }
+
+    Config full()
+    {
+        return Config{QStringLiteral("OVタヴレル"),
+                      QStringLiteral("1.22"),
+                      StandardMenus::Help::web(QUrl(QStringLiteral("https://example.invalid/help/"))),
+                      StandardMenus::Report::web(QUrl(QStringLiteral("https://example.invalid/contact/?type=bug"))),
+                      QUrl(QStringLiteral("https://example.invalid/apps/tavrel/")),
+                      [this] { ++m_checks; },
+                      [this] { ++m_settings; },
+                      std::nullopt};
+    }
+
+    static Config minimal()
+    {
+        return Config{QStringLiteral("OVタヴレル"), QStringLiteral("1.22"), {}, {}, {}, {}, {}, {}};
+    }
+
+    // The titles of the items, separators left out.
+    static QStringList titles(const QMenu& menu)
+    {
+        QStringList out;
+        for (const QAction* a : menu.actions()) {
+            if (!a->isSeparator())
+                out << a->text();
+        }
+        return out;
+    }
+
+    static QAction* item(const QMenu& menu, const QString& title)
+    {
+        for (QAction* a : menu.actions()) {
+            if (a->text() == title)
+                return a;
+        }
+        ADD_FAILURE() << "no item " << title.toStdString();
+        static QAction none;
+        return &none;
+    }
+
+    QList<QUrl> m_opened;
+    QList<AlertContent> m_alerts;
+    int m_checks = 0;
+    int m_settings = 0;
+};

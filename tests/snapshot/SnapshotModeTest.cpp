@@ -1,0 +1,207 @@
+// The snapshot mode's rules, and the real program drawing screens into PNG files on the fake desktop.
+#include "snapshot/SnapshotMode.h"
+#include "snapshot/SnapshotSamples.h"
+
+#include "fake-desktop/FakeDesktop.h"
+#include "support/TestEnv.h"
+#include "ui/AppearanceState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int generousMs = 60000;
+
+TEST(SnapshotRulesTest, MenubarPathReplacesEveryPng)
+{
+    EXPECT_EQ(Snapshot::menubarPath(QStringLiteral("/tmp/a.png")), QStringLiteral("/tmp/a-menubar.png"));
+    EXPECT_EQ(Snapshot::menubarPath(QStringLiteral("/tmp/x.png/a.png")),
+              QStringLiteral("/tmp/x-menubar.png/a-menubar.png"));
+    EXPECT_EQ(Snapshot::menubarPath(QStringLiteral("/tmp/a.PNG")), QStringLiteral("/tmp/a.PNG"));
+}
+
+TEST(SnapshotRulesTest, DelaysFollowTheSwitchAndFallBack)
+{
+    const QList<std::tuple<QString, int, int>> cases{{{}, 1000, 700},     {"0.2", 200, 500}, {"2", 2000, 1700},
+                                                     {"soon", 1000, 700}, {"-1", 1000, 700}, {"nan", 1000, 700}};
+    for (const auto& [delay, capture, item] : cases) {
+        Environment env{{QStringLiteral("TAVREL_SNAPSHOT"), QStringLiteral("/tmp/x.png")}};
+        if (!delay.isNull())
+            env.insert(QStringLiteral("TAVREL_SNAPSHOT_DELAY"), delay);
+        Snapshot::setEnvForTesting(env);
+        EXPECT_EQ(Snapshot::captureDelayMs(), capture) << delay.toStdString();
+        EXPECT_EQ(Snapshot::statusItemDelayMs(), item) << delay.toStdString();
+    }
+    Snapshot::setEnvForTesting(std::nullopt);
+}
+
+TEST(SnapshotRulesTest, SampleRecordsAreTheThreePresetsAndTwoRuns)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<UserPreset> presets = SnapshotSamples::presets();
+    ASSERT_EQ(presets.size(), 3);
+    EXPECT_EQ(presets[0].name, QStringLiteral("発表・会議"));
+    EXPECT_EQ(presets[0].spec.durationKey, QStringLiteral("3"));
+    EXPECT_EQ(presets[1].spec.kind, RunSpec::Kind::watch);
+    EXPECT_EQ(presets[1].spec.thenAction, QStringLiteral("display"));
+    EXPECT_TRUE(presets[2].spec.lid);
+    const QList<HistoryEntry> history = SnapshotSamples::history(now);
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].startedAt, now.addSecs(-3 * 3600));
+    EXPECT_EQ(history[0].guardedSeconds, 6480);
+    EXPECT_EQ(history[1].reason, QStringLiteral("timeup"));
+}
+
+// The real program on the fake desktop, one screen a run.
+class SnapshotRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TAVREL_REQUIRE_FAKE_DESKTOP();
+        ASSERT_TRUE(m_work.isValid());
+        for (const char* folder : {"home/.config", "home/run", "config", "out.png"})
+            ASSERT_TRUE(QDir().mkpath(path(folder)));
+        QFile::setPermissions(path("home/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString path(const char* name) const { return m_work.filePath(QLatin1String(name)); }
+
+    struct Result {
+        int exitCode = -1;
+        QString out;
+    };
+
+    Result snapshot(const QString& png, const QStringList& switches)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("home/run"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1"));
+        env.insert(QStringLiteral("TAVREL_TEST_CONFIG_DIR"), path("config"));
+        env.insert(QStringLiteral("TAVREL_SNAPSHOT"), png);
+        env.insert(QStringLiteral("TAVREL_SNAPSHOT_DELAY"), QStringLiteral("0.5"));
+        for (const QString& pair : switches)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(TAVREL_TEST_BUNDLE "/Contents/MacOS/tavrel"));
+        EXPECT_TRUE(app.waitForStarted());
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return app.state() == QProcess::NotRunning; }, generousMs))
+            << app.readAllStandardError().constData();
+        return {app.exitCode(), QString::fromUtf8(app.readAllStandardOutput())};
+    }
+
+    // The "snapshot: PATH WxH" size, which must be the file's own.
+    static QSize printedSize(const QString& out, const QString& png)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^snapshot: ") + QRegularExpression::escape(png) +
+                                   QStringLiteral(" (\\d+)x(\\d+)$"),
+                               QRegularExpression::MultilineOption)
+                .match(out);
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    }
+
+    static QColor ground(Appearance appearance) { return AppearanceState::palette(appearance).color(QPalette::Window); }
+
+    QTemporaryDir m_work;
+};
+
+TEST_F(SnapshotRunTest, ScreensInBothAppearances)
+{
+    struct Case {
+        const char* name;
+        QStringList switches;
+        QString state; // the beginning of the state line
+        int width;
+        Appearance appearance;
+    };
+    const QList<Case> cases{
+        {"setup", {}, "state: phase=setup mode=timer choice=2 lid=false window=600x", 600, Appearance::light},
+        {"running-dark",
+         {"TAVREL_SNAPSHOT_PHASE=running", "TAVREL_SNAPSHOT_APPEARANCE=dark", "TAVREL_SNAPSHOT_MODE=infinite",
+          "TAVREL_SNAPSHOT_LID=1"},
+         "state: phase=running mode=infinite choice=2 lid=true window=600x",
+         600,
+         Appearance::dark},
+        {"finished",
+         {"TAVREL_SNAPSHOT_PHASE=finished", "TAVREL_SNAPSHOT_REASON=battery", "TAVREL_SNAPSHOT_COUNTDOWN=1"},
+         "state: phase=finished mode=timer",
+         600,
+         Appearance::light},
+        {"settings-dark",
+         {"TAVREL_SNAPSHOT_PHASE=settings", "TAVREL_SNAPSHOT_TAB=notify", "TAVREL_SNAPSHOT_APPEARANCE=dark"},
+         "state: phase=setup mode=timer choice=2 lid=false window=781x",
+         781,
+         Appearance::dark},
+        {"changelog",
+         {"TAVREL_SNAPSHOT_PHASE=changelog"},
+         "state: phase=setup mode=timer choice=2 lid=false window=560x520",
+         560,
+         Appearance::light},
+    };
+    for (const Case& c : cases) {
+        const QString png = m_work.filePath(QString::fromLatin1(c.name) + QStringLiteral(".png"));
+        const Result result = snapshot(png, c.switches);
+        EXPECT_EQ(result.exitCode, 0) << c.name;
+        EXPECT_TRUE(result.out.startsWith(c.state)) << c.name << "\n" << result.out.toStdString();
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull()) << c.name;
+        EXPECT_EQ(printedSize(result.out, png), image.size()) << c.name;
+        EXPECT_EQ(image.width(), c.width) << c.name; // at a pixel ratio of 1
+        EXPECT_EQ(image.pixelColor(0, 0), ground(c.appearance)) << c.name;
+    }
+}
+
+TEST_F(SnapshotRunTest, StatusItemImageBesideTheShot)
+{
+    const QString png = path("out.png") + QStringLiteral("/running.png");
+    const Result result = snapshot(png, {"TAVREL_SNAPSHOT_PHASE=running", "TAVREL_SNAPSHOT_MENUBAR=1"});
+    EXPECT_EQ(result.exitCode, 0);
+    const QString menubar = path("out-menubar.png") + QStringLiteral("/running-menubar.png");
+    // Every ".png" of the path is replaced, the folder's too.
+    EXPECT_TRUE(result.out.contains(QStringLiteral("status item: ") + menubar + QLatin1Char(' ')))
+        << result.out.toStdString();
+    QDir().mkpath(path("out-menubar.png"));
+    const Result again = snapshot(png, {"TAVREL_SNAPSHOT_PHASE=running", "TAVREL_SNAPSHOT_MENUBAR=1"});
+    EXPECT_FALSE(QImage(menubar).isNull()) << again.out.toStdString();
+
+    // Only the running phase has one.
+    const Result setup = snapshot(path("setup.png"), {"TAVREL_SNAPSHOT_MENUBAR=1"});
+    EXPECT_FALSE(setup.out.contains(QStringLiteral("status item:")));
+}
+
+TEST_F(SnapshotRunTest, MadeUpRecordsNeverReachTheUsersFiles)
+{
+    QFile presets(path("config/presets.json"));
+    ASSERT_TRUE(presets.open(QIODevice::WriteOnly));
+    const QByteArray before = "[]\n";
+    presets.write(before);
+    presets.close();
+    const Result result = snapshot(path("presets.png"), {"TAVREL_SNAPSHOT_PHASE=settings",
+                                                         "TAVREL_SNAPSHOT_TAB=presets", "TAVREL_SNAPSHOT_SAMPLES=1",
+                                                         "TAVREL_SNAPSHOT_GRAPH=1", "TAVREL_SNAPSHOT_CONDITIONS=1"});
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(presets.open(QIODevice::ReadOnly));
+    EXPECT_EQ(presets.readAll(), before);
+    EXPECT_EQ(QDir(path("config")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"presets.json"});
+}
+
+TEST_F(SnapshotRunTest, AnImageThatCannotBeWrittenFails)
+{
+    const Result result = snapshot(path("no/such/folder/x.png"), {});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("snapshot failed\n"))) << result.out.toStdString();
+    EXPECT_FALSE(result.out.contains(QStringLiteral("snapshot: ")));
+}
+
+} // namespace
