@@ -1,6 +1,7 @@
 #include "presets/PresetEditor.h"
 
 #include "engine/AppModel.h"
+#include "model/AppEntry.h"
 #include "model/DurationOption.h"
 #include "model/DurationParser.h"
 #include "model/Edition.h"
@@ -22,7 +23,6 @@
 #include "ui/Themed.h"
 #include "ui/UIType.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -184,9 +184,7 @@ QList<PresetEditor::AppChoice> PresetEditor::appChoices(const QList<RunningApp>&
     }
     if (spec.appBundleID && !spec.appBundleID->isEmpty() && !ids.contains(*spec.appBundleID))
         choices.append({*spec.appBundleID, spec.appName.value_or(*spec.appBundleID)});
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    const QCollator collator = AppEntry::nameCollator();
     std::stable_sort(choices.begin(), choices.end(),
                      [&](const AppChoice& a, const AppChoice& b) { return collator.compare(a.name, b.name) < 0; });
     return choices;
