@@ -68,7 +68,6 @@ QString PresetListRow::badgeText() const
 void PresetListRow::refresh()
 {
     setAccessibleName(m_preset.displayName());
-    setAccessibleDescription(isSelected() ? L(QStringLiteral("選択中")) : QString());
     update();
 }
 

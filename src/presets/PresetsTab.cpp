@@ -197,7 +197,11 @@ void PresetsTab::refreshRows()
         rows << row;
         order << preset.id;
     }
-    qDeleteAll(byId);
+    // A row may be in the middle of its own context menu's action.
+    for (PresetListRow* gone : std::as_const(byId)) {
+        gone->hide();
+        gone->deleteLater();
+    }
     m_rows = rows;
     m_emptyNote->setVisible(presets.isEmpty());
     const bool moved = order != m_order;
@@ -237,10 +241,12 @@ void PresetsTab::refreshEditor()
         return;
     if (m_editor) {
         // A name typed and not yet committed belongs to the preset it was typed for.
+        // It may be in the middle of its own delete button's click.
         PresetEditor* old = m_editor;
         m_editor = nullptr;
         old->commitName();
-        delete old;
+        old->hide();
+        old->deleteLater();
     }
     const std::optional<QUuid> id = shownId();
     scrollToSelected();
