@@ -11,11 +11,13 @@
 #include "platform/RunningApps.h"
 #include "presets/BlankTrim.h"
 #include "presets/PresetTile.h"
+#include "presets/PresetsTab.h"
 #include "ui/ActionButton.h"
 #include "ui/ConditionsField.h"
 #include "ui/DimMinutesMenu.h"
 #include "ui/InputFocusRing.h"
 #include "ui/LidText.h"
+#include "ui/MenuTitle.h"
 #include "ui/SubmitField.h"
 #include "ui/SwitchToggle.h"
 #include "ui/TextLabel.h"
@@ -41,17 +43,10 @@ constexpr int rowSpacing = 12;
 constexpr int rowHeight = 30;
 constexpr int sidePadding = 20;
 constexpr int columns = 5;
-constexpr int editorWidth = 540;
-constexpr int controlsWidth = editorWidth - 2 * sidePadding - labelWidth - rowSpacing;
+constexpr int controlsWidth = PresetsTab::editorWidth - 2 * sidePadding - labelWidth - rowSpacing;
 constexpr qreal offOpacity = 0.4;
 const QSize iconTileSize(34, 32);
 const QSize durationTileSize(0, 30);
-
-// Menu titles treat "&" as a mnemonic; application names stay literal.
-QString menuTitle(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 QString withoutBlanks(QString text)
 {

@@ -4,6 +4,7 @@
 #include "model/L.h"
 #include "presets/PresetShortcut.h"
 #include "ui/MIcon.h"
+#include "ui/MenuTitle.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
 
@@ -25,11 +26,6 @@ constexpr int spacing = 6;
 constexpr qreal handleSize = 18;
 constexpr qreal iconSize = 20;
 constexpr int dropLine = 2;
-
-QString menuTitle(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 
