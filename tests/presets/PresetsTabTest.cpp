@@ -1,6 +1,8 @@
 #include "PresetsTabHarness.h"
 
 #include "model/Paths.h"
+#include "presets/PresetCard.h"
+#include "presets/PresetsSection.h"
 #include "ui/ActionButton.h"
 #include "ui/TextLabel.h"
 
@@ -288,4 +290,37 @@ TEST_F(PresetsTabTest, AFileThatCannotBeWrittenIsReportedInTheTab)
     m_undo->undo();
     EXPECT_FALSE(m.presetsSaveError());
     EXPECT_FALSE(tab.saveError()->isVisible());
+}
+
+TEST_F(PresetsTabTest, TheCardsAndTheTabShowTheModelsOrderAfterEveryOperation)
+{
+    AppModel& m = makeModel();
+    addPresets(m, {"A", "B", "C"});
+    PresetsTab& tab = showTab(m);
+    PresetsSection cards(m);
+    const auto expectSameOrder = [&](const char* step) {
+        SCOPED_TRACE(step);
+        expectRowsFollowTheModel(m);
+        const QList<UserPreset> presets = m.presets();
+        const QList<PresetCard*> shown = cards.cards();
+        ASSERT_EQ(shown.size(), std::min<qsizetype>(presets.size(), PresetsSection::cardLimit));
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown.at(i)->preset().id, presets.at(i).id);
+    };
+    m.setSelectedPresetID(m.presets().at(1).id);
+    QTest::mouseClick(tab.duplicateButton(), Qt::LeftButton);
+    expectSameOrder("duplicate");
+    QTest::mouseClick(tab.upButton(), Qt::LeftButton);
+    expectSameOrder("up");
+    ASSERT_TRUE(dragAndDrop(rowOf("A"), PresetListRow::dragText(rowOf("C")->preset().id)));
+    expectSameOrder("drop");
+    QTest::mouseClick(tab.addButton(), Qt::LeftButton);
+    expectSameOrder("add");
+    QTest::mouseClick(tab.editor()->deleteButton(), Qt::LeftButton);
+    expectSameOrder("delete");
+    while (m_undo->canUndo()) {
+        m_undo->undo();
+        expectSameOrder("undo");
+    }
+    EXPECT_EQ(names(m), (QStringList{"A", "B", "C"}));
 }
