@@ -153,6 +153,8 @@ public:
     std::optional<QString> touchIDError() const { return m_touchIDError; }
     TouchIDSudo::Availability touchIDAvailability() const { return m_touchIDAvailability; }
     QList<UserPreset> presets() const { return m_presets; }
+    // Why the last write of the presets file failed; none once a write succeeds.
+    std::optional<QString> presetsSaveError() const { return m_presetsSaveError; }
     QList<HistoryEntry> history() const { return m_history; }
     SettingsTab settingsTab() const { return m_settingsTab; }
     std::optional<QUuid> selectedPresetID() const { return m_selectedPresetID; }
@@ -306,6 +308,7 @@ Q_SIGNALS:
     void touchIDErrorChanged();
     void touchIDAvailabilityChanged();
     void presetsChanged();
+    void presetsSaveErrorChanged();
     void historyChanged();
     void settingsTabChanged();
     void selectedPresetIDChanged();
@@ -421,6 +424,7 @@ private:
     std::optional<QString> m_touchIDError;
     TouchIDSudo::Availability m_touchIDAvailability;
     QList<UserPreset> m_presets;
+    std::optional<QString> m_presetsSaveError;
     QList<HistoryEntry> m_history;
     SettingsTab m_settingsTab = SettingsTab::general;
     std::optional<QUuid> m_selectedPresetID;
@@ -487,6 +491,7 @@ private:
     std::optional<QString> applyWatch(const RunSpec& spec);
     std::optional<qint32> runningPidOf(const QString& bundleId) const;
     RunSpec defaultPresetSpec() const;
+    void savePresets();
     std::function<void()> m_onShowSettings;
     // --- end of lid-closed, fingerprint and preset helpers ---
 };

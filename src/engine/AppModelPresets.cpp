@@ -6,7 +6,6 @@
 #include "model/Edition.h"
 #include "model/Fmt.h"
 #include "model/L.h"
-#include "model/PresetStore.h"
 #include "model/RawValue.h"
 
 #include <QUndoStack>
@@ -135,7 +134,7 @@ void AppModel::setPresets(const QList<UserPreset>& list, QUndoStack* undo, const
         return;
     }
     publish(m_presets, list, &AppModel::presetsChanged);
-    PresetStore::save(m_presets, PresetStore::presetsFile());
+    savePresets();
 }
 
 QUuid AppModel::addPreset(const QString& name, const QString& icon, const RunSpec& spec, QUndoStack* undo)

@@ -2,6 +2,7 @@
 
 #include "model/L.h"
 #include "platform/AppBundle.h"
+#include "ui/MenuTitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,8 +128,7 @@ std::unique_ptr<QMessageBox> StandardMenus::aboutBox(const QString& appName, con
 
 QString StandardMenus::menuText(const QString& text)
 {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return menuTitle(text);
 }
 
 // The services menu and "hide others" / "show all" have no counterpart on this desktop and are left

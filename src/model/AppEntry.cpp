@@ -25,6 +25,14 @@ QString AppEntry::nameOf(const RunningApp& app)
     return app.name.value_or(QStringLiteral("PID ") + QString::number(app.pid));
 }
 
+QCollator AppEntry::nameCollator()
+{
+    QCollator collator{sortLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
 QList<AppEntry> AppEntry::list()
 {
     return list(RunningApps::shared());
@@ -38,9 +46,7 @@ QList<AppEntry> AppEntry::list(const RunningApps& apps)
         if (app.regular && app.pid != self)
             entries.append({app.pid, nameOf(app)});
     }
-    QCollator collator{sortLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    const QCollator collator = nameCollator();
     std::stable_sort(entries.begin(), entries.end(),
                      [&](const AppEntry& a, const AppEntry& b) { return collator.compare(a.name, b.name) < 0; });
     return entries;

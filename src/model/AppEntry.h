@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,8 @@ struct AppEntry {
     static QList<AppEntry> list();
     // The same from another provider than the shared one.
     static QList<AppEntry> list(const RunningApps& apps);
+    // Compares application names the way list() orders them.
+    static QCollator nameCollator();
     // Its localized name, or "PID " and the process id when it has none.
     static QString nameOf(const RunningApp& app);
 };

@@ -7,6 +7,7 @@
 #include "presets/PresetCard.h"
 #include "presets/PresetShortcut.h"
 #include "ui/BaselineAlign.h"
+#include "ui/MenuTitle.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToolTip.h"
@@ -22,13 +23,6 @@ namespace {
 constexpr int partSpacing = 10;
 constexpr int columnMinimum = 10;
 constexpr qreal editSpacing = 4;
-
-// A user's name in a menu title: "&" would otherwise become a mnemonic.
-QString menuTitle(const QString& text)
-{
-    QString title = text;
-    return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "model/L.h"
 #include "model/Settings.h"
+#include "ui/MenuTitle.h"
 #include "ui/Theme.h"
 #include "ui/ToolTip.h"
 #include "ui/UIType.h"
@@ -15,13 +16,6 @@
 namespace {
 
 constexpr int menuHeight = 30;
-
-// Menu titles treat "&" as a mnemonic; these titles are ours, but stay literal all the same.
-QString menuTitle(const QString& text)
-{
-    QString title = text;
-    return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 

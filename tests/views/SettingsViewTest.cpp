@@ -8,6 +8,7 @@
 #include "model/Snapshot.h"
 #include "platform/AppBundle.h"
 #include "platform/UserDefaults.h"
+#include "presets/PresetListRow.h"
 #include "presets/PresetsTab.h"
 #include "services/LoginItem.h"
 #include "services/Notifier.h"
@@ -147,10 +148,10 @@ TEST_F(SettingsViewTest, PresetsTabListsThePresetsByName)
     model().setSettingsTab(SettingsTab::presets);
     SettingsView& view = makeView(QStringLiteral("settings-presets-list"));
     model().addPreset(QStringLiteral("発表 & <b>"), QStringLiteral("coffee"), RunSpec(), nullptr);
-    ASSERT_EQ(view.presets()->names().size(), 2);
-    EXPECT_EQ(view.presets()->names().at(0)->text(), QStringLiteral("発表 & <b>"));
-    EXPECT_EQ(view.presets()->names().at(0)->textFormat(), Qt::PlainText);
-    EXPECT_EQ(view.presets()->names().at(1)->text(), QStringLiteral("会議"));
+    ASSERT_EQ(view.presets()->rows().size(), 2);
+    EXPECT_EQ(view.presets()->rows().at(0)->preset().displayName(), QStringLiteral("発表 & <b>"));
+    EXPECT_EQ(view.presets()->rows().at(0)->accessibleName(), QStringLiteral("発表 & <b>"));
+    EXPECT_EQ(view.presets()->rows().at(1)->preset().name, QStringLiteral("会議"));
 }
 
 TEST_F(SettingsViewTest, WhileBusyTheGeneralTabWaitsButTheBarDoesNot)

@@ -1,4 +1,4 @@
-#include "views/ConditionsEditor.h"
+#include "ui/ConditionsEditor.h"
 
 #include "model/L.h"
 #include "ui/TextLabel.h"

@@ -1,12 +1,12 @@
-#include "views/ConditionsField.h"
+#include "ui/ConditionsField.h"
 
 #include "model/L.h"
 #include "ui/ActionButton.h"
+#include "ui/ConditionsEditor.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 #include "ui/ToolTip.h"
 #include "ui/UIType.h"
-#include "views/ConditionsEditor.h"
 
 #include <QHBoxLayout>
 

@@ -1,11 +1,11 @@
-#include "ViewTest.h"
+#include "ui/WidgetShots.h"
 
 #include "ui/ActionButton.h"
+#include "ui/ConditionsEditor.h"
+#include "ui/ConditionsField.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
-#include "views/ConditionsEditor.h"
-#include "views/ConditionsField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 
 namespace {
 
-class ConditionsFieldTest : public ViewTest {
+class ConditionsFieldTest : public WidgetTest {
 protected:
     Binding<RunConditions> binding()
     {
