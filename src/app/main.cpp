@@ -1,6 +1,8 @@
 // The program: the application object, the icon font, the self-test's files, then the one
-// delegate that runs everything else.
+// delegate that runs everything else (handing over to the self-test when one is asked for).
 #include "model/SelfTestPrepare.h"
+#include "platform/TrayBackend.h"
+#include "selftest/SelfTest.h"
 #include "shell/AppDelegate.h"
 #include "ui/MaterialSymbols.h"
 
@@ -18,7 +20,9 @@ int main(int argc, char* argv[])
     // Before the run controller exists, so that it already reads the self-test's folder.
     SelfTest::prepareIfRequested();
     // Ends with the event loop, before the application object, so that its windows go first.
-    const auto delegate = std::make_unique<AppDelegate>();
+    AppDelegate::Options options;
+    options.selfTest = [](AppDelegate& delegate) { SelfTest::run(delegate); };
+    const auto delegate = std::make_unique<AppDelegate>(std::move(options));
     QTimer::singleShot(0, delegate.get(), &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }

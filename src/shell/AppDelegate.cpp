@@ -198,9 +198,11 @@ void AppDelegate::hookModel()
     });
 }
 
-// The self-test and the snapshot mode take over here; they are not part of this build yet.
+// The self-test and the snapshot mode take over here; the snapshot mode is not part of this build yet.
 void AppDelegate::handOver(const char* mode)
 {
+    if (SelfTest::isRequested() && m_options.selfTest)
+        return m_options.selfTest(*this);
     std::fprintf(stderr, "tavrel: the %s mode is not available in this build\n", mode);
     std::fflush(stderr);
     QTimer::singleShot(0, this, [this] { exit(1); });

@@ -41,6 +41,9 @@ public:
         std::unique_ptr<ColorSchemeSource> colorScheme;
         // Ends the process's event loop; none: QCoreApplication::exit.
         std::function<void(int status)> exit;
+        // Takes over the start-up in self-test mode; the program entry gives it, since the self-test
+        // drives the shell from above.
+        std::function<void(AppDelegate&)> selfTest;
     };
 
     AppDelegate();
