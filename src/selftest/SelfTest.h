@@ -44,6 +44,8 @@ void memory(bool ok, const QString& text);
 Async<Detail> adjust(AppDelegate& app, QString title, qint64 expected);
 // A run without end under one condition: taken away it waits, given back it runs on.
 Async<Detail> conditionCase(AppDelegate& app, std::function<void(RunConditions&)> set, std::function<void()> off);
+// None when the change of the remaining time is within a second of the expected one.
+Detail changeFinding(qint64 change, qint64 expected);
 // Writes the report and asks the application to quit.
 void finish();
 

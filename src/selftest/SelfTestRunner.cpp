@@ -237,11 +237,15 @@ Async<Detail> adjust(AppDelegate& delegate, QString title, qint64 expected)
     if (!perform(menu.get(), title))
         co_return title + QStringLiteral(" がない");
     co_await suspendFor(100);
-    const qint64 change = model.remaining() - before;
+    co_return changeFinding(model.remaining() - before, expected);
+}
+
+Detail changeFinding(qint64 change, qint64 expected)
+{
     if (std::abs(change - expected) < 2)
-        co_return std::nullopt;
-    co_return QStringLiteral("残りの変化 ") + QString::number(change) + QStringLiteral(" 秒（期待 ") +
-        QString::number(expected) + QStringLiteral("）");
+        return std::nullopt;
+    return QStringLiteral("残りの変化 ") + QString::number(change) + QStringLiteral(" 秒（期待 ") +
+           QString::number(expected) + QStringLiteral("）");
 }
 
 void finish()

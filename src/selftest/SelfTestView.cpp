@@ -177,12 +177,13 @@ QWidget* SelfTestView::makeList()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     m_rows->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area fills its content by default; the rounded surface behind shows through.
+    content->setAutoFillBackground(false);
     frame->addWidget(m_scroll);
     // The range grows once the new row is laid out; only then is the bottom known.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {

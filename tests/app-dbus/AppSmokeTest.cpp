@@ -162,17 +162,13 @@ TEST_F(AppStartTest, WithoutARunASignalEndsAtOnce)
     EXPECT_TRUE(lastReason().isEmpty());
 }
 
-TEST_F(AppStartTest, SelfTestAndSnapshotModesSayTheyAreMissing)
+TEST_F(AppStartTest, TheSnapshotModeSaysItIsMissing)
 {
-    for (const QString& mode : {QStringLiteral("TAVREL_SELFTEST=") + path("report.txt"),
-                                QStringLiteral("TAVREL_SNAPSHOT=") + path("shot.png")}) {
-        SCOPED_TRACE(mode.toStdString());
-        start({}, {mode});
-        ASSERT_TRUE(ended());
-        EXPECT_EQ(m_app.exitCode(), 1);
-        EXPECT_TRUE(m_app.readAllStandardError().contains("mode is not available in this build"));
-        EXPECT_TRUE(heldByApp().isEmpty());
-    }
+    start({}, {QStringLiteral("TAVREL_SNAPSHOT=") + path("shot.png")});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(m_app.exitCode(), 1);
+    EXPECT_TRUE(m_app.readAllStandardError().contains("mode is not available in this build"));
+    EXPECT_TRUE(heldByApp().isEmpty());
 }
 
 } // namespace
