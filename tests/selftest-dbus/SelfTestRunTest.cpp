@@ -3,6 +3,7 @@
 #include "SelfTestReport.h"
 
 #include "fake-desktop/FakeDesktop.h"
+#include "support/AppProgram.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -33,18 +34,9 @@ protected:
     {
         TAVREL_REQUIRE_FAKE_DESKTOP();
         ASSERT_TRUE(m_work.isValid());
-        for (const char* folder : {"home/.config", "home/.local/share", "home/.cache", "home/run"})
-            ASSERT_TRUE(QDir().mkpath(path(folder)));
-        QFile::setPermissions(path("home/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    void TearDown() override
-    {
-        if (m_app.state() == QProcess::NotRunning)
-            return;
-        m_app.kill();
-        m_app.waitForFinished();
-    }
+    void TearDown() override { AppProgram::stop(m_app); }
 
     QString path(const char* name) const { return m_work.filePath(QLatin1String(name)); }
     // The report lies in a folder that does not exist yet: the self-test makes it.
@@ -53,13 +45,7 @@ protected:
     // Runs the self-test to its end with the given switches.
     void runSelfTest(const QStringList& switches = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("home/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("home/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("home/run"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = AppProgram::environment(path("home"));
         env.insert(QStringLiteral("TAVREL_SELFTEST"), reportPath());
         for (const char* name : {"TAVREL_SELFTEST_ROUNDS", "TAVREL_SELFTEST_LEAK", "TAVREL_SELFTEST_TRACE",
                                  "TAVREL_SELFTEST_WRONG", "TAVREL_TEST_NO_ADMIN", "TAVREL_TEST_CONFIG_DIR"})
@@ -68,7 +54,7 @@ protected:
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_app.start(QStringLiteral(TAVREL_TEST_BUNDLE "/Contents/MacOS/tavrel"), {});
+        m_app.start(AppProgram::path(), {});
         ASSERT_TRUE(m_app.waitForStarted());
         m_pid = m_app.processId();
         ASSERT_TRUE(TestEnv::waitUntil([&] { return m_app.state() == QProcess::NotRunning; }, runLimitMs));
