@@ -1,7 +1,8 @@
 // The program: the application object, the icon font, the self-test's files, then the one
-// delegate that runs everything else.
+// delegate that runs everything else (handing over to the self-test or the snapshot mode).
 #include "model/SelfTestPrepare.h"
 #include "platform/TrayBackend.h"
+#include "selftest/SelfTest.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
 #include "snapshot/SnapshotMode.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
             Snapshot::placeOffscreen(window);
         Snapshot::runIfRequested(delegate);
     };
+    options.selfTest = [](AppDelegate& delegate) { SelfTest::run(delegate); };
     const auto delegate = std::make_unique<AppDelegate>(std::move(options));
     QTimer::singleShot(0, delegate.get(), &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();

@@ -197,8 +197,11 @@ void AppModel::countdownStep()
 }
 
 // The settings are read again now: a change during the countdown counts, and "none" runs nothing.
+// The self-test never puts the machine to sleep, whatever its settings file holds.
 void AppModel::runThenAction()
 {
+    if (SelfTest::isRequested())
+        return;
     const auto word = pmsetWord(m_settings.thenAction);
     if (!word)
         return;

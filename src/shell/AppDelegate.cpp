@@ -85,9 +85,9 @@ void AppDelegate::applicationDidFinishLaunching()
     observeScreens();
     hookModel();
     if (SelfTest::isRequested())
-        return handOver("self-test");
+        return handOver("self-test", m_options.selfTest);
     if (Snapshot::isRequested())
-        return runSnapshotMode();
+        return handOver("snapshot", m_options.snapshot);
     runNormalMode();
 }
 
@@ -198,21 +198,16 @@ void AppDelegate::hookModel()
     });
 }
 
-// The self-test and the snapshot mode take over here; they are not part of this build yet.
-void AppDelegate::handOver(const char* mode)
+// The self-test and the snapshot mode take over here, in place of the rest of a normal launch (no
+// notifications, no launch checks, no onboarding offer, no daily update check). The program entry
+// brings them; a delegate without one says so and ends.
+void AppDelegate::handOver(const char* mode, const std::function<void(AppDelegate&)>& takeOver)
 {
+    if (takeOver)
+        return takeOver(*this);
     std::fprintf(stderr, "tavrel: the %s mode is not available in this build\n", mode);
     std::fflush(stderr);
     QTimer::singleShot(0, this, [this] { exit(1); });
-}
-
-// The rest of a normal launch does not run: no notifications, no status item unless the capture
-// asks for one, no launch checks, no onboarding offer, no daily update check.
-void AppDelegate::runSnapshotMode()
-{
-    if (!m_options.snapshot)
-        return handOver("snapshot");
-    m_options.snapshot(*this);
 }
 
 void AppDelegate::runNormalMode()

@@ -41,6 +41,9 @@ public:
         std::unique_ptr<ColorSchemeSource> colorScheme;
         // Ends the process's event loop; none: QCoreApplication::exit.
         std::function<void(int status)> exit;
+        // Takes over the start-up in self-test mode; the program entry gives it, since the self-test
+        // drives the shell from above.
+        std::function<void(AppDelegate&)> selfTest;
         // The snapshot mode, which the program entry brings: it takes over after the main window.
         std::function<void(AppDelegate&)> snapshot;
     };
@@ -95,8 +98,7 @@ private:
     void settingsChanged();
     void observeScreens();
     void runNormalMode();
-    void runSnapshotMode();
-    void handOver(const char* mode);
+    void handOver(const char* mode, const std::function<void(AppDelegate&)>& takeOver);
     void checkOtherInstance();
     void checkLeftoverLid();
     void askRestoreLeftover();

@@ -159,7 +159,7 @@ QString glyph(const QString& name)
     return QString::fromUcs4(&code, 1);
 }
 
-std::optional<QIcon> templateImage(const QString& name, qreal size)
+std::optional<QPixmap> templatePixmap(const QString& name, qreal size)
 {
     const std::optional<QFont> iconFont = font(size, false, 400);
     if (!iconFont)
@@ -184,7 +184,15 @@ std::optional<QIcon> templateImage(const QString& name, qreal size)
     painter.drawText(QRectF(origin, measured.size()), Qt::AlignLeft | Qt::AlignTop, text);
     painter.end();
 
-    QIcon icon(pixmap);
+    return pixmap;
+}
+
+std::optional<QIcon> templateImage(const QString& name, qreal size)
+{
+    const std::optional<QPixmap> pixmap = templatePixmap(name, size);
+    if (!pixmap)
+        return std::nullopt;
+    QIcon icon(*pixmap);
     icon.setIsMask(true);
     return icon;
 }

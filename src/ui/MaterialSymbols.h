@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMap>
+#include <QPixmap>
 #include <QString>
 
 #include <optional>
@@ -43,5 +44,7 @@ QString glyph(const QString& name);
 
 // A mask icon of the glyph for the status item and menus, which colour it themselves.
 std::optional<QIcon> templateImage(const QString& name, qreal size = 16);
+// The same glyph as a black pixmap at twice the size, for callers that colour it before making an icon.
+std::optional<QPixmap> templatePixmap(const QString& name, qreal size = 16);
 
 } // namespace MaterialSymbols

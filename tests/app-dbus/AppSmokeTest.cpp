@@ -4,6 +4,7 @@
 #include "fake-desktop/FakeDesktop.h"
 
 #include "support/LoopbackServer.h"
+#include "support/AppProgram.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -24,32 +25,20 @@ namespace {
 
 constexpr int generousMs = 60000;
 
-QString program()
-{
-    return QStringLiteral(TAVREL_TEST_BUNDLE "/Contents/MacOS/tavrel");
-}
-
 class AppSmokeTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
         TAVREL_REQUIRE_FAKE_DESKTOP();
         ASSERT_TRUE(m_work.isValid());
-        for (const char* folder : {"home/.config", "home/.local/share", "home/.cache", "home/run", "config", "tools"})
+        for (const char* folder : {"config", "tools"})
             ASSERT_TRUE(QDir().mkpath(path(folder)));
-        QFile::setPermissions(path("home/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TAVREL_TEST_DATA "/lidguard/fake-pmset"), path("tools/pmset")));
         write("tools/state", "0\n");
         write("sensors", "POWER=ac\nBATTERY=80\nEXTERNAL=0\nLID=open\n");
     }
 
-    void TearDown() override
-    {
-        if (m_app.state() == QProcess::NotRunning)
-            return;
-        m_app.kill();
-        m_app.waitForFinished();
-    }
+    void TearDown() override { AppProgram::stop(m_app); }
 
     QString path(const char* name) const { return m_work.filePath(QLatin1String(name)); }
     void write(const char* name, const QByteArray& data)
@@ -61,13 +50,7 @@ protected:
 
     void start(const QString& menuScript, const QStringList& extra = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("home/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("home/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("home/run"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = AppProgram::environment(path("home"));
         env.insert(QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1"));
         env.insert(QStringLiteral("TAVREL_TEST_CONFIG_DIR"), path("config"));
         env.insert(QStringLiteral("TAVREL_TEST_PMSET"), path("tools/pmset"));
@@ -78,7 +61,7 @@ protected:
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
-        m_app.start(program(), {QStringLiteral("--hidden")});
+        m_app.start(AppProgram::path(), {QStringLiteral("--hidden")});
         ASSERT_TRUE(m_app.waitForStarted());
     }
 
@@ -161,18 +144,6 @@ TEST_F(AppStartTest, WithoutARunASignalEndsAtOnce)
     ASSERT_TRUE(ended());
     EXPECT_EQ(m_app.exitCode(), 0);
     EXPECT_TRUE(lastReason().isEmpty());
-}
-
-TEST_F(AppStartTest, SelfTestModeSaysItIsMissing)
-{
-    for (const QString& mode : {QStringLiteral("TAVREL_SELFTEST=") + path("report.txt")}) {
-        SCOPED_TRACE(mode.toStdString());
-        start({}, {mode});
-        ASSERT_TRUE(ended());
-        EXPECT_EQ(m_app.exitCode(), 1);
-        EXPECT_TRUE(m_app.readAllStandardError().contains("mode is not available in this build"));
-        EXPECT_TRUE(heldByApp().isEmpty());
-    }
 }
 
 TEST_F(AppStartTest, ANewerVersionShowsInTheStatusMenuAndTheSettings)

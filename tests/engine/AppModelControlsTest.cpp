@@ -5,6 +5,7 @@
 #include "services/LockFile.h"
 #include "services/SampleStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -425,4 +426,18 @@ TEST_F(AppModelControlsTest, EarlierLidOperationAnsweringDuringTheRestoreChanges
     EXPECT_FALSE(m.isBusy());
     EXPECT_EQ(m.lidRestore(), LidRestore::restored);
     EXPECT_EQ(m_finished, QList<bool>{true});
+}
+
+TEST_F(AppModelControlsTest, TheSelfTestNeverRunsAnEndAction)
+{
+    AppModel& m = startRun(QStringLiteral("1"), endAction(ThenAction::sleep));
+    // Its report beside a folder of its own; the settings on disk may still say "sleep".
+    const QString report = home() + QStringLiteral("/selftest/report.txt");
+    QDir().mkpath(home() + QStringLiteral("/selftest/tavrel-selftest-config"));
+    setEnv({{QStringLiteral("TAVREL_SELFTEST"), report}});
+    tickUntil(m.endDate());
+    tick(10);
+
+    EXPECT_EQ(m.phase(), Phase::finished);
+    EXPECT_TRUE(m_commands.isEmpty());
 }
