@@ -175,6 +175,14 @@ QWidget* touchIDWindow(AppModel& model)
     return hostWindow(new TouchIDSheet(model, enable));
 }
 
+// A window made for the capture goes with the main window; it stays a window of its own.
+QWidget* owned(QWidget* main, QWidget* window)
+{
+    if (main)
+        window->setParent(main, window->windowFlags());
+    return window;
+}
+
 void scheduleStatusItem(AppDelegate& app, const QString& path)
 {
     StatusItem* item = app.statusItem();
@@ -206,11 +214,11 @@ QWidget* preparePhase(AppDelegate& app, AppModel& model, const QDateTime& now, c
     } else if (phase == QLatin1String("settings")) {
         other = settingsWindow(app, model);
     } else if (phase == QLatin1String("changelog")) {
-        other = StandardMenus::makeReleaseNotesWindow(MainMenu::standardMenusConfig({}));
+        other = owned(main, StandardMenus::makeReleaseNotesWindow(MainMenu::standardMenusConfig({})));
     } else if (phase == QLatin1String("onboarding")) {
-        other = hostWindow(new OnboardingView(Notifier::shared(), LoginItem::shared(), [] {}));
+        other = owned(main, hostWindow(new OnboardingView(Notifier::shared(), LoginItem::shared(), [] {})));
     } else if (phase == QLatin1String("touchid")) {
-        other = touchIDWindow(model);
+        other = owned(main, touchIDWindow(model));
     }
     if (!other)
         return main;
