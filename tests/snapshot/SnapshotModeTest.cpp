@@ -3,6 +3,7 @@
 #include "snapshot/SnapshotSamples.h"
 
 #include "fake-desktop/FakeDesktop.h"
+#include "support/AppProgram.h"
 #include "support/TestEnv.h"
 #include "ui/AppearanceState.h"
 
@@ -66,9 +67,8 @@ protected:
     {
         TAVREL_REQUIRE_FAKE_DESKTOP();
         ASSERT_TRUE(m_work.isValid());
-        for (const char* folder : {"home/.config", "home/run", "config", "out.png"})
+        for (const char* folder : {"config", "out.png"})
             ASSERT_TRUE(QDir().mkpath(path(folder)));
-        QFile::setPermissions(path("home/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString path(const char* name) const { return m_work.filePath(QLatin1String(name)); }
@@ -80,11 +80,7 @@ protected:
 
     Result snapshot(const QString& png, const QStringList& switches)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("home/run"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = AppProgram::environment(path("home"));
         env.insert(QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1"));
         env.insert(QStringLiteral("TAVREL_TEST_CONFIG_DIR"), path("config"));
         env.insert(QStringLiteral("TAVREL_SNAPSHOT"), png);
@@ -93,10 +89,11 @@ protected:
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         QProcess app;
         app.setProcessEnvironment(env);
-        app.start(QStringLiteral(TAVREL_TEST_BUNDLE "/Contents/MacOS/tavrel"));
+        app.start(AppProgram::path());
         EXPECT_TRUE(app.waitForStarted());
         EXPECT_TRUE(TestEnv::waitUntil([&] { return app.state() == QProcess::NotRunning; }, generousMs))
             << app.readAllStandardError().constData();
+        AppProgram::stop(app);
         return {app.exitCode(), QString::fromUtf8(app.readAllStandardOutput())};
     }
 
