@@ -1,6 +1,7 @@
 #include "presets/PresetAddButton.h"
 
 #include "model/L.h"
+#include "ui/ActionKind.h"
 #include "ui/MIcon.h"
 #include "ui/Theme.h"
 #include "ui/ToolTip.h"
@@ -61,7 +62,7 @@ void PresetAddButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isDown() ? 0.75 : 1);
+    painter.setOpacity(actionOpacity(isEnabled(), isDown()));
     if (m_hovering && isEnabled()) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);

@@ -343,7 +343,12 @@ TEST_F(SetupViewTest, LowBatteryBlocksOnlyASwitchThatIsOff)
     makeView(QStringLiteral("setup-lid-low"));
     ASSERT_TRUE(m_watch->lidBlockedByBattery());
     EXPECT_FALSE(lid().lidSwitch()->isEnabled());
-    EXPECT_EQ(Themed::opacity(lid().switchBox()), 0.4);
+    // The track is faded; its text keeps the disabled colour and the info button stays clear.
+    EXPECT_EQ(Themed::opacity(lid().lidSwitch()), 0.4);
+    EXPECT_EQ(Themed::opacity(lid().switchBox()), 1);
+    EXPECT_EQ(Themed::opacity(lid().switchLabel()), 1);
+    EXPECT_EQ(Themed::opacity(lid().infoTip()), 1);
+    EXPECT_NEAR(lid().switchLabel()->palette().color(QPalette::WindowText).alphaF(), 0.45, 0.01);
     EXPECT_TRUE(lid().cautionNote()->isVisible());
     EXPECT_FALSE(lid().offNote()->isVisible());
     EXPECT_EQ(lid().caution()->label()->text(), QStringLiteral("バッテリー残量が 10% 以下のため、オンにできません"));
@@ -357,7 +362,7 @@ TEST_F(SetupViewTest, LowBatteryBlocksOnlyASwitchThatIsOff)
     shot(QStringLiteral("setup-lid-on-low"));
     EXPECT_TRUE(lid().lidSwitch()->isChecked());
     EXPECT_TRUE(lid().lidSwitch()->isEnabled());
-    EXPECT_EQ(Themed::opacity(lid().switchBox()), 1);
+    EXPECT_EQ(Themed::opacity(lid().lidSwitch()), 1);
     EXPECT_EQ(lid().caution()->label()->text(), QStringLiteral("カバンなど熱のこもる場所に入れないでください"));
 
     QTest::mouseClick(lid().lidSwitch(), Qt::LeftButton);
@@ -387,6 +392,7 @@ TEST_F(SetupViewTest, InfoTipNamesHowSwitchingOnIsConfirmed)
 TEST_F(SetupViewTest, BusyShowsTheMessageAndDisablesTheWholeScreen)
 {
     makeView(QStringLiteral("setup-idle"));
+    model().editSettings([](Settings& s) { s.setDisplay(DisplayChoice::dim); });
     EXPECT_FALSE(footer().busyIndicator()->isVisible());
     activate();
     // The switch's text switches it too.
@@ -403,6 +409,11 @@ TEST_F(SetupViewTest, BusyShowsTheMessageAndDisablesTheWholeScreen)
                                          tiles().at(0), other().segments()->segments().at(0), lid().lidSwitch(),
                                          footer().quickStarts().at(0), view().behavior()->dimMenu(), view().presets()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    // What takes no clicks looks it: tiles, segments, the minutes menu.
+    EXPECT_EQ(tiles().at(0)->currentOpacity(), 0.45);
+    const QImage track = view().behavior()->thenChoice()->grab().toImage();
+    EXPECT_NE(track.pixelColor(1, track.height() / 2), Theme::surface().now());
+    EXPECT_EQ(Themed::opacity(view().behavior()->dimMenu()), 0.4);
     QTest::keyClick(&view(), Qt::Key_8, Qt::ControlModifier);
     QTest::qWait(300);
     EXPECT_EQ(model().choice(), DurationOption::defaultKey);
@@ -410,6 +421,10 @@ TEST_F(SetupViewTest, BusyShowsTheMessageAndDisablesTheWholeScreen)
     m_lid.completeStart(AdminResult::ok());
     EXPECT_FALSE(model().isBusy());
     EXPECT_TRUE(tiles().at(0)->isEnabled());
+    EXPECT_EQ(tiles().at(0)->currentOpacity(), 1);
+    EXPECT_EQ(Themed::opacity(view().behavior()->dimMenu()), 1);
+    // The switch's text is back in the ink colour as soon as the step is done.
+    EXPECT_EQ(lid().switchLabel()->palette().color(QPalette::WindowText), Theme::ink().now());
     EXPECT_TRUE(footer().startButton()->isEnabled());
     EXPECT_FALSE(footer().busyIndicator()->isVisible());
     EXPECT_EQ(footer().detail()->text(), QStringLiteral("終了予定 13:00"));
