@@ -6,6 +6,7 @@
 #include "ui/ActionButton.h"
 #include "ui/IconButton.h"
 #include "ui/ShellActions.h"
+#include "ui/ToolTip.h"
 
 #include <QMenu>
 #include <QTest>
@@ -54,7 +55,8 @@ TEST_F(PresetsSectionTest, WithoutPresetsTheAddButtonOpensThePresetsTab)
     EXPECT_TRUE(section.cards().isEmpty());
     EXPECT_EQ(section.addButton()->title(), QStringLiteral("プリセットを作る"));
     EXPECT_EQ(section.addButton()->detail(), QStringLiteral("よく使う組み合わせを、クリックするだけで始められます"));
-    EXPECT_EQ(section.addButton()->toolTip(), QStringLiteral("<qt>設定のウインドウのプリセットのタブを開きます</qt>"));
+    EXPECT_EQ(section.addButton()->toolTip(),
+              ToolTip::plain(QStringLiteral("設定のウインドウのプリセットのタブを開きます")));
 
     QTest::mouseClick(section.addButton(), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
@@ -70,7 +72,7 @@ TEST_F(PresetsSectionTest, ShowsFourCardsInTwoColumnsAndTheRestInAMenu)
 
     EXPECT_EQ(section.addButton(), nullptr);
     ASSERT_NE(section.editButton(), nullptr);
-    EXPECT_EQ(section.editButton()->toolTip(), QStringLiteral("<qt>追加・編集・並べ替え・削除</qt>"));
+    EXPECT_EQ(section.editButton()->toolTip(), ToolTip::plain(QStringLiteral("追加・編集・並べ替え・削除")));
     const QList<PresetCard*> cards = section.cards();
     ASSERT_EQ(cards.size(), PresetsSection::cardLimit);
     for (int i = 0; i < cards.size(); ++i)
@@ -85,7 +87,7 @@ TEST_F(PresetsSectionTest, ShowsFourCardsInTwoColumnsAndTheRestInAMenu)
     ASSERT_NE(section.moreButton(), nullptr);
     EXPECT_EQ(section.moreButton()->text(), QStringLiteral("ほか 2件"));
     EXPECT_EQ(section.moreButton()->toolTip(),
-              QStringLiteral("<qt>5件目からのプリセット。クリックするとすぐ始まります</qt>"));
+              ToolTip::plain(QStringLiteral("5件目からのプリセット。クリックするとすぐ始まります")));
     QStringList titles;
     for (QAction* item : section.moreMenu()->actions())
         titles << item->text();

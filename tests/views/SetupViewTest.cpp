@@ -123,7 +123,7 @@ TEST_F(SetupViewTest, ScreenIsHeaderContentAndFooterInOrder)
     // The texts that name the keys speak of Ctrl.
     EXPECT_EQ(v.durations()->title()->note()->text(), QStringLiteral("Ctrl+1〜Ctrl+9"));
     EXPECT_EQ(t.at(4)->hintText(), QStringLiteral("Ctrl+5"));
-    EXPECT_EQ(t.at(4)->toolTip(), QStringLiteral("<qt>Ctrl+5 でも選べます</qt>"));
+    EXPECT_EQ(t.at(4)->toolTip(), ToolTip::plain(QStringLiteral("Ctrl+5 でも選べます")));
     // The first showing refreshes the running applications and changes no choice.
     EXPECT_EQ(model().runningApps().size(), 1);
     EXPECT_EQ(model().choice(), DurationOption::defaultKey);
