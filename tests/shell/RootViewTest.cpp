@@ -12,6 +12,7 @@
 
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -109,6 +110,9 @@ TEST_F(RootViewTest, WindowIsTitledAndTakesItsContentsSize)
     EXPECT_EQ(bar->parentWidget(), &window);
     EXPECT_GE(window.height(), window.rootView()->height() + bar->height());
     EXPECT_NE(window.undoStack(), nullptr);
+    // Never taller than 640 nor than the screen's free room, title bar and menu included.
+    EXPECT_LE(window.rootView()->height(), Layout::windowHeight);
+    EXPECT_LE(window.frameGeometry().height(), window.screen()->availableGeometry().height());
 }
 
 TEST_F(RootViewTest, CloseWithQuitAsksToQuitAndKeepsTheWindow)

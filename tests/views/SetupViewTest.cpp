@@ -8,6 +8,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/DimMinutesMenu.h"
 #include "ui/Layout.h"
+#include "ui/ScrollColumn.h"
 #include "ui/SegmentedChoice.h"
 #include "ui/SwitchToggle.h"
 #include "ui/TextLabel.h"
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -102,12 +104,14 @@ TEST_F(SetupViewTest, ScreenIsHeaderContentAndFooterInOrder)
     SetupView& v = makeView(QStringLiteral("setup"));
     EXPECT_EQ(v.header()->geometry(), QRect(0, 0, 600, 40));
     // The content column: 22 at the sides, 4 below the header, 18 between its sections.
-    EXPECT_EQ(v.presets()->geometry().topLeft(), QPoint(22, 44));
+    const auto inView = [&](QWidget* w) { return QRect(w->mapTo(&v, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(v.middle()->y(), 40);
+    EXPECT_EQ(inView(v.presets()).topLeft(), QPoint(22, 44));
     EXPECT_EQ(v.presets()->width(), 556);
     EXPECT_EQ(v.durations()->y(), v.presets()->geometry().bottom() + 1 + 18);
     EXPECT_EQ(v.other()->y(), v.durations()->geometry().bottom() + 1 + 18);
     EXPECT_EQ(v.behavior()->y(), v.other()->geometry().bottom() + 1 + 18);
-    EXPECT_EQ(v.footer()->y(), v.behavior()->geometry().bottom() + 1 + 14);
+    EXPECT_EQ(v.footer()->y(), v.middle()->geometry().bottom() + 1);
     EXPECT_EQ(v.footer()->geometry().right(), 599);
     EXPECT_EQ(v.footer()->geometry().bottom(), v.height() - 1);
 
@@ -127,6 +131,42 @@ TEST_F(SetupViewTest, ScreenIsHeaderContentAndFooterInOrder)
     // The first showing refreshes the running applications and changes no choice.
     EXPECT_EQ(model().runningApps().size(), 1);
     EXPECT_EQ(model().choice(), DurationOption::defaultKey);
+}
+
+// On first start the screen fits the window's 640 pixels; what does not fit scrolls between the
+// header and the footer, and a control reached with Tab is scrolled into view.
+TEST_F(SetupViewTest, FirstStartFitsAndTheMiddleScrollsBetweenHeaderAndFooter)
+{
+    SetupView& v = makeView(QStringLiteral("setup-first-start"));
+    EXPECT_LE(v.height(), 640);
+    EXPECT_LE(v.sizeHint().height(), 640);
+    EXPECT_GE(v.footer()->height(), v.footer()->sizeHint().height());
+
+    v.setHeightLimit(420);
+    shot(QStringLiteral("setup-short-screen"));
+    EXPECT_LE(v.sizeHint().height(), 420);
+    v.resize(v.width(), v.sizeHint().height());
+    WidgetShots::settle();
+    EXPECT_TRUE(v.middle()->scrolls());
+    EXPECT_EQ(v.header()->y(), 0);
+    EXPECT_EQ(v.footer()->geometry().bottom(), v.height() - 1);
+    EXPECT_EQ(v.footer()->height(), v.footer()->sizeHint().height());
+
+    // The lid switch lies below the fold until the focus reaches it.
+    activate();
+    SwitchToggle* lidSwitch = lid().lidSwitch();
+    const auto visibleInMiddle = [&] {
+        const QRect r(lidSwitch->mapTo(v.middle()->viewport(), QPoint(0, 0)), lidSwitch->size());
+        return v.middle()->viewport()->rect().contains(r);
+    };
+    EXPECT_FALSE(visibleInMiddle());
+    QWidget* focus = view().durations()->tiles().at(0);
+    focus->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60 && !lidSwitch->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &v, Qt::Key_Tab);
+    ASSERT_TRUE(lidSwitch->hasFocus());
+    EXPECT_TRUE(visibleInMiddle());
+    shot(QStringLiteral("setup-short-screen-scrolled"));
 }
 
 TEST_F(SetupViewTest, EveryChoiceShowsItsTileSegmentAndDetail)
