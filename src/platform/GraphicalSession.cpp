@@ -15,7 +15,8 @@ bool available(const QProcessEnvironment& env)
 // Said before the application object exists, so the text table cannot be read yet.
 QString missingText()
 {
-    return QStringLiteral("tavrel: 画面が見つかりません。デスクトップ（グラフィカルなセッション）の中で起動してください。");
+    return QStringLiteral(
+        "tavrel: 画面が見つかりません。デスクトップ（グラフィカルなセッション）の中で起動してください。");
 }
 
 } // namespace GraphicalSession

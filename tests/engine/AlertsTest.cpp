@@ -7,10 +7,10 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QLabel>
 #include <QIcon>
-#include <QPixmap>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -56,9 +56,9 @@ TEST_F(AlertsTest, InfoShowsTheTextsWithOneOk)
 {
     Alerts::info(QStringLiteral("始められませんでした"), QStringLiteral("理由"));
     ASSERT_EQ(m_shown.size(), 1);
-    EXPECT_EQ(
-        m_shown[0],
-        (AlertContent{QStringLiteral("始められませんでした"), QStringLiteral("理由"), {QStringLiteral("OK")}, 0, true}));
+    EXPECT_EQ(m_shown[0],
+              (AlertContent{
+                  QStringLiteral("始められませんでした"), QStringLiteral("理由"), {QStringLiteral("OK")}, 0, true}));
 }
 
 // A notice (the about panel) shows the application's icon; questions keep the warning sign.
@@ -68,8 +68,8 @@ TEST_F(AlertsTest, NoticesShowTheApplicationsIcon)
     square.fill(Qt::darkBlue);
     const QIcon before = QApplication::windowIcon();
     QApplication::setWindowIcon(QIcon(square));
-    const std::unique_ptr<QMessageBox> notice =
-        Alerts::messageBox({QStringLiteral("OV Tavrel"), QStringLiteral("バージョン 1.0"), {QStringLiteral("OK")}, 0, true});
+    const std::unique_ptr<QMessageBox> notice = Alerts::messageBox(
+        {QStringLiteral("OV Tavrel"), QStringLiteral("バージョン 1.0"), {QStringLiteral("OK")}, 0, true});
     EXPECT_NE(notice->icon(), QMessageBox::Warning);
     EXPECT_FALSE(notice->iconPixmap().isNull());
     EXPECT_EQ(notice->iconPixmap().toImage().pixelColor(8, 8), QColor(Qt::darkBlue));
