@@ -91,14 +91,18 @@ int TextLabel::heightForWidth(int width) const
     return layLines(std::max(width - extraWidth(), 1)).count * UIType::lineHeight(font()) + extraHeight();
 }
 
+// A wrapping label keeps the label's own choice of width and takes the height of its lines there.
+QSize TextLabel::atWidth(int width) const
+{
+    return {width, heightForWidth(width)};
+}
+
 QSize TextLabel::sizeHint() const
 {
     if (!laysOutItself())
         return QLabel::sizeHint();
-    if (wordWrap()) {
-        const int width = QLabel::sizeHint().width();
-        return {width, heightForWidth(width)};
-    }
+    if (wordWrap())
+        return atWidth(QLabel::sizeHint().width());
     const Lines lines = layLines(0);
     return {static_cast<int>(std::ceil(lines.widest)) + extraWidth(),
             lines.count * UIType::lineHeight(font()) + extraHeight()};
@@ -108,10 +112,8 @@ QSize TextLabel::minimumSizeHint() const
 {
     if (!laysOutItself())
         return QLabel::minimumSizeHint();
-    if (wordWrap()) {
-        const int width = QLabel::minimumSizeHint().width();
-        return {width, heightForWidth(width)};
-    }
+    if (wordWrap())
+        return atWidth(QLabel::minimumSizeHint().width());
     return sizeHint();
 }
 

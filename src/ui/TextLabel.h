@@ -35,6 +35,7 @@ private:
     struct Lines;
     Lines layLines(int width) const;
     int extraHeight() const;
+    QSize atWidth(int width) const;
     int extraWidth() const;
 
     std::optional<ColorPair> m_color;
