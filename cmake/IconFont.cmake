@@ -36,5 +36,15 @@ add_custom_command(OUTPUT ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_fo
   COMMENT "Converting the icon font"
   VERBATIM)
 
+# The application's icon, drawn from the filled font.
+set(TAVREL_APP_ICON ${TAVREL_BUNDLE_RESOURCES}/tavrel.svg)
+add_custom_command(OUTPUT ${TAVREL_APP_ICON}
+  COMMAND ${TAVREL_FONT_PYTHON} ${icon_font_src}/make_app_icon.py ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
+    ${TAVREL_APP_ICON}
+  DEPENDS ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf ${icon_font_src}/make_app_icon.py
+  COMMENT "Drawing the application icon"
+  VERBATIM)
+
 add_custom_target(tavrel_icon_font ALL
-  DEPENDS ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf)
+  DEPENDS ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
+    ${TAVREL_APP_ICON})

@@ -1,6 +1,8 @@
 // The program: the application object, the icon font, the self-test's files, then the one
 // delegate that runs everything else (handing over to the self-test or the snapshot mode).
 #include "model/SelfTestPrepare.h"
+#include "platform/AppBundle.h"
+#include "platform/GraphicalSession.h"
 #include "platform/TrayBackend.h"
 #include "selftest/SelfTest.h"
 #include "shell/AppDelegate.h"
@@ -9,16 +11,24 @@
 #include "ui/MaterialSymbols.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[])
 {
+    // Without a display Qt would abort with a message of its own.
+    if (!GraphicalSession::available()) {
+        std::fprintf(stderr, "%s\n", GraphicalSession::missingText().toUtf8().constData());
+        return 1;
+    }
     QApplication app(argc, argv);
     // Closing the last window is the close action's decision, not Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
     MaterialSymbols::registerFont();
+    QApplication::setWindowIcon(QIcon(AppBundle::resourcesPath() + QStringLiteral("/tavrel.svg")));
     // Before the run controller exists, so that it already reads the self-test's folder.
     SelfTest::prepareIfRequested();
     // Ends with the event loop, before the application object, so that its windows go first.

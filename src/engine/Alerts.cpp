@@ -6,7 +6,9 @@
 #include "services/LockFile.h"
 #include "services/TouchIDSudo.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,7 +66,7 @@ namespace Alerts {
 void info(const QString& title, const QString& text)
 {
     // "OK" is the one text not looked up.
-    present({title, text, {QStringLiteral("OK")}, 0});
+    present({title, text, {QStringLiteral("OK")}, 0, true});
 }
 
 bool confirmStopOther(const LockInfo& info)
@@ -128,7 +130,11 @@ void setPresenterForTesting(Presenter presenter)
 std::unique_ptr<QMessageBox> messageBox(const AlertContent& content)
 {
     auto box = std::make_unique<QMessageBox>();
-    box->setIcon(QMessageBox::Warning);
+    const QIcon appIcon = QApplication::windowIcon();
+    if (content.notice && !appIcon.isNull())
+        box->setIconPixmap(appIcon.pixmap(QSize(64, 64), box->devicePixelRatioF()));
+    else
+        box->setIcon(content.notice ? QMessageBox::Information : QMessageBox::Warning);
     box->setWindowTitle(AppInfo::name());
     box->setTextFormat(Qt::PlainText);
     box->setText(content.message);

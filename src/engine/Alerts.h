@@ -16,6 +16,7 @@ struct AlertContent {
     QString informative;
     QStringList buttons; // in the order given; the first is the default (Return) button
     int escapeIndex = 0; // the button that Escape, or closing the alert, chooses
+    bool notice = false; // a plain notice (the about panel): the application's icon, not a warning
     bool operator==(const AlertContent&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUndoStack>
@@ -22,6 +23,8 @@ namespace {
 // Titled, closable and minimisable; its size follows the content.
 constexpr Qt::WindowFlags shownControls = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                           Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+
+constexpr int assumedTitleBar = 40;
 
 } // namespace
 
@@ -45,13 +48,36 @@ MainWindow::MainWindow(AppModel& model, Options options, QWidget* parent)
 void MainWindow::setMenuBar(QMenuBar* bar)
 {
     m_layout->setMenuBar(bar);
+    fitToScreen();
 }
 
 void MainWindow::makeContent()
 {
     m_root = new RootView(m_model, m_views, this);
     m_layout->addWidget(m_root);
+    fitToScreen();
     m_layout->activate();
+}
+
+// The window is never taller than its screen's free room, title bar and menu bar included.
+void MainWindow::fitToScreen()
+{
+    const QScreen* shown = screen();
+    if (!m_root || !shown)
+        return;
+    // Before the window manager has framed it, a title bar of the usual height is assumed.
+    const int frame = isVisible() ? frameGeometry().height() - height() : assumedTitleBar;
+    const QWidget* bar = m_layout->menuBar();
+    const int menu = bar ? bar->sizeHint().height() : 0;
+    m_root->setHeightLimit(shown->availableGeometry().height() - frame - menu);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QuietFocusWindow::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
+        fitToScreen();
+    return handled;
 }
 
 void MainWindow::showWindow()
@@ -120,6 +146,8 @@ bool MainWindow::trayAvailable() const
 void MainWindow::moveEvent(QMoveEvent* event)
 {
     QuietFocusWindow::moveEvent(event);
+    // The frame's height is known once the window manager has placed it.
+    fitToScreen();
     if (isVisible())
         m_placement.save();
 }

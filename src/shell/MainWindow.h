@@ -59,7 +59,11 @@ public:
     // focus ring when it opens.
     static void clearInitialFocus(QWidget* window);
 
+    // Keeps the window within its screen's free room: the screens' limit follows it.
+    void fitToScreen();
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

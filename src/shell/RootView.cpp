@@ -13,6 +13,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 RootView::RootView(AppModel& model, QWidget* parent) : RootView(model, Services{}, parent) {}
 
 RootView::RootView(AppModel& model, Services services, QWidget* parent)
@@ -54,12 +56,23 @@ void RootView::showPhase()
     next->show();
 }
 
+void RootView::setHeightLimit(int limit)
+{
+    limit = std::min(limit, Layout::windowHeight);
+    if (limit == m_limit)
+        return;
+    m_limit = limit;
+    if (auto* setup = qobject_cast<SetupView*>(m_screen.data()))
+        setup->setHeightLimit(limit);
+}
+
 QWidget* RootView::makeScreen(Phase phase)
 {
     QWidget* screen = nullptr;
     switch (phase) {
     case Phase::setup:
         screen = new SetupView(m_model, m_watch, m_notifier, this);
+        static_cast<SetupView*>(screen)->setHeightLimit(m_limit);
         break;
     case Phase::running:
         screen = new RunningView(m_model, m_notifier, this);

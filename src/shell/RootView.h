@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RunState.h"
+#include "ui/Layout.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,7 @@ class SystemWatch;
 
 // The main window's content: the setup, running or finished screen, by the run controller's phase.
 // A change of phase replaces the screen; the window around it stays. Each screen is 600 pixels wide
-// and takes its height from its content.
+// and takes its height from its content, up to a limit.
 class RootView : public QWidget {
     Q_OBJECT
 
@@ -30,6 +31,11 @@ public:
     QWidget* screen() const { return m_screen; }
     Phase shownPhase() const { return m_shown; }
 
+    // The most the screens may be high (the window's room on its screen); the setup screen's
+    // middle scrolls beyond it.
+    void setHeightLimit(int limit);
+    int heightLimit() const { return m_limit; }
+
 private:
     void showPhase();
     QWidget* makeScreen(Phase phase);
@@ -40,4 +46,5 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_screen;
     Phase m_shown = Phase::setup;
+    int m_limit = Layout::windowHeight;
 };

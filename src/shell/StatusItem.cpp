@@ -9,6 +9,7 @@
 #include "platform/TrayBackend.h"
 #include "services/SystemWatch.h"
 #include "shell/MaskIcon.h"
+#include "ui/AppearanceState.h"
 #include "update/UpdateChecker.h"
 
 #include <QGuiApplication>
@@ -93,7 +94,7 @@ void StatusItem::removeStatusItem()
 void StatusItem::menuNeedsUpdate()
 {
     if (m_menu)
-        m_statusMenu.rebuild(m_menu);
+        m_statusMenu.rebuildStatusMenu(m_menu);
 }
 
 StatusItem::Titles StatusItem::titles() const
@@ -128,8 +129,8 @@ void StatusItem::refreshIcon()
     const QString name = iconName();
     if (name == m_iconName)
         return;
-    // Panels differ; the application's text colour is the best guess at theirs.
-    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+    // The icon sits on the panel, which keeps the desktop's colours when the application is dark.
+    const QColor color = AppearanceState::shared().desktopPalette().color(QPalette::WindowText);
     const std::optional<QIcon> image = MaskIcon::glyph(name, color);
     const QIcon icon = image ? *image : QGuiApplication::windowIcon();
     m_backend->setIcon(icon);
@@ -182,7 +183,7 @@ QString StatusItem::snapshotStatusItem(const QString& path)
 std::unique_ptr<QMenu> StatusItem::selfTestStatusMenu()
 {
     auto menu = std::make_unique<QMenu>();
-    m_statusMenu.rebuild(menu.get());
+    m_statusMenu.rebuildStatusMenu(menu.get());
     return menu;
 }
 

@@ -69,7 +69,7 @@ StatusMenu::StatusMenu(AppModel& model, SystemWatch& watch, UpdateChecker& updat
 {
 }
 
-void StatusMenu::rebuild(QMenu* menu)
+void StatusMenu::rebuildStatusMenu(QMenu* menu)
 {
     menu->clear();
     qDeleteAll(menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));

@@ -29,7 +29,7 @@ public:
     StatusMenu(AppModel& model, SystemWatch& watch, UpdateChecker& updates, Hooks hooks);
 
     // Replaces the menu's items (and submenus) with the menu as it should read now.
-    void rebuild(QMenu* menu);
+    void rebuildStatusMenu(QMenu* menu);
     // Enables each item of the menu and its submenus by validateMenuItem().
     void validate(QMenu* menu) const;
     bool validateMenuItem(const QAction* item) const;

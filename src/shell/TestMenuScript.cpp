@@ -56,7 +56,7 @@ bool reportUpdates(StatusMenu& statusMenu)
     if (kind == UpdateChecker::State::Kind::Idle || kind == UpdateChecker::State::Kind::Checking)
         return false;
     QMenu menu;
-    statusMenu.rebuild(&menu);
+    statusMenu.rebuildStatusMenu(&menu);
     QString item = QStringLiteral("none");
     for (const QAction* action : menu.actions()) {
         if (MenuActions::of(action) == MenuAction::openUpdate)

@@ -14,10 +14,17 @@ AppearanceState& AppearanceState::shared()
 void AppearanceState::setAppearance(Appearance appearance)
 {
     m_appearance = appearance;
+    if (!m_desktop)
+        m_desktop = QApplication::palette();
     QApplication::setPalette(palette(appearance));
     Q_EMIT changed();
     for (QWidget* widget : QApplication::allWidgets())
         widget->update();
+}
+
+QPalette AppearanceState::desktopPalette() const
+{
+    return m_desktop ? *m_desktop : QApplication::palette();
 }
 
 QPalette AppearanceState::palette(Appearance appearance)

@@ -1,14 +1,40 @@
 #include "ui/InputFocusRing.h"
 
+#include "ui/AppearanceState.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
 
 namespace {
 
 constexpr int outset = 3;
 constexpr qreal lineWidth = 2;
+// Between the field's border and its text, so the caret never covers the first glyph.
+constexpr int fieldPadding = 6;
+
+// The rounded-border field: the corner radius of the ring around it and room inside its border.
+void styleField(QLineEdit* field)
+{
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: %2px; padding: 2px %3px;"
+                       " background: %4; }"
+                       "QLineEdit:disabled { color: %5; }")
+            .arg(Theme::line().now().name(QColor::HexArgb))
+            .arg(Theme::radius)
+            .arg(fieldPadding - 1)
+            .arg(Theme::ground().now().name(QColor::HexArgb), Theme::sub().now().name(QColor::HexArgb)));
+}
+
+void giveFieldLook(QWidget* widget)
+{
+    auto* field = qobject_cast<QLineEdit*>(widget);
+    if (!field)
+        return;
+    styleField(field);
+    QObject::connect(&AppearanceState::shared(), &AppearanceState::changed, field, [field] { styleField(field); });
+}
 
 } // namespace
 
@@ -96,5 +122,6 @@ void InputFocusRing::paintEvent(QPaintEvent*)
 
 InputFocusRing* inputFocusRing(QWidget* field)
 {
+    giveFieldLook(field);
     return new InputFocusRing(field);
 }

@@ -27,5 +27,6 @@ private:
     QList<QPointer<QWidget>> m_watched;
 };
 
-// Puts a focus ring on a text input; the ring lives as long as the field.
+// Puts a focus ring on a text input; the ring lives as long as the field. A one-line field also gets
+// the rounded border of the ring's radius, with its text 6 pixels inside it.
 InputFocusRing* inputFocusRing(QWidget* field);

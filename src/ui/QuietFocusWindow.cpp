@@ -4,20 +4,32 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
 const char* const quietProperty = "tavrelQuietFocus";
 const char* const keptProperty = "tavrelQuietFocusKept";
 
-bool isTabReason(Qt::FocusReason reason)
+bool isTabKey(const QEvent* event)
 {
-    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+// Qt also gives the Tab reason when a focused control is hidden or disabled and the focus moves
+// on (a field that goes after Return saved it): only a Tab key being handled counts.
+bool isTabReason(Qt::FocusReason reason, bool tabPressed)
+{
+    if (!tabPressed || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason))
         return false;
     // Shift may be held; Ctrl, Alt and Meta make it some other shortcut.
     const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
@@ -39,6 +51,8 @@ class FocusRule : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (isTabKey(event))
+            noteTabKey();
         if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
@@ -46,7 +60,8 @@ public:
         if (!QuietFocus::isInstalled(window))
             return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (widget == window || QuietFocus::isTextInput(widget) || isTabReason(reason) || isRestoring(widget, reason)) {
+        if (widget == window || QuietFocus::isTextInput(widget) || isTabReason(reason, m_tabPressed) ||
+            isRestoring(widget, reason)) {
             window->setProperty(keptProperty, QVariant::fromValue(QPointer<QWidget>(widget)));
             return false;
         }
@@ -55,6 +70,18 @@ public:
         widget->clearFocus();
         return true;
     }
+
+private:
+    // The focus moves while the key press is handled; the mark lasts until the loop turns.
+    void noteTabKey()
+    {
+        if (m_tabPressed)
+            return;
+        m_tabPressed = true;
+        QTimer::singleShot(0, this, [this] { m_tabPressed = false; });
+    }
+
+    bool m_tabPressed = false;
 };
 
 void installRule()

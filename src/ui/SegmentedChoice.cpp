@@ -1,5 +1,6 @@
 #include "ui/SegmentedChoice.h"
 
+#include "ui/ActionKind.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
 
@@ -56,11 +57,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(actionOpacity(isEnabled(), false));
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
         if (isChecked())
             painter.fillPath(shape, Theme::accent().now());
-        else if (underMouse())
+        else if (underMouse() && isEnabled())
             painter.fillPath(shape, Theme::hover().now());
         if (hasFocus()) {
             painter.setPen(QPen(isChecked() ? Theme::accentInk().now() : Theme::accent().now(), 2));
@@ -120,5 +122,6 @@ void SegmentedChoiceBase::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), trackRadius, trackRadius);
+    painter.setOpacity(actionOpacity(isEnabled(), false));
     painter.fillPath(track, Theme::surface().now());
 }

@@ -1,6 +1,7 @@
 #include "ui/UIType.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 
 namespace UIType {
@@ -11,6 +12,12 @@ QFont system(int pixelSize, QFont::Weight weight)
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+int lineHeight(const QFont& font)
+{
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    return qRound(size * 1.2);
 }
 
 QFont monospaced(int pixelSize)

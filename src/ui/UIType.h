@@ -13,6 +13,10 @@ const QFont& title();      // 17 semibold
 const QFont& clock();      // 64 semibold
 const QFont& clockSmall(); // 32 semibold
 
+// The height of one line of text in a font: 1.2 times its size (17 for the body's 14), whatever the
+// line box of the font that draws the glyphs (a Japanese font's is a good deal taller).
+int lineHeight(const QFont& font);
+
 // The desktop's font at a pixel size and weight, for the few texts outside the roles.
 QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
 // A monospaced font at a pixel size, for commands and codes. DejaVu Sans Mono (always installed)

@@ -48,6 +48,7 @@ BehaviorSection::BehaviorSection(AppModel& model, SystemWatch& system, Notifier&
     column->addWidget(m_notifications);
 
     connect(&m_model, &AppModel::settingsChanged, this, &BehaviorSection::refresh);
+    connect(&m_model, &AppModel::busyMessageChanged, this, &BehaviorSection::refresh);
     refresh();
 }
 
@@ -93,6 +94,7 @@ void BehaviorSection::refresh()
     m_dim->refresh();
     const bool dim = m_model.settings().display() == DisplayChoice::dim;
     m_dim->setEnabled(dim);
-    Themed::setOpacity(m_dim, dim ? 1 : offOpacity);
+    // Faded whenever it takes no clicks, the screen's busy time included.
+    Themed::setOpacity(m_dim, dim && !m_model.isBusy() ? 1 : offOpacity);
     m_conditions->refresh();
 }

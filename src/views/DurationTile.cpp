@@ -1,6 +1,7 @@
 #include "views/DurationTile.h"
 
 #include "model/L.h"
+#include "ui/ActionKind.h"
 #include "ui/Theme.h"
 #include "ui/ToolTip.h"
 #include "ui/UIType.h"
@@ -85,7 +86,7 @@ qreal DurationTile::hintOpacity() const
 
 qreal DurationTile::currentOpacity() const
 {
-    return isDown() ? 0.75 : 1;
+    return actionOpacity(isEnabled(), isDown());
 }
 
 QSize DurationTile::sizeHint() const

@@ -5,6 +5,7 @@
 #include "model/L.h"
 #include "presets/HistoryButton.h"
 #include "ui/IconButton.h"
+#include "ui/Layout.h"
 #include "ui/MIcon.h"
 #include "ui/ShellActions.h"
 #include "ui/TextLabel.h"
@@ -25,8 +26,8 @@ Header::Header(AppModel& model, QWidget* parent)
     connect(m_settings, &QAbstractButton::clicked, this, &Header::openSettings);
 
     auto* row = new QHBoxLayout(this);
-    // The left padding leaves room for the window's own buttons.
-    row->setContentsMargins(80, 0, 16, 0);
+    // The window's own buttons are in the desktop's title bar, so the row starts at the margin.
+    row->setContentsMargins(Layout::margin, 0, 16, 0);
     row->setSpacing(8);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(m_name, 0, Qt::AlignVCenter);

@@ -128,9 +128,13 @@ void LidSection::refresh()
         const QSignalBlocker quiet(m_switch);
         m_switch->setChecked(on);
     }
-    m_switch->setEnabled(!m_model.isBusy() && !blocked);
-    m_switchLabel->setColor(Theme::ink(), m_switch->isEnabled() ? 1 : disabledOpacity);
-    Themed::setOpacity(m_switchBox, blocked ? blockedOpacity : 1);
+    // From the model, not from the switch: while the screen is busy the switch is disabled by its
+    // window too, and this runs before the screen is enabled again.
+    const bool enabled = !m_model.isBusy() && !blocked;
+    m_switch->setEnabled(enabled);
+    m_switchLabel->setColor(Theme::ink(), enabled ? 1 : disabledOpacity);
+    // A low battery fades the track only; its text keeps the disabled colour, so it stays legible.
+    Themed::setOpacity(m_switch, blocked ? blockedOpacity : 1);
     m_info->setExplanation(infoText(m_model.confirmsWithTouchID()));
 
     const bool caution = on || m_system.lidBlockedByBattery();

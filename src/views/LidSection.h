@@ -24,7 +24,7 @@ public:
     FieldRow* switchRow() const { return m_switchRow; }
     SwitchToggle* lidSwitch() const { return m_switch; }
     TextLabel* switchLabel() const { return m_switchLabel; }
-    // The switch with its text and info button; drawn faded while a low battery blocks it.
+    // The switch with its text and info button; a low battery that blocks it fades the track only.
     QWidget* switchBox() const { return m_switchBox; }
     InfoTip* infoTip() const { return m_info; }
     FieldNote* cautionNote() const { return m_cautionNote; }

@@ -43,6 +43,42 @@
 namespace {
 
 constexpr int watchIconSize = 36;
+
+QString runningNote()
+{
+    return L(QStringLiteral("残り時間"));
+}
+
+QString pausedNote()
+{
+    return L(QStringLiteral("タイマーだけ一時停止しています。スリープはしないままです"));
+}
+
+// A wrapping note that is always as tall as the longest of its texts needs, so pausing never
+// moves what lies below it.
+class SteadyNote : public TextLabel {
+public:
+    explicit SteadyNote(QStringList texts)
+        : TextLabel(QString(), UIType::note(), Theme::sub()), m_texts(std::move(texts))
+    {
+        setWrapping(true);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        int height = TextLabel::heightForWidth(width);
+        const int inner = std::max(width - contentsMargins().left() - contentsMargins().right(), 1);
+        for (const QString& text : m_texts) {
+            const QRect box = fontMetrics().boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX),
+                                                         Qt::TextWordWrap | Qt::AlignLeading, text);
+            height = std::max(height, box.height() + contentsMargins().top() + contentsMargins().bottom());
+        }
+        return height;
+    }
+
+private:
+    QStringList m_texts;
+};
 constexpr qreal blockedOpacity = 0.4;
 
 // The run box: a rounded surface behind the run's state and controls.
@@ -174,10 +210,9 @@ QWidget* RunningView::makeTimerBlock()
     m_remaining = liveText(UIType::clock(), Theme::ink());
     m_progress = new ProgressBar(0, Theme::run());
     m_progress->setGround(Theme::surface());
-    m_timerNote = new TextLabel(QString(), UIType::note(), Theme::sub());
+    m_timerNote = new SteadyNote({runningNote(), pausedNote()});
     m_totalText = liveText(UIType::note(), Theme::sub());
-    // The longer paused note wraps rather than widen the window.
-    m_timerNote->setWrapping(true);
+    // The longer paused note wraps rather than widen the window, and its room is kept.
     auto* notes = new QHBoxLayout;
     notes->setSpacing(8);
     notes->addWidget(m_timerNote, 1, Qt::AlignVCenter);
@@ -354,9 +389,7 @@ void RunningView::refreshMain()
         m_remaining->setColor(remaining > Tuning::warnBefore ? Theme::ink() : Theme::stop());
         const bool held = m_model.paused() || m_model.waitingReason();
         m_progress->set(progressValue(remaining, m_model.total()), held ? Theme::pause() : Theme::run());
-        m_timerNote->setText(m_model.paused()
-                                 ? L(QStringLiteral("タイマーだけ一時停止しています。スリープはしないままです"))
-                                 : L(QStringLiteral("残り時間")));
+        m_timerNote->setText(m_model.paused() ? pausedNote() : runningNote());
         m_totalText->setText(L(QStringLiteral("経過 %@（全体 %@）"), elapsed, Fmt::jp(wholeSeconds(m_model.total()))));
         return;
     }

@@ -6,6 +6,7 @@
 #include "services/Notifier.h"
 #include "services/SystemWatch.h"
 #include "ui/Layout.h"
+#include "ui/ScrollColumn.h"
 #include "views/BehaviorSection.h"
 #include "views/DurationSection.h"
 #include "views/Header.h"
@@ -15,11 +16,18 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int sectionSpacing = 18;
 constexpr int contentTop = 4;
 constexpr int contentBottom = 14;
+
+int barHeight(const QWidget* bar)
+{
+    return std::max(bar->sizeHint().height(), bar->minimumHeight());
+}
 
 } // namespace
 
@@ -33,20 +41,23 @@ SetupView::SetupView(AppModel& model, SystemWatch& system, Notifier& notifier, Q
       m_durations(new DurationSection(model)), m_other(new OtherChoiceSection(model)),
       m_behavior(new BehaviorSection(model, system, notifier)), m_footer(new SetupFooter(model))
 {
-    auto* content = new QVBoxLayout;
+    auto* middle = new QWidget;
+    auto* content = new QVBoxLayout(middle);
     content->setContentsMargins(Layout::margin, contentTop, Layout::margin, contentBottom);
     content->setSpacing(sectionSpacing);
     for (QWidget* section : {static_cast<QWidget*>(m_presets), static_cast<QWidget*>(m_durations),
                              static_cast<QWidget*>(m_other), static_cast<QWidget*>(m_behavior)})
         content->addWidget(section);
+    content->addStretch(1);
+    m_middle = new ScrollColumn(middle);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_header);
-    column->addLayout(content);
-    column->addStretch(1);
+    column->addWidget(m_middle, 1);
     column->addWidget(m_footer);
+    setHeightLimit(Layout::windowHeight);
 
     connectReactions();
     busyChanged();
@@ -67,6 +78,14 @@ void SetupView::connectReactions()
             choose(OtherChoice::watch);
     });
     connect(&m_model, &AppModel::busyMessageChanged, this, &SetupView::busyChanged);
+}
+
+// The header and the footer stay whole; the middle gets what is left and scrolls beyond it.
+void SetupView::setHeightLimit(int limit)
+{
+    m_limit = limit;
+    m_middle->setHeightLimit([this] { return m_limit - barHeight(m_header) - barHeight(m_footer); });
+    updateGeometry();
 }
 
 void SetupView::busyChanged()

@@ -9,6 +9,7 @@ class Header;
 class Notifier;
 class OtherChoiceSection;
 class PresetsSection;
+class ScrollColumn;
 class SetupFooter;
 class SystemWatch;
 
@@ -29,6 +30,11 @@ public:
     OtherChoiceSection* other() const { return m_other; }
     BehaviorSection* behavior() const { return m_behavior; }
     SetupFooter* footer() const { return m_footer; }
+    ScrollColumn* middle() const { return m_middle; }
+
+    // The most the screen may be high; the middle scrolls when its sections need more.
+    void setHeightLimit(int limit);
+    int heightLimit() const { return m_limit; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,4 +50,6 @@ private:
     OtherChoiceSection* m_other;
     BehaviorSection* m_behavior;
     SetupFooter* m_footer;
+    ScrollColumn* m_middle = nullptr;
+    int m_limit = 0;
 };

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -54,9 +56,27 @@ TEST_F(AlertsTest, InfoShowsTheTextsWithOneOk)
 {
     Alerts::info(QStringLiteral("始められませんでした"), QStringLiteral("理由"));
     ASSERT_EQ(m_shown.size(), 1);
-    EXPECT_EQ(
-        m_shown[0],
-        (AlertContent{QStringLiteral("始められませんでした"), QStringLiteral("理由"), {QStringLiteral("OK")}, 0}));
+    EXPECT_EQ(m_shown[0],
+              (AlertContent{
+                  QStringLiteral("始められませんでした"), QStringLiteral("理由"), {QStringLiteral("OK")}, 0, true}));
+}
+
+// A notice (the about panel) shows the application's icon; questions keep the warning sign.
+TEST_F(AlertsTest, NoticesShowTheApplicationsIcon)
+{
+    QPixmap square(32, 32);
+    square.fill(Qt::darkBlue);
+    const QIcon before = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(square));
+    const std::unique_ptr<QMessageBox> notice = Alerts::messageBox(
+        {QStringLiteral("OV Tavrel"), QStringLiteral("バージョン 1.0"), {QStringLiteral("OK")}, 0, true});
+    EXPECT_NE(notice->icon(), QMessageBox::Warning);
+    EXPECT_FALSE(notice->iconPixmap().isNull());
+    EXPECT_EQ(notice->iconPixmap().toImage().pixelColor(8, 8), QColor(Qt::darkBlue));
+    const std::unique_ptr<QMessageBox> question =
+        Alerts::messageBox({QStringLiteral("題"), QString(), {QStringLiteral("はい"), QStringLiteral("いいえ")}, 1});
+    EXPECT_EQ(question->icon(), QMessageBox::Warning);
+    QApplication::setWindowIcon(before);
 }
 
 TEST_F(AlertsTest, StopOtherDescribesTheOtherRun)

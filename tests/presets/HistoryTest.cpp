@@ -13,6 +13,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/IconButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ToolTip.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -174,13 +175,14 @@ TEST_F(HistoryTest, TheGraphButtonIsFadedWithoutSamples)
 
     const IconButton* on = list->rows().at(0)->graphButton();
     EXPECT_TRUE(on->isEnabled());
-    EXPECT_EQ(on->toolTip(), QStringLiteral("<qt>この回のグラフを表示</qt>"));
+    EXPECT_EQ(on->toolTip(), ToolTip::plain(QStringLiteral("この回のグラフを表示")));
     const IconButton* off = list->rows().at(1)->graphButton();
     EXPECT_FALSE(off->isEnabled());
     EXPECT_EQ(off->disabledOpacity(), 0.35);
-    EXPECT_EQ(off->toolTip(), QStringLiteral("<qt>この回の記録はありません</qt>"));
+    EXPECT_EQ(off->toolTip(), ToolTip::plain(QStringLiteral("この回の記録はありません")));
     EXPECT_EQ(off->accessibleName(), QStringLiteral("グラフを表示"));
-    EXPECT_EQ(list->rows().at(1)->presetButton()->toolTip(), QStringLiteral("<qt>この内容をプリセットにする</qt>"));
+    EXPECT_EQ(list->rows().at(1)->presetButton()->toolTip(),
+              ToolTip::plain(QStringLiteral("この内容をプリセットにする")));
     EXPECT_EQ(list->rows().at(1)->presetButton()->accessibleName(), QStringLiteral("プリセットにする"));
 }
 
@@ -254,7 +256,7 @@ TEST_F(HistoryTest, TheButtonOpensThePopoverAndEveryActionClosesItFirst)
     auto* button = new HistoryButton(m, &window, clock());
     button->move(500, 4);
     WidgetShots::grab(&window, QStringLiteral("history-window"));
-    EXPECT_EQ(button->toolTip(), QStringLiteral("<qt>最近の履歴</qt>"));
+    EXPECT_EQ(button->toolTip(), ToolTip::plain(QStringLiteral("最近の履歴")));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("最近の履歴"));
     EXPECT_EQ(button->size(), QSize(32, 32));
 

@@ -7,6 +7,7 @@
 #include "presets/PresetCard.h"
 #include "presets/PresetsSection.h"
 #include "ui/Theme.h"
+#include "ui/ToolTip.h"
 
 #include <QMenu>
 #include <QTest>
@@ -72,7 +73,7 @@ TEST_F(PresetsSectionTest, WithoutPresetsTheDashedButtonOpensThePresetsTab)
     EXPECT_TRUE(section.cards().isEmpty());
     EXPECT_EQ(add->title(), QStringLiteral("プリセットを作る"));
     EXPECT_EQ(add->detail(), QStringLiteral("よく使う組み合わせを、クリックするだけで始められます"));
-    EXPECT_EQ(add->toolTip(), QStringLiteral("<qt>設定のウインドウのプリセットのタブを開きます</qt>"));
+    EXPECT_EQ(add->toolTip(), ToolTip::plain(QStringLiteral("設定のウインドウのプリセットのタブを開きます")));
     // The whole width, at least 40 high, the label centred in it.
     EXPECT_EQ(add->geometry(), QRect(0, 0, sectionWidth, std::max(40, add->height())));
     EXPECT_GE(add->height(), 40);
@@ -151,7 +152,7 @@ TEST_F(PresetsSectionTest, CardsAndMoreMenuByCount)
         ASSERT_NE(section.moreButton(), nullptr);
         EXPECT_EQ(section.moreButton()->accessibleName(), *c.more);
         EXPECT_EQ(section.moreButton()->toolTip(),
-                  QStringLiteral("<qt>5件目からのプリセット。クリックするとすぐ始まります</qt>"));
+                  ToolTip::plain(QStringLiteral("5件目からのプリセット。クリックするとすぐ始まります")));
         // At the trailing edge, under the grid.
         EXPECT_EQ(section.moreButton()->geometry().right() + 1, sectionWidth);
         EXPECT_GT(section.moreButton()->y(), cards.last()->geometry().bottom());
@@ -262,9 +263,9 @@ TEST_F(PresetsSectionTest, ACardCutsLongTextsWithAnEllipsisAndNamesItsKey)
     EXPECT_TRUE(longName.startsWith(card->shownName().chopped(1)));
     EXPECT_EQ(card->accessibleName(), longName);
     const QString summary = m.presets().first().spec.summary();
-    EXPECT_EQ(card->toolTip(), QStringLiteral("<qt>") + summary.toHtmlEscaped() +
-                                   QStringLiteral("<br>クリックするとすぐ始まります（Alt+1。キーはメニューバーの「"
-                                                  "プリセット」メニューが受ける）</qt>"));
+    EXPECT_EQ(card->toolTip(),
+              ToolTip::plain(summary + QStringLiteral("\nクリックするとすぐ始まります（Alt+1。キーはメニュー"
+                                                      "バーの「プリセット」メニューが受ける）")));
 }
 
 TEST_F(PresetsSectionTest, HoverSwitchesTheCardsFill)

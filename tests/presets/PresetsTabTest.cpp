@@ -5,6 +5,7 @@
 #include "presets/PresetsSection.h"
 #include "ui/ActionButton.h"
 #include "ui/TextLabel.h"
+#include "ui/ToolTip.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,7 +185,7 @@ TEST_F(PresetsTabTest, MoveKeysAndButtonsStopAtBothEnds)
     QTest::mouseClick(tab.upButton(), Qt::LeftButton);
     EXPECT_EQ(names(m), (QStringList{"C", "B", "A"}));
     expectRowsFollowTheModel(m);
-    EXPECT_EQ(tab.upButton()->toolTip(), QStringLiteral("<qt>1つ上へ（Ctrl+Alt+↑）</qt>"));
+    EXPECT_EQ(tab.upButton()->toolTip(), ToolTip::plain(QStringLiteral("1つ上へ（Ctrl+Alt+↑）")));
 }
 
 TEST_F(PresetsTabTest, RowsShowTheAltKeysOfTheFirstNineAndSelectOnClick)

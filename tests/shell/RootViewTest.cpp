@@ -12,6 +12,7 @@
 
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -93,6 +94,28 @@ TEST_F(RootViewTest, ScreenFollowsThePhaseInsideTheSameWindow)
     EXPECT_EQ(root->shownPhase(), Phase::setup);
 }
 
+// A short screen's limit reaches the setup screen, also one made after it was set.
+TEST_F(RootViewTest, TheHeightLimitReachesEverySetupScreen)
+{
+    makeModel();
+    MainWindow& window = makeWindow();
+    RootView* root = window.rootView();
+    root->setHeightLimit(2000);
+    EXPECT_EQ(root->heightLimit(), Layout::windowHeight);
+    root->setHeightLimit(420);
+    auto* setup = qobject_cast<SetupView*>(root->screen());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->heightLimit(), 420);
+    EXPECT_LE(setup->sizeHint().height(), 420);
+
+    startRun();
+    model().finish(FinishReason::user);
+    model().backToSetup();
+    setup = qobject_cast<SetupView*>(root->screen());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->heightLimit(), 420);
+}
+
 TEST_F(RootViewTest, WindowIsTitledAndTakesItsContentsSize)
 {
     makeModel();
@@ -109,6 +132,9 @@ TEST_F(RootViewTest, WindowIsTitledAndTakesItsContentsSize)
     EXPECT_EQ(bar->parentWidget(), &window);
     EXPECT_GE(window.height(), window.rootView()->height() + bar->height());
     EXPECT_NE(window.undoStack(), nullptr);
+    // Never taller than 640 nor than the screen's free room, title bar and menu included.
+    EXPECT_LE(window.rootView()->height(), Layout::windowHeight);
+    EXPECT_LE(window.frameGeometry().height(), window.screen()->availableGeometry().height());
 }
 
 TEST_F(RootViewTest, CloseWithQuitAsksToQuitAndKeepsTheWindow)

@@ -5,6 +5,10 @@
 
 #include "model/AppInfo.h"
 #include "model/Snapshot.h"
+#include "ui/AppearanceState.h"
+#include "ui/MaterialSymbols.h"
+
+#include <QImage>
 
 namespace {
 
@@ -194,3 +198,30 @@ TEST_F(StatusItemTest, SnapshotProbesWorkWhateverThePhase)
 }
 
 } // namespace
+
+// The icon sits on the desktop's panel: a dark application still draws it in the desktop's colours.
+TEST_F(StatusItemTest, IconTakesThePanelsColourNotTheApplications)
+{
+    MaterialSymbols::registerFont();
+    AppearanceState::shared().setAppearance(Appearance::light);
+    const QColor panelText = AppearanceState::shared().desktopPalette().color(QPalette::WindowText);
+    AppearanceState::shared().setAppearance(Appearance::dark);
+    AppModel& m = startRun(QStringLiteral("3"), Settings{});
+    m.togglePause();
+    AppearanceState::shared().setAppearance(Appearance::light);
+    ASSERT_TRUE(m_tray->hasIcon);
+    if (!MaterialSymbols::templateImage(QStringLiteral("pause"), 16))
+        GTEST_SKIP() << "no icon font in this build";
+    const QImage image = m_tray->icon.pixmap(16, 16).toImage();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 128)
+                continue;
+            ++inked;
+            EXPECT_EQ(pixel.rgb(), panelText.rgb());
+        }
+    }
+    EXPECT_GT(inked, 0);
+}

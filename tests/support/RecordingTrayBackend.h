@@ -16,6 +16,7 @@ public:
         bool visible = false;
         int iconSets = 0;
         bool hasIcon = false;
+        QIcon icon;
         int toolTipSets = 0;
         QString toolTip;
         QPointer<QMenu> menu;
@@ -30,6 +31,7 @@ public:
     {
         ++m_record->iconSets;
         m_record->hasIcon = !icon.isNull();
+        m_record->icon = icon;
     }
     void setToolTip(const QString& text) override
     {

@@ -5,6 +5,7 @@
 #include "ui/ConditionsField.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
+#include "ui/ToolTip.h"
 #include "ui/UIType.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ TEST_F(ConditionsFieldTest, EmptyConditionsShowNoneAndAnEmptyEditor)
     WidgetShots::grab(&field, QStringLiteral("conditions-field-empty"), 400);
     EXPECT_EQ(field.summary()->text(), QStringLiteral("なし"));
     EXPECT_EQ(field.summary()->color(), Theme::sub());
-    EXPECT_EQ(field.summary()->toolTip(), QStringLiteral("<qt>条件はありません</qt>"));
+    EXPECT_EQ(field.summary()->toolTip(), ToolTip::plain(QStringLiteral("条件はありません")));
     EXPECT_EQ(field.changeButton()->kind(), ActionKind::small);
     EXPECT_EQ(field.changeButton()->text(), QStringLiteral("変える…"));
 
@@ -135,7 +136,7 @@ TEST_F(ConditionsFieldTest, LongSummaryStaysOnOneLineWithAnEllipsis)
     EXPECT_EQ(field->summary()->text(), m_value.summary());
     EXPECT_TRUE(field->summary()->shownText().endsWith(QStringLiteral("…")));
     EXPECT_EQ(field->summary()->height(), QFontMetrics(UIType::body()).height());
-    EXPECT_TRUE(field->summary()->toolTip().contains(m_value.summary().toHtmlEscaped()));
+    EXPECT_EQ(field->summary()->toolTip(), ToolTip::plain(m_value.summary()));
 }
 
 TEST_F(ConditionsFieldTest, ChangeButtonClosesAnOpenPopover)

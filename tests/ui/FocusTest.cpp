@@ -1,6 +1,7 @@
 #include "ui/ActionButton.h"
 #include "ui/InputFocusRing.h"
 #include "ui/QuietFocusWindow.h"
+#include "ui/Theme.h"
 #include "ui/WidgetShots.h"
 
 #include <QCheckBox>
@@ -70,6 +71,20 @@ TEST_F(FocusTest, ClicksLeaveNoFocusOnControlsButTabStillMovesIt)
     EXPECT_FALSE(box->hasFocus());
 }
 
+// A focused field that goes away (Return saved it) hands the focus on with the Tab reason; no
+// control takes it, since no Tab key was pressed.
+TEST_F(FocusTest, FocusPassedOnFromAHiddenFieldShowsNoRing)
+{
+    QuietFocusWindow window;
+    build(window);
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    WidgetShots::settle();
+    field->hide();
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_FALSE(button->hasFocus());
+}
+
 // The same window without the rule: a click does focus the button.
 TEST_F(FocusTest, OrdinaryWindowLetsClicksFocusControls)
 {
@@ -97,4 +112,27 @@ TEST_F(FocusTest, RingLiesThreePixelsOutsideTheFieldAndTakesNoClicks)
     window.layout()->activate();
     WidgetShots::settle();
     EXPECT_EQ(ring->geometry(), QRect(field->mapTo(&window, QPoint(0, 0)), field->size()).adjusted(-3, -3, 3, 3));
+}
+
+// The field's text keeps clear of its border, whose corners have the ring's radius.
+TEST_F(FocusTest, FieldWithARingHasRoundedCornersAndRoomForTheCaret)
+{
+    QuietFocusWindow window;
+    build(window);
+    field->setText(QStringLiteral("会議"));
+    const QImage image = WidgetShots::grab(field, QStringLiteral("focus-field-look"));
+    const QColor ground = Theme::ground().now();
+    // Just inside the corner lies the ground, outside the rounded border.
+    EXPECT_EQ(image.pixelColor(0, 1), ground);
+    EXPECT_EQ(image.pixelColor(1, 0), ground);
+    // Along the middle: the border, then at least 5 pixels of ground before the first glyph.
+    const int y = image.height() / 2;
+    int x = 0;
+    while (x < image.width() && image.pixelColor(x, y) != ground)
+        ++x;
+    const int clearFrom = x;
+    while (x < image.width() && image.pixelColor(x, y) == ground)
+        ++x;
+    EXPECT_LE(clearFrom, 2);
+    EXPECT_GE(x - clearFrom, 5);
 }

@@ -1,3 +1,4 @@
+#include "ui/ToolTip.h"
 #include "ui/WidgetShots.h"
 
 #include "support/TestEnv.h"
@@ -52,9 +53,8 @@ TEST_F(DimMinutesMenuTest, OffersTheChoicesInOrderAndWritesThePickedOne)
     DimMinutesMenu menu(binding());
     WidgetShots::grab(&menu, QStringLiteral("dim-minutes-menu"));
     EXPECT_EQ(menu.text(), QStringLiteral("5分 ▾"));
-    EXPECT_EQ(
-        menu.toolTip(),
-        QStringLiteral("<qt>操作がないまま、この時間がたったらディスプレイを暗くします（触ると元に戻ります）</qt>"));
+    EXPECT_EQ(menu.toolTip(), ToolTip::plain(QStringLiteral(
+                                  "操作がないまま、この時間がたったらディスプレイを暗くします（触ると元に戻ります）")));
     QStringList titles;
     for (QAction* item : menu.menu()->actions())
         titles << item->text();

@@ -47,8 +47,8 @@ TEST_F(HeaderTest, BarHasItsPaddingHeightAndOrder)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->name(), QStringLiteral("coffee"));
     EXPECT_TRUE(icon->fill());
-    EXPECT_EQ(icon->x(), 80);
-    EXPECT_EQ(header.name()->x(), 80 + 20 + 8);
+    EXPECT_EQ(icon->x(), 22);
+    EXPECT_EQ(header.name()->x(), 22 + 20 + 8);
     EXPECT_EQ(header.name()->text(), AppInfo::name());
     EXPECT_EQ(header.name()->font(), UIType::heading());
 

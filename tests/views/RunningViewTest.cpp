@@ -7,6 +7,7 @@
 #include "ui/ActionButton.h"
 #include "ui/ConditionChip.h"
 #include "ui/ElidedLabel.h"
+#include "ui/Layout.h"
 #include "ui/LiveText.h"
 #include "ui/MIcon.h"
 #include "ui/StateBadge.h"
@@ -212,9 +213,15 @@ TEST_F(RunningViewTest, PausedRunShowsThePauseLookAndTheResumeButton)
     EXPECT_TRUE(parts[0].fill);
     EXPECT_EQ(parts[0].iconSize, 18);
     EXPECT_EQ(parts[1].text, L(QStringLiteral("再開")));
+    const int pausedHeight = v.heightForWidth(Layout::windowWidth);
+    const int pausedNote = v.timerNote()->height();
     QTest::mouseClick(v.pauseButton(), Qt::LeftButton);
     EXPECT_FALSE(model().paused());
     EXPECT_EQ(v.pauseButton()->parts()[0].icon, QStringLiteral("pause"));
+    // Resuming (and pausing again) never changes the screen's height.
+    WidgetShots::settle();
+    EXPECT_EQ(v.heightForWidth(Layout::windowWidth), pausedHeight);
+    EXPECT_EQ(v.timerNote()->height(), pausedNote);
 }
 
 TEST_F(RunningViewTest, WaitingRunShowsTheWaitingBadgeEvenWhenPaused)

@@ -9,6 +9,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/DimMinutesMenu.h"
 #include "ui/Layout.h"
+#include "ui/ScrollColumn.h"
 #include "ui/SegmentedChoice.h"
 #include "ui/SwitchToggle.h"
 #include "ui/TextLabel.h"
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -102,12 +104,14 @@ TEST_F(SetupViewTest, ScreenIsHeaderContentAndFooterInOrder)
     SetupView& v = makeView(QStringLiteral("setup"));
     EXPECT_EQ(v.header()->geometry(), QRect(0, 0, 600, 40));
     // The content column: 22 at the sides, 4 below the header, 18 between its sections.
-    EXPECT_EQ(v.presets()->geometry().topLeft(), QPoint(22, 44));
+    const auto inView = [&](QWidget* w) { return QRect(w->mapTo(&v, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(v.middle()->y(), 40);
+    EXPECT_EQ(inView(v.presets()).topLeft(), QPoint(22, 44));
     EXPECT_EQ(v.presets()->width(), 556);
     EXPECT_EQ(v.durations()->y(), v.presets()->geometry().bottom() + 1 + 18);
     EXPECT_EQ(v.other()->y(), v.durations()->geometry().bottom() + 1 + 18);
     EXPECT_EQ(v.behavior()->y(), v.other()->geometry().bottom() + 1 + 18);
-    EXPECT_EQ(v.footer()->y(), v.behavior()->geometry().bottom() + 1 + 14);
+    EXPECT_EQ(v.footer()->y(), v.middle()->geometry().bottom() + 1);
     EXPECT_EQ(v.footer()->geometry().right(), 599);
     EXPECT_EQ(v.footer()->geometry().bottom(), v.height() - 1);
 
@@ -123,10 +127,46 @@ TEST_F(SetupViewTest, ScreenIsHeaderContentAndFooterInOrder)
     // The texts that name the keys speak of Ctrl.
     EXPECT_EQ(v.durations()->title()->note()->text(), QStringLiteral("Ctrl+1〜Ctrl+9"));
     EXPECT_EQ(t.at(4)->hintText(), QStringLiteral("Ctrl+5"));
-    EXPECT_EQ(t.at(4)->toolTip(), QStringLiteral("<qt>Ctrl+5 でも選べます</qt>"));
+    EXPECT_EQ(t.at(4)->toolTip(), ToolTip::plain(QStringLiteral("Ctrl+5 でも選べます")));
     // The first showing refreshes the running applications and changes no choice.
     EXPECT_EQ(model().runningApps().size(), 1);
     EXPECT_EQ(model().choice(), DurationOption::defaultKey);
+}
+
+// On first start the screen fits the window's 640 pixels; what does not fit scrolls between the
+// header and the footer, and a control reached with Tab is scrolled into view.
+TEST_F(SetupViewTest, FirstStartFitsAndTheMiddleScrollsBetweenHeaderAndFooter)
+{
+    SetupView& v = makeView(QStringLiteral("setup-first-start"));
+    EXPECT_LE(v.height(), 640);
+    EXPECT_LE(v.sizeHint().height(), 640);
+    EXPECT_GE(v.footer()->height(), v.footer()->sizeHint().height());
+
+    v.setHeightLimit(420);
+    shot(QStringLiteral("setup-short-screen"));
+    EXPECT_LE(v.sizeHint().height(), 420);
+    v.resize(v.width(), v.sizeHint().height());
+    WidgetShots::settle();
+    EXPECT_TRUE(v.middle()->scrolls());
+    EXPECT_EQ(v.header()->y(), 0);
+    EXPECT_EQ(v.footer()->geometry().bottom(), v.height() - 1);
+    EXPECT_EQ(v.footer()->height(), v.footer()->sizeHint().height());
+
+    // The lid switch lies below the fold until the focus reaches it.
+    activate();
+    SwitchToggle* lidSwitch = lid().lidSwitch();
+    const auto visibleInMiddle = [&] {
+        const QRect r(lidSwitch->mapTo(v.middle()->viewport(), QPoint(0, 0)), lidSwitch->size());
+        return v.middle()->viewport()->rect().contains(r);
+    };
+    EXPECT_FALSE(visibleInMiddle());
+    QWidget* focus = view().durations()->tiles().at(0);
+    focus->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60 && !lidSwitch->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &v, Qt::Key_Tab);
+    ASSERT_TRUE(lidSwitch->hasFocus());
+    EXPECT_TRUE(visibleInMiddle());
+    shot(QStringLiteral("setup-short-screen-scrolled"));
 }
 
 TEST_F(SetupViewTest, EveryChoiceShowsItsTileSegmentAndDetail)
@@ -343,7 +383,12 @@ TEST_F(SetupViewTest, LowBatteryBlocksOnlyASwitchThatIsOff)
     makeView(QStringLiteral("setup-lid-low"));
     ASSERT_TRUE(m_watch->lidBlockedByBattery());
     EXPECT_FALSE(lid().lidSwitch()->isEnabled());
-    EXPECT_EQ(Themed::opacity(lid().switchBox()), 0.4);
+    // The track is faded; its text keeps the disabled colour and the info button stays clear.
+    EXPECT_EQ(Themed::opacity(lid().lidSwitch()), 0.4);
+    EXPECT_EQ(Themed::opacity(lid().switchBox()), 1);
+    EXPECT_EQ(Themed::opacity(lid().switchLabel()), 1);
+    EXPECT_EQ(Themed::opacity(lid().infoTip()), 1);
+    EXPECT_NEAR(lid().switchLabel()->palette().color(QPalette::WindowText).alphaF(), 0.45, 0.01);
     EXPECT_TRUE(lid().cautionNote()->isVisible());
     EXPECT_FALSE(lid().offNote()->isVisible());
     EXPECT_EQ(lid().caution()->label()->text(), QStringLiteral("バッテリー残量が 10% 以下のため、オンにできません"));
@@ -357,7 +402,7 @@ TEST_F(SetupViewTest, LowBatteryBlocksOnlyASwitchThatIsOff)
     shot(QStringLiteral("setup-lid-on-low"));
     EXPECT_TRUE(lid().lidSwitch()->isChecked());
     EXPECT_TRUE(lid().lidSwitch()->isEnabled());
-    EXPECT_EQ(Themed::opacity(lid().switchBox()), 1);
+    EXPECT_EQ(Themed::opacity(lid().lidSwitch()), 1);
     EXPECT_EQ(lid().caution()->label()->text(), QStringLiteral("カバンなど熱のこもる場所に入れないでください"));
 
     QTest::mouseClick(lid().lidSwitch(), Qt::LeftButton);
@@ -387,6 +432,7 @@ TEST_F(SetupViewTest, InfoTipNamesHowSwitchingOnIsConfirmed)
 TEST_F(SetupViewTest, BusyShowsTheMessageAndDisablesTheWholeScreen)
 {
     makeView(QStringLiteral("setup-idle"));
+    model().editSettings([](Settings& s) { s.setDisplay(DisplayChoice::dim); });
     EXPECT_FALSE(footer().busyIndicator()->isVisible());
     activate();
     // The switch's text switches it too.
@@ -403,6 +449,11 @@ TEST_F(SetupViewTest, BusyShowsTheMessageAndDisablesTheWholeScreen)
                                          tiles().at(0), other().segments()->segments().at(0), lid().lidSwitch(),
                                          footer().quickStarts().at(0), view().behavior()->dimMenu(), view().presets()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    // What takes no clicks looks it: tiles, segments, the minutes menu.
+    EXPECT_EQ(tiles().at(0)->currentOpacity(), 0.45);
+    const QImage track = view().behavior()->thenChoice()->grab().toImage();
+    EXPECT_NE(track.pixelColor(1, track.height() / 2), Theme::surface().now());
+    EXPECT_EQ(Themed::opacity(view().behavior()->dimMenu()), 0.4);
     QTest::keyClick(&view(), Qt::Key_8, Qt::ControlModifier);
     QTest::qWait(300);
     EXPECT_EQ(model().choice(), DurationOption::defaultKey);
@@ -410,6 +461,10 @@ TEST_F(SetupViewTest, BusyShowsTheMessageAndDisablesTheWholeScreen)
     m_lid.completeStart(AdminResult::ok());
     EXPECT_FALSE(model().isBusy());
     EXPECT_TRUE(tiles().at(0)->isEnabled());
+    EXPECT_EQ(tiles().at(0)->currentOpacity(), 1);
+    EXPECT_EQ(Themed::opacity(view().behavior()->dimMenu()), 1);
+    // The switch's text is back in the ink colour as soon as the step is done.
+    EXPECT_EQ(lid().switchLabel()->palette().color(QPalette::WindowText), Theme::ink().now());
     EXPECT_TRUE(footer().startButton()->isEnabled());
     EXPECT_FALSE(footer().busyIndicator()->isVisible());
     EXPECT_EQ(footer().detail()->text(), QStringLiteral("終了予定 13:00"));
