@@ -231,3 +231,35 @@ TEST_F(PresetStoreTest, ATemperatureThatIsNoNumberIsLeftOut)
     EXPECT_FALSE(loaded->at(0).closedMaxChip);
     EXPECT_EQ(loaded->at(0).closedSeconds, 60);
 }
+
+TEST_F(PresetStoreTest, IntegersReadBackExactlyOverTheirWholeRange)
+{
+    const qint64 seconds[] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 511,
+                              std::numeric_limits<qint64>::min(), 9007199254740993}; // 2^53 + 1: no double
+    for (const qint64 s : seconds) {
+        UserPreset p;
+        p.icon = QStringLiteral("timer");
+        p.spec.kind = RunSpec::Kind::custom;
+        p.spec.customSeconds = s;
+        p.spec.dimMinutes = std::numeric_limits<int>::max();
+        p.spec.conditions = RunConditions();
+        p.spec.conditions->batteryFloor = std::numeric_limits<int>::min();
+        PresetStore::save(QList<UserPreset>{p}, PresetStore::presetsFile());
+        EXPECT_EQ(PresetStore::load<UserPreset>(PresetStore::presetsFile()), QList<UserPreset>{p}) << s;
+    }
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+
+    // Whole numbers written with a fraction or an exponent still read; beyond 64 bits nothing does.
+    const std::pair<const char*, std::optional<qint64>> texts[] = {
+        {"60.0", 60}, {"6e1", 60}, {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", std::nullopt}, {"1e19", std::nullopt}, {"60.5", std::nullopt}};
+    const QByteArray head = R"([{"id": "1B4E28BA-2FA1-11D2-883F-0016D3CCA427", "startedAt": "2026-03-01T08:30:00Z", )";
+    for (const auto& [text, value] : texts) {
+        writeFile(PresetStore::historyFile(), head + goodSpec + R"(, "guardedSeconds": )" + text + "}]");
+        const auto loaded = PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+        ASSERT_EQ(loaded.has_value(), value.has_value()) << text;
+        if (loaded) {
+            EXPECT_EQ(loaded->at(0).guardedSeconds, value) << text;
+        }
+    }
+}
