@@ -18,7 +18,9 @@ void prepare()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tavrel-fuzz-XXXXXX"));
+        // Memory-backed where there is such a folder: every write ends with an fsync.
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        static QTemporaryDir folder(base + QStringLiteral("/tavrel-fuzz-XXXXXX"));
         SystemPrograms::setSandboxForTesting(QStringLiteral("/nonexistent/tavrel-fuzz-sandbox"));
         SystemLog::setSinkForTesting([](const QString&) {});
         StringTable::setForTesting(QHash<QString, QString>{});
