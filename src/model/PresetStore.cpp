@@ -82,30 +82,43 @@ QHash<QUuid, HistoryEntry> byId(const QList<HistoryEntry>& list)
 }
 
 // What is on disk, with this instance's own changes since `before` laid over it: the entries it
-// added or changed in its version, those it removed gone, every other entry as the file has it.
+// added first (they are the newest), then the file's entries in the file's order, each in this
+// instance's version where it changed one, without those it removed; last the entries it changed
+// that the file no longer has. No clock decides the order, so a clock set back cannot bury a run.
 QList<HistoryEntry> merged(const QList<HistoryEntry>& disk, const QList<HistoryEntry>& before,
                            const QList<HistoryEntry>& after)
 {
     const QHash<QUuid, HistoryEntry> old = byId(before);
     const QHash<QUuid, HistoryEntry> mine = byId(after);
+    const auto changedHere = [&](const HistoryEntry& entry) {
+        const auto was = old.constFind(entry.id);
+        return was != old.constEnd() && *was != entry;
+    };
     QList<HistoryEntry> result;
     QSet<QUuid> taken;
-    for (const HistoryEntry& entry : after) {
-        const auto was = old.constFind(entry.id);
-        if (was == old.constEnd() || *was != entry) {
+    const auto take = [&](const HistoryEntry& entry) {
+        if (!taken.contains(entry.id)) {
             result << entry;
             taken.insert(entry.id);
         }
+    };
+    for (const HistoryEntry& entry : after) {
+        if (!old.contains(entry.id))
+            take(entry);
     }
     for (const HistoryEntry& entry : disk) {
-        const bool removedHere = old.contains(entry.id) && !mine.contains(entry.id);
-        if (!removedHere && !taken.contains(entry.id)) {
-            result << entry;
-            taken.insert(entry.id);
+        const auto own = mine.constFind(entry.id);
+        if (own == mine.constEnd()) {
+            if (!old.contains(entry.id)) // removed here otherwise
+                take(entry);
+            continue;
         }
+        take(changedHere(*own) ? *own : entry);
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const HistoryEntry& a, const HistoryEntry& b) { return a.startedAt > b.startedAt; });
+    for (const HistoryEntry& entry : after) {
+        if (changedHere(entry))
+            take(entry);
+    }
     return result;
 }
 

@@ -307,9 +307,10 @@ TEST_F(PresetStoreTest, HistoryWritesLayTheirOwnChangesOverTheFile)
     // An unchanged stale copy of an entry never overwrites the file's newer one.
     const HistoryEntry d = entry(4, std::nullopt);
     EXPECT_EQ(PresetStore::saveHistory({c}, {d, c}, 30, path), (QList<HistoryEntry>{d, done}));
-    // The limit trims the merged list, oldest first.
-    EXPECT_EQ(PresetStore::saveHistory({}, {a}, 1, path), QList<HistoryEntry>{d});
-    EXPECT_EQ(PresetStore::load<HistoryEntry>(path), QList<HistoryEntry>{d});
+    // A new entry goes first whatever its clock says; the limit trims the merged list from the end.
+    const HistoryEntry early = entry(0, std::nullopt);
+    EXPECT_EQ(PresetStore::saveHistory({d, done}, {early, d, done}, 2, path), (QList<HistoryEntry>{early, d}));
+    EXPECT_EQ(PresetStore::load<HistoryEntry>(path), (QList<HistoryEntry>{early, d}));
 }
 
 TEST_F(PresetStoreTest, KeptCopiesNameTheirRunsEvenWhenDamaged)
