@@ -72,14 +72,16 @@ void info(const QString& title, const QString& text)
 bool confirmStopOther(const LockInfo& info)
 {
     QString informative;
-    if (info.endEpoch < 1) {
+    // An end beyond the calendar's range reads like a run without a fixed end.
+    const QDateTime end = info.endEpoch < 1 ? QDateTime() : QDateTime::fromSecsSinceEpoch(info.endEpoch);
+    if (!end.isValid()) {
         const QString label = info.label.isEmpty() ? L(QStringLiteral("無制限")) : info.label;
         informative = L(QStringLiteral("%@") + twoInstancesText(), label);
     } else {
-        const qint64 remainingMs = info.endEpoch * 1000 - QDateTime::currentMSecsSinceEpoch();
-        const qint64 remaining = std::max<qint64>(remainingMs / 1000, 0);
-        informative = L(QStringLiteral("残り %@（%@ に終わります）") + twoInstancesText(), Fmt::jp(remaining),
-                        Fmt::clock(QDateTime::fromSecsSinceEpoch(info.endEpoch)));
+        // Whole seconds, so that no end the file can hold overflows in milliseconds.
+        const qint64 remaining = std::max<qint64>(info.endEpoch - QDateTime::currentSecsSinceEpoch(), 0);
+        informative =
+            L(QStringLiteral("残り %@（%@ に終わります）") + twoInstancesText(), Fmt::jp(remaining), Fmt::clock(end));
     }
     return ask(L(QStringLiteral("すでにOVタヴレルが動いています")), informative,
                {L(QStringLiteral("何もしない")), L(QStringLiteral("そちらを停止して、新しく始める"))}, 1);

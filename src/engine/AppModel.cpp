@@ -5,12 +5,15 @@
 #include "engine/RunAlerts.h"
 #include "engine/RunNotices.h"
 #include "engine/TouchIDControl.h"
+#include "model/ConfigFiles.h"
 #include "model/ConfigStore.h"
+#include "model/Paths.h"
 #include "model/PresetStore.h"
 #include "model/UntilTime.h"
 #include "platform/ProcessInfo.h"
 #include "services/LidThermalLog.h"
 #include "services/SampleRecorder.h"
+#include "services/SampleStore.h"
 #include "services/SystemWatch.h"
 #include "services/ThermalWatch.h"
 
@@ -103,6 +106,11 @@ void AppModel::load()
             PresetStore::save(m_presets, PresetStore::presetsFile());
     }
     m_history = PresetStore::load<HistoryEntry>(PresetStore::historyFile()).value_or(QList<HistoryEntry>{});
+    // The file itself is trimmed by the next write, which merges what another instance still has.
+    if (m_history.size() > m_settings.historyLimit)
+        m_history.resize(std::max(0, m_settings.historyLimit));
+    ConfigFiles::removeStaleTemporaries(Paths::configDir());
+    ConfigFiles::removeStaleTemporaries(SampleStore::dir());
 }
 
 void AppModel::installWatchHook()

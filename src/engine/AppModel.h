@@ -379,7 +379,8 @@ private:
     void writeLock();
 
     void setHistory(const QList<HistoryEntry>& history);
-    bool hasOpenEntry() const;
+    // The entry of this instance's run while it has no length; another instance's may stand first.
+    HistoryEntry* openEntry(QList<HistoryEntry>& history) const;
     void pruneSamples(const QSet<QUuid>& keep);
 
     void tickOnce();
@@ -426,6 +427,7 @@ private:
     QList<UserPreset> m_presets;
     std::optional<QString> m_presetsSaveError;
     QList<HistoryEntry> m_history;
+    std::optional<QUuid> m_openEntryID;
     SettingsTab m_settingsTab = SettingsTab::general;
     std::optional<QUuid> m_selectedPresetID;
     std::optional<RunSpec> m_lastRunSpec;

@@ -62,21 +62,27 @@ std::optional<RunSpec> AppModel::currentSpec() const
     return spec;
 }
 
+// Another instance may have written the file meanwhile: what is written, and shown, is the merge.
 void AppModel::setHistory(const QList<HistoryEntry>& history)
 {
-    publish(m_history, history, &AppModel::historyChanged);
-    PresetStore::save(m_history, PresetStore::historyFile());
+    const QList<HistoryEntry> written =
+        PresetStore::saveHistory(m_history, history, m_settings.historyLimit, PresetStore::historyFile());
+    publish(m_history, written, &AppModel::historyChanged);
 }
 
-// The newest entry is the active run's until it has a length.
-bool AppModel::hasOpenEntry() const
+HistoryEntry* AppModel::openEntry(QList<HistoryEntry>& history) const
 {
-    return !m_history.isEmpty() && !m_history.first().guardedSeconds;
+    if (!m_openEntryID)
+        return nullptr;
+    const auto it =
+        std::find_if(history.begin(), history.end(), [this](const HistoryEntry& e) { return e.id == *m_openEntryID; });
+    return it == history.end() || it->guardedSeconds ? nullptr : &*it;
 }
 
+// A kept-aside history may still name runs: their sample files stay.
 void AppModel::pruneSamples(const QSet<QUuid>& keep)
 {
-    SampleStore::prune(keep);
+    SampleStore::prune(keep | PresetStore::idsInKeptCopies(PresetStore::historyFile()));
 }
 
 void AppModel::recordStart(const RunSpec& spec)
@@ -89,6 +95,7 @@ void AppModel::recordStart(const RunSpec& spec)
     history.prepend(entry);
     if (history.size() > m_settings.historyLimit)
         history.resize(std::max(0, m_settings.historyLimit));
+    m_openEntryID = entry.id;
     setHistory(history);
     samples().begin(entry.id);
     pruneSamples(idsOf(m_history));
@@ -96,23 +103,25 @@ void AppModel::recordStart(const RunSpec& spec)
 
 void AppModel::recordClosed(const ClosedSummary& summary)
 {
-    if (!hasOpenEntry())
-        return;
     QList<HistoryEntry> history = m_history;
-    HistoryEntry& entry = history.first();
-    entry.closedSeconds = entry.closedSeconds.value_or(0) + summary.seconds;
+    HistoryEntry* entry = openEntry(history);
+    if (!entry)
+        return;
+    entry->closedSeconds = entry->closedSeconds.value_or(0) + summary.seconds;
     if (const auto chip = summary.max.chip)
-        entry.closedMaxChip = std::max(entry.closedMaxChip.value_or(*chip), *chip);
+        entry->closedMaxChip = std::max(entry->closedMaxChip.value_or(*chip), *chip);
     setHistory(history);
 }
 
 void AppModel::recordFinish(qint64 seconds, FinishReason reason)
 {
-    if (!hasOpenEntry())
-        return;
     QList<HistoryEntry> history = m_history;
-    history.first().guardedSeconds = seconds;
-    history.first().reason = rawValue(reason);
+    HistoryEntry* entry = openEntry(history);
+    if (!entry)
+        return;
+    entry->guardedSeconds = seconds;
+    entry->reason = rawValue(reason);
+    m_openEntryID.reset();
     setHistory(history);
 }
 

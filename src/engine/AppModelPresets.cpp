@@ -117,6 +117,12 @@ void AppModel::start(const RunSpec& spec)
 {
     if (m_phase == Phase::running || isBusy())
         return;
+    // Checked before anything of it reaches the settings.
+    if (!spec.isInRange(currentTime())) {
+        m_services.alerts->info(L(QStringLiteral("始められませんでした")),
+                                L(QStringLiteral("保存されている設定に、使えない値があります。")));
+        return;
+    }
     if (m_phase == Phase::finished)
         backToSetup();
     if (const auto message = apply(spec)) {

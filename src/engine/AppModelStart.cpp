@@ -72,7 +72,11 @@ std::optional<AppModel::Resolved> AppModel::resolveCustom(const QDateTime& at) c
         return std::nullopt;
     if (*seconds == 0)
         return infiniteRun();
-    return timerRun(*seconds, Fmt::jp(*seconds), at.addSecs(*seconds));
+    // A length beyond what the clock can hold would end at once.
+    const QDateTime end = at.addSecs(*seconds);
+    if (!end.isValid())
+        return std::nullopt;
+    return timerRun(*seconds, Fmt::jp(*seconds), end);
 }
 
 std::optional<AppModel::Resolved> AppModel::resolveWatch() const

@@ -157,7 +157,7 @@ void IdleDimmer::restore()
 
 void IdleDimmer::restoreLeftover()
 {
-    const std::optional<QString> text = ConfigFiles::readUtf8(brightnessFile());
+    const std::optional<QString> text = ConfigFiles::readSmallUtf8(brightnessFile());
     if (!text)
         return;
     const ConfigStore::KeyValues entries = ConfigStore::parse(*text);

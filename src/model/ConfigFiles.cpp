@@ -2,13 +2,17 @@
 
 #include "model/Paths.h"
 #include "model/Snapshot.h"
+#include "platform/SystemLog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,11 +20,24 @@
 
 namespace {
 
-bool insideConfigDir(const QString& path)
+// A snapshot fakes presets, history, settings and samples: the user's folder stays as it is.
+bool snapshotLeavesAlone(const QString& path)
 {
+    if (!Snapshot::isRequested())
+        return false;
     const QString dir = QDir::cleanPath(Paths::configDir());
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     return file == dir || file.startsWith(dir + QLatin1Char('/'));
+}
+
+// A write in progress renames its temporary file within milliseconds; this is far beyond that.
+constexpr qint64 staleAfterSeconds = 600;
+constexpr int keptCopiesLimit = 1000;
+
+std::function<bool()>& beforeRenameHook()
+{
+    static std::function<bool()> hook;
+    return hook;
 }
 
 QString errnoText(int err)
@@ -44,37 +61,134 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+ConfigFiles::ReadResult unreadable(const QString& why)
+{
+    return {ConfigFiles::ReadState::unreadable, {}, why};
+}
+
+// Moves `from` to `to` unless `to` exists.
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a hard link fails on an existing name too.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+QString keptName(const QString& path, int n)
+{
+    const QString base = path + QStringLiteral(".unreadable");
+    return n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+}
+
 } // namespace
 
 namespace ConfigFiles {
 
-std::optional<QByteArray> read(const QString& path)
+ReadResult readFile(const QString& path, qint64 limit)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult{} : unreadable(errnoText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return folder ? ReadResult{} : unreadable(QStringLiteral("通常のファイルではありません"));
+    }
+    if (st.st_size > limit) {
+        ::close(fd);
+        return unreadable(QStringLiteral("大きすぎます（%1 バイト）").arg(st.st_size));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return unreadable(file.errorString());
+    }
+    // Read at most one byte past the limit: a file that grew meanwhile still counts as too large.
+    QByteArray data = file.read(limit + 1);
+    if (data.size() > limit)
+        return unreadable(QStringLiteral("大きすぎます"));
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
+    return {ReadState::ok, data, {}};
 }
 
-std::optional<QString> readUtf8(const QString& path)
+std::optional<QByteArray> read(const QString& path, qint64 limit)
 {
-    const auto bytes = read(path);
-    if (!bytes)
+    ReadResult result = readFile(path, limit);
+    if (result.state != ReadState::ok)
         return std::nullopt;
+    return std::move(result.data);
+}
+
+bool isUtf8(const QByteArray& data)
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
+    const QString text = decoder.decode(data); // decoding happens only on conversion
+    return !decoder.hasError();
+}
+
+std::optional<QString> readUtf8(const QString& path, qint64 limit)
+{
+    const auto bytes = read(path, limit);
+    if (!bytes || !isUtf8(*bytes))
         return std::nullopt;
-    return text;
+    return QString::fromUtf8(*bytes);
+}
+
+std::optional<QString> readSmallUtf8(const QString& path)
+{
+    const ReadResult result = readFile(path, smallLimit);
+    if (result.state == ReadState::unreadable && QFileInfo(path).size() > smallLimit)
+        keepAside(path);
+    if (result.state != ReadState::ok || !isUtf8(result.data))
+        return std::nullopt;
+    return QString::fromUtf8(result.data);
+}
+
+bool keepAside(const QString& path)
+{
+    if (snapshotLeavesAlone(path))
+        return false;
+    const QByteArray from = QFile::encodeName(path);
+    int err = EEXIST;
+    QString kept;
+    for (int n = 1; n <= keptCopiesLimit && err == EEXIST; ++n) {
+        kept = keptName(path, n);
+        err = renameNoReplace(from, QFile::encodeName(kept));
+    }
+    const QString name = QFileInfo(path).fileName();
+    if (err != 0) {
+        SystemLog::write(QStringLiteral("Tavrel: 読めなかった ") + name + QStringLiteral(" を残せませんでした: ") +
+                         errnoText(err));
+        return false;
+    }
+    SystemLog::write(QStringLiteral("Tavrel: 読めなかった ") + name + QStringLiteral(" を ") +
+                     QFileInfo(kept).fileName() + QStringLiteral(" として残しました"));
+    return true;
+}
+
+bool keepAsideUnless(const QString& path, qint64 limit, const std::function<bool(const QByteArray&)>& readsWell)
+{
+    const ReadResult result = readFile(path, limit);
+    if (result.state == ReadState::absent)
+        return true;
+    if (result.state == ReadState::ok && readsWell(result.data))
+        return true;
+    return keepAside(path);
 }
 
 WriteResult ensureFolder(const QString& dir)
 {
     const QString clean = QDir::cleanPath(dir);
-    if (QFileInfo(clean).isDir() || (Snapshot::isRequested() && insideConfigDir(clean)))
+    if (QFileInfo(clean).isDir() || snapshotLeavesAlone(clean))
         return {};
     const QString parent = QFileInfo(clean).absolutePath();
     if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
@@ -93,8 +207,7 @@ WriteResult ensureConfigDir()
 
 WriteResult writeAtomically(const QString& path, const QByteArray& data)
 {
-    // A snapshot fakes presets, history, settings and samples; the user's folder stays as it is.
-    if (Snapshot::isRequested() && insideConfigDir(path))
+    if (snapshotLeavesAlone(path))
         return {};
     const QByteArray target = QFile::encodeName(path);
     QByteArray temp = target + ".tmp-XXXXXX";
@@ -108,12 +221,39 @@ WriteResult writeAtomically(const QString& path, const QByteArray& data)
         ::unlink(temp.constData());
         return WriteResult::failure(QStringLiteral("%1: %2").arg(path, errnoText(writeErr)));
     }
+    if (beforeRenameHook() && !beforeRenameHook()())
+        return WriteResult::failure(QStringLiteral("%1: cut short").arg(path));
     if (::rename(temp.constData(), target.constData()) != 0) {
         const int err = errno;
         ::unlink(temp.constData());
         return WriteResult::failure(QStringLiteral("%1: %2").arg(path, errnoText(err)));
     }
     return {};
+}
+
+void removeStaleTemporaries(const QString& dir)
+{
+    if (snapshotLeavesAlone(dir))
+        return;
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.tmp-[A-Za-z0-9]{6}$"));
+    const QDir folder(dir);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& name : folder.entryList({QStringLiteral("*.tmp-??????")}, QDir::Files | QDir::Hidden)) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (now - st.st_mtime < staleAfterSeconds)
+            continue;
+        ::unlink(path.constData());
+    }
+}
+
+void setBeforeRenameForTesting(std::function<bool()> hook)
+{
+    beforeRenameHook() = std::move(hook);
 }
 
 } // namespace ConfigFiles

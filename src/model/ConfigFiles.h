@@ -3,16 +3,43 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Reading and writing the files of the configuration folder. The folder is private (0700) and its
 // files too (0600): the push topic in the settings is a secret. Writes are whole and atomic.
 namespace ConfigFiles {
 
-// The bytes of a regular file; nullopt when it is missing, a folder or unreadable.
-std::optional<QByteArray> read(const QString& path);
+// Sizes that no real file of ours reaches: anything larger is damage, and is never read whole.
+inline constexpr qint64 recordLimit = 64 * 1024 * 1024; // presets, history, samples
+inline constexpr qint64 smallLimit = 1024 * 1024;       // settings, lock, brightness
+
+enum class ReadState { absent, ok, unreadable };
+
+struct ReadResult {
+    ReadState state = ReadState::absent;
+    QByteArray data;
+    QString why; // when unreadable
+};
+
+// A regular file's bytes. Missing (or a folder in its place) is absent; a file that cannot be
+// opened or read, or is larger than `limit`, is unreadable.
+ReadResult readFile(const QString& path, qint64 limit);
+// The bytes of a regular file; nullopt when it is absent or unreadable.
+std::optional<QByteArray> read(const QString& path, qint64 limit = recordLimit);
 // The text of a file that is valid UTF-8; anything else reads as absent.
-std::optional<QString> readUtf8(const QString& path);
+std::optional<QString> readUtf8(const QString& path, qint64 limit = smallLimit);
+// Whether the bytes are valid UTF-8.
+bool isUtf8(const QByteArray& data);
+// As readUtf8, but a file above the small limit is first kept aside (see keepAside).
+std::optional<QString> readSmallUtf8(const QString& path);
+
+// Renames a damaged file to "<name>.unreadable" (or "<name>.unreadable-2" and on, never replacing
+// an earlier copy) and logs one line. False, logged, when it could not be moved.
+bool keepAside(const QString& path);
+// Before a write replaces it: a regular file that cannot be read, is too large or fails `readsWell`
+// is kept aside. False when it had to be kept and could not be.
+bool keepAsideUnless(const QString& path, qint64 limit, const std::function<bool(const QByteArray&)>& readsWell);
 
 struct WriteResult {
     bool ok = true;
@@ -29,5 +56,12 @@ WriteResult ensureFolder(const QString& dir);
 // Writes into a temporary file beside the target and renames it over the old one,
 // so a reader sees the old or the new file whole. The file's folder must exist.
 WriteResult writeAtomically(const QString& path, const QByteArray& data);
+// Removes the temporary files that writes cut short by a kill left in `dir`: our own name pattern,
+// owned by this user, and older than any write in progress can be.
+void removeStaleTemporaries(const QString& dir);
+
+// Called between the temporary file's sync and the rename; returning false ends the write there,
+// as a kill would, leaving the temporary file behind.
+void setBeforeRenameForTesting(std::function<bool()> hook);
 
 } // namespace ConfigFiles

@@ -118,6 +118,21 @@ void logSaveFailure(const QString& why)
     SystemLog::write(QStringLiteral("Tavrel: 設定を保存できませんでした: ") + why);
 }
 
+// A settings file that loaded as absent although it is there (not UTF-8, unreadable, too large) is
+// kept aside before the defaults replace it.
+bool writeKeeping(const QString& path, const QString& text)
+{
+    if (!ConfigFiles::keepAsideUnless(path, ConfigFiles::smallLimit, ConfigFiles::isUtf8)) {
+        logSaveFailure(path + QStringLiteral(": そのまま残しました"));
+        return false;
+    }
+    if (const auto r = ConfigFiles::writeAtomically(path, text.toUtf8()); !r) {
+        logSaveFailure(r.error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace ConfigStore {
@@ -142,10 +157,10 @@ KeyValues parse(const QString& text)
 Settings load()
 {
     Settings s;
-    const auto config = ConfigFiles::readUtf8(Paths::configFile());
+    const auto config = ConfigFiles::readSmallUtf8(Paths::configFile());
     if (config)
         applyConfig(s, parse(*config));
-    const auto appConfig = ConfigFiles::readUtf8(Paths::appConfigFile());
+    const auto appConfig = ConfigFiles::readSmallUtf8(Paths::appConfigFile());
     if (appConfig)
         applyAppConfig(s, parse(*appConfig));
     return s;
@@ -190,12 +205,8 @@ void save(const Settings& settings)
         logSaveFailure(dir.error);
         return;
     }
-    if (const auto r = ConfigFiles::writeAtomically(Paths::configFile(), configText(settings).toUtf8()); !r) {
-        logSaveFailure(r.error);
-        return;
-    }
-    if (const auto r = ConfigFiles::writeAtomically(Paths::appConfigFile(), appConfigText(settings).toUtf8()); !r)
-        logSaveFailure(r.error);
+    if (writeKeeping(Paths::configFile(), configText(settings)))
+        writeKeeping(Paths::appConfigFile(), appConfigText(settings));
 }
 
 } // namespace ConfigStore

@@ -63,8 +63,9 @@ QString barElapsed(qint64 seconds)
 QString barRemaining(qint64 seconds)
 {
     if (seconds > 59) {
-        const qint64 t = seconds + 59;
-        return hoursMinutes(t / 3600, (t / 60) % 60);
+        // Minutes rounded up without adding to the seconds, which may stand at the 64-bit limit.
+        const qint64 minutes = seconds / 60 + (seconds % 60 + 59) / 60;
+        return hoursMinutes(minutes / 60, minutes % 60);
     }
     return L(QStringLiteral("%@秒"), QString::number(std::max<qint64>(0, seconds)));
 }

@@ -33,10 +33,11 @@ std::optional<QString> HistoryEntry::closedText() const
     if (!closedSeconds || *closedSeconds < 1)
         return std::nullopt;
     const QString c = Fmt::jp(*closedSeconds);
-    if (!closedMaxChip)
+    if (!closedMaxChip || !std::isfinite(*closedMaxChip))
         return L(QStringLiteral("閉じていた %@"), c);
-    // std::round rounds halves away from zero.
-    const QString t = QString::number(static_cast<qint64>(std::round(*closedMaxChip)));
+    // std::round rounds halves away from zero; formatted as a double, since a stored value may lie
+    // beyond every integer type. Adding 0 turns a rounded -0 into 0.
+    const QString t = QString::number(std::round(*closedMaxChip) + 0.0, 'f', 0);
     return L(QStringLiteral("閉じていた %@・最高 チップ %@℃"), c, t);
 }
 

@@ -1,5 +1,7 @@
 #include "model/JsonRead.h"
 
+#include <QVariant>
+
 #include <cmath>
 #include <limits>
 
@@ -28,13 +30,21 @@ std::optional<qint64> JsonRead::optionalInt64(const QString& key)
     const auto value = present(key);
     if (!value)
         return std::nullopt;
-    const double d = value->toDouble();
-    constexpr double limit = 9223372036854775807.0;
-    if (!value->isDouble() || std::floor(d) != d || d >= limit || d < -limit) {
+    if (!value->isDouble()) {
         fail();
         return std::nullopt;
     }
-    return value->toInteger();
+    // A number written without a fraction is kept as the exact 64-bit integer: taken through a
+    // double, the largest values the writer writes would fall outside the range.
+    if (value->toVariant().userType() == QMetaType::LongLong)
+        return value->toInteger();
+    const double d = value->toDouble();
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (std::floor(d) != d || d >= limit || d < -limit) {
+        fail();
+        return std::nullopt;
+    }
+    return static_cast<qint64>(d);
 }
 
 std::optional<int> JsonRead::optionalInt(const QString& key)

@@ -5,23 +5,26 @@
 #include "model/RecordArray.h"
 #include "platform/SystemLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringDecoder>
+#include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
 template <typename T> DecodedRecords<T> decode(const QByteArray& data)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(data);
-    if (utf8.hasError())
+    if (!ConfigFiles::isUtf8(data))
         return {std::nullopt, QStringLiteral("UTF-8 のテキストではありません")};
     return decodeRecordArray<T>(data);
 }
@@ -37,22 +40,86 @@ void logSaveFailure(const QString& path, const QString& error)
                      error);
 }
 
+void logReadFailure(const QString& path, const QString& error)
+{
+    SystemLog::write(QStringLiteral("Tavrel: ") + fileNameOf(path) + QStringLiteral(" を読めませんでした: ") + error);
+}
+
 // Moves a file that is there but does not load aside, so the coming write cannot destroy it.
 template <typename T> bool keepIfUnreadable(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return true;
-    const auto data = ConfigFiles::read(path);
-    if (data && decode<T>(*data).list)
-        return true;
-    const QString kept = path + QStringLiteral(".unreadable");
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0) {
-        logSaveFailure(path, fileNameOf(kept) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+    return ConfigFiles::keepAsideUnless(path, ConfigFiles::recordLimit,
+                                        [](const QByteArray& data) { return decode<T>(data).list.has_value(); });
+}
+
+// Held while the history is read, merged and written, so two instances take turns.
+class FileLock {
+public:
+    explicit FileLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
-    SystemLog::write(QStringLiteral("Tavrel: 読めなかった ") + fileNameOf(path) + QStringLiteral(" を ") +
-                     fileNameOf(kept) + QStringLiteral(" として残しました"));
-    return true;
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+QHash<QUuid, HistoryEntry> byId(const QList<HistoryEntry>& list)
+{
+    QHash<QUuid, HistoryEntry> map;
+    for (const HistoryEntry& entry : list)
+        map.insert(entry.id, entry);
+    return map;
+}
+
+// What is on disk, with this instance's own changes since `before` laid over it: the entries it
+// added first (they are the newest), then the file's entries in the file's order, each in this
+// instance's version where it changed one, without those it removed; last the entries it changed
+// that the file no longer has. No clock decides the order, so a clock set back cannot bury a run.
+QList<HistoryEntry> merged(const QList<HistoryEntry>& disk, const QList<HistoryEntry>& before,
+                           const QList<HistoryEntry>& after)
+{
+    const QHash<QUuid, HistoryEntry> old = byId(before);
+    const QHash<QUuid, HistoryEntry> mine = byId(after);
+    const auto changedHere = [&](const HistoryEntry& entry) {
+        const auto was = old.constFind(entry.id);
+        return was != old.constEnd() && *was != entry;
+    };
+    QList<HistoryEntry> result;
+    QSet<QUuid> taken;
+    const auto take = [&](const HistoryEntry& entry) {
+        if (!taken.contains(entry.id)) {
+            result << entry;
+            taken.insert(entry.id);
+        }
+    };
+    for (const HistoryEntry& entry : after) {
+        if (!old.contains(entry.id))
+            take(entry);
+    }
+    for (const HistoryEntry& entry : disk) {
+        const auto own = mine.constFind(entry.id);
+        if (own == mine.constEnd()) {
+            if (!old.contains(entry.id)) // removed here otherwise
+                take(entry);
+            continue;
+        }
+        take(changedHere(*own) ? *own : entry);
+    }
+    for (const HistoryEntry& entry : after) {
+        if (changedHere(entry))
+            take(entry);
+    }
+    return result;
 }
 
 } // namespace
@@ -71,13 +138,16 @@ QString historyFile()
 
 template <typename T> std::optional<QList<T>> load(const QString& path)
 {
-    const auto data = ConfigFiles::read(path);
-    if (!data)
+    const ConfigFiles::ReadResult data = ConfigFiles::readFile(path, ConfigFiles::recordLimit);
+    if (data.state == ConfigFiles::ReadState::absent)
         return std::nullopt;
-    DecodedRecords<T> decoded = decode<T>(*data);
+    if (data.state == ConfigFiles::ReadState::unreadable) {
+        logReadFailure(path, data.why);
+        return std::nullopt;
+    }
+    DecodedRecords<T> decoded = decode<T>(data.data);
     if (!decoded.list)
-        SystemLog::write(QStringLiteral("Tavrel: ") + fileNameOf(path) + QStringLiteral(" を読めませんでした: ") +
-                         decoded.error);
+        logReadFailure(path, decoded.error);
     return decoded.list;
 }
 
@@ -99,6 +169,52 @@ template <typename T> void save(const QList<T>& list, const QString& path)
         return;
     if (const auto written = ConfigFiles::writeAtomically(path, encode(list)); !written)
         logSaveFailure(path, written.error);
+}
+
+QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
+                                const QString& path)
+{
+    if (const auto folder = ConfigFiles::ensureFolder(QFileInfo(path).absolutePath()); !folder) {
+        logSaveFailure(path, folder.error);
+        return after;
+    }
+    const FileLock lock(path + QStringLiteral(".lock"));
+    if (!keepIfUnreadable<HistoryEntry>(path))
+        return after;
+    // Quietly: a file that does not load has just been kept aside, with its own log line.
+    QList<HistoryEntry> disk;
+    if (const auto data = ConfigFiles::read(path))
+        disk = decode<HistoryEntry>(*data).list.value_or(QList<HistoryEntry>{});
+    QList<HistoryEntry> list = merged(disk, before, after);
+    if (list.size() > limit)
+        list.resize(std::max(0, limit));
+    if (const auto written = ConfigFiles::writeAtomically(path, encode(list)); !written)
+        logSaveFailure(path, written.error);
+    return list;
+}
+
+QSet<QUuid> idsInKeptCopies(const QString& path)
+{
+    static const QRegularExpression uuid(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
+    constexpr qint64 chunk = 1024 * 1024;
+    constexpr qint64 overlap = 35; // a UUID that straddles two chunks is found in the second
+    QSet<QUuid> ids;
+    const QFileInfo info(path);
+    const QStringList pattern{info.fileName() + QStringLiteral(".unreadable*")};
+    for (const QFileInfo& kept : info.dir().entryInfoList(pattern, QDir::Files | QDir::Hidden)) {
+        QFile file(kept.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray carry;
+        while (!file.atEnd()) {
+            const QByteArray block = carry + file.read(chunk);
+            for (auto it = uuid.globalMatch(QString::fromLatin1(block)); it.hasNext();)
+                ids.insert(QUuid::fromString(it.next().captured()));
+            carry = block.right(overlap);
+        }
+    }
+    return ids;
 }
 
 template std::optional<QList<UserPreset>> load<UserPreset>(const QString&);

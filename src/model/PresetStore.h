@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -21,9 +23,19 @@ QString historyFile();
 template <typename T> std::optional<QList<T>> load(const QString& path);
 
 // Writes the list whole and atomically; a failure is logged and leaves the old file. A file that
-// does not decode as such a list is first kept beside it as "<name>.unreadable", so a damaged file
-// is never silently replaced.
+// does not decode as such a list (or is too large for one) is first kept beside it as
+// "<name>.unreadable" (then "-2" and on), so a damaged file is never silently replaced.
 template <typename T> void save(const QList<T>& list, const QString& path);
+
+// The history as another instance may have written it meanwhile: under a lock, the file is read
+// again and this instance's changes from `before` to `after` are laid over it by entry id, so no
+// instance removes an entry that it did not trim or clear itself. Its new entries first, at most `limit`.
+// Returns the list written (or, when the folder cannot be made, `after`).
+QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
+                                const QString& path);
+
+// The ids that the kept-aside copies of a file still name; their sample files must stay.
+QSet<QUuid> idsInKeptCopies(const QString& path);
 
 // The text that save writes: pretty-printed, keys sorted, optional fields left out.
 template <typename T> QByteArray encode(const QList<T>& list);

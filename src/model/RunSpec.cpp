@@ -5,8 +5,11 @@
 #include "model/Fmt.h"
 #include "model/JsonRead.h"
 #include "model/L.h"
+#include "model/Settings.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +37,16 @@ QString fillIntegers(const QString& format, std::initializer_list<int> values)
         }
     }
     return out;
+}
+
+template <typename T, std::size_t N> bool noneOrOneOf(const std::optional<T>& value, const std::array<T, N>& allowed)
+{
+    return !value || std::find(allowed.begin(), allowed.end(), *value) != allowed.end();
+}
+
+bool noneOrWithin(const std::optional<int>& value, int low, int high)
+{
+    return !value || (*value >= low && *value <= high);
 }
 
 template <typename T> void insertIf(QJsonObject& object, const char* key, const std::optional<T>& value)
@@ -69,6 +82,19 @@ void RunSpec::setDimMinutesValue(int minutes)
 {
     if (dimMinutes)
         dimMinutes = minutes;
+}
+
+bool RunSpec::isInRange(const QDateTime& now) const
+{
+    if (!noneOrWithin(untilHour, 0, 23) || !noneOrWithin(untilMinute, 0, 59))
+        return false;
+    if (durationKey && !DurationOption::byKey(*durationKey))
+        return false;
+    if (customSeconds && (*customSeconds < 1 || !now.addSecs(*customSeconds).isValid()))
+        return false;
+    if (!noneOrOneOf(dimMinutes, Settings::dimChoices))
+        return false;
+    return !conditions || noneOrOneOf(conditions->batteryFloor, RunConditions::batteryChoices);
 }
 
 QString RunSpec::timeLabel() const

@@ -4,6 +4,7 @@
 #include "model/RawValue.h"
 #include "model/RunConditions.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -34,6 +35,10 @@ struct RunSpec {
     int dimMinutesValue() const;
     // Changes the minutes only while there are some (the display choice is dim).
     void setDimMinutesValue(int minutes);
+
+    // Every value that is present lies within its range, and a run of it started at `now` ends at a
+    // time the clock can hold. A file may hold anything; a spec that is not in range never starts.
+    bool isInRange(const QDateTime& now) const;
 
     QString timeLabel() const;
     QString summary() const;

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 const char* const launcherText = R"sh(trap "" HUP INT
@@ -23,26 +25,24 @@ fi
 const char* const watchdogText = R"sh(trap "" HUP INT
 trap 'term=1' TERM
 pid=$1; low=$2; release=$3; daemon=$4; helper=$5; helpersrc=$6; lowbatt=; term=
-pmset=__PMSET__; ioreg=__IOREG__; unit=__UNIT__
+pmset=__PMSET__; ioreg=__IOREG__; unit=__UNIT__; owner=__OWNER__
+nl='
+'
+for v in "$release" "$daemon" "$helper" "$helpersrc" "$pmset" "$ioreg" "$unit"; do
+  case "$v" in *"$nl"*) exit 1 ;; esac
+done
 wants="$(/usr/bin/dirname "$unit")/multi-user.target.wants/$(/usr/bin/basename "$unit")"
 sq() { printf "'%s'" "$(printf '%s' "$1" | /usr/bin/sed "s/'/'\\\\''/g")"; }
 xml() { printf '%s' "$1" | /usr/bin/sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' -e "s/'/\&apos;/g"; }
 unitq() { printf '"%s"' "$(printf '%s' "$1" | /usr/bin/sed -e 's/\\/\\\\/g' -e 's/"/\\"/g' -e 's/%/%%/g' -e 's/\$/$$/g')"; }
-rootcopy() {
-  [ -n "$1" ] || return 0
-  d=$(/usr/bin/dirname "$2")
-  /bin/mkdir -p "$d" && /bin/chown root:root "$d" && /bin/chmod 755 "$d" &&
-  /bin/cp -f "$1" "$2.new" && /bin/chown root:root "$2.new" && /bin/chmod 755 "$2.new" && /bin/mv -f "$2.new" "$2"
-}
+__ROOTCOPY__
 umask 022
 rootcopy __PMSETSRC__ "$pmset" || exit 1
 rootcopy __IOREGSRC__ "$ioreg" || ioreg=
 "$pmset" -a disablesleep 1
 if [ -n "$daemon" ]; then
 umask 022
-if [ -n "$helper" ] && [ -f "$helpersrc" ] && /bin/mkdir -p "$(/usr/bin/dirname "$helper")" && /bin/cp -f "$helpersrc" "$helper" 2>/dev/null; then
-/bin/chown root:root "$helper" 2>/dev/null
-/bin/chmod 755 "$helper"
+if [ -n "$helper" ] && [ -n "$helpersrc" ] && rootcopy "$helpersrc" "$helper" 2>/dev/null; then
 plistargs="		<string>$(xml "$helper")</string>"
 execstart=$(unitq "$helper")
 else
@@ -90,6 +90,8 @@ while :; do
   [ -n "$term" ] && break
   [ -e "$release" ] && break
   /bin/ps -p "$pid" -o command= 2>/dev/null | /usr/bin/grep -q tavrel || break
+  # Dead but not yet reaped (a zombie, or on its way out) counts as gone.
+  case "$(/bin/ps -p "$pid" -o stat= 2>/dev/null)" in *[ZX]*) break ;; esac
   batt=$("$pmset" -g batt 2>/dev/null)
   case "$batt" in
   *"Battery Power"*)
@@ -113,6 +115,41 @@ if [ -z "$term" ] && { [ -n "$lowbatt" ] || [ -e "$release.sleepnow" ]; }; then
 fi
 exit 0
 )sh";
+
+// Installs $1 as the program $2 that root runs. Only a regular file owned by the user who asked (or
+// by root) is taken, never through a link: the file opened is checked to be the very file the path
+// names. The copy is written into a temporary file beside $2 and renamed over it, so a link in its
+// place is replaced, not followed. Without root's rights (the test mode) the owner stays the user.
+const char* const rootCopyText = R"sh(rootcopy() {
+  [ -n "$1" ] || return 0
+  [ -f "$1" ] && [ ! -L "$1" ] || return 1
+  d=$(/usr/bin/dirname "$2")
+  /bin/mkdir -p "$d" || return 1
+  if [ "$(/usr/bin/id -u)" = 0 ]; then /bin/chown root:root "$d" && /bin/chmod 755 "$d" || return 1; fi
+  exec 3< "$1" || return 1
+  named=$(/usr/bin/stat -c '%d:%i:%u:%F' -- "$1" 2>/dev/null)
+  opened=$(/usr/bin/stat -L -c '%d:%i:%u:%F' "/proc/$$/fd/3" 2>/dev/null)
+  case "$named" in
+  *":$owner:regular file"|*":$owner:regular empty file"|*":0:regular file"|*":0:regular empty file") ;;
+  *) exec 3<&-; return 1 ;;
+  esac
+  [ "$named" = "$opened" ] || { exec 3<&-; return 1; }
+  t=$(/usr/bin/mktemp "$2.XXXXXX") || { exec 3<&-; return 1; }
+  if /bin/cat <&3 >"$t" && { [ "$(/usr/bin/id -u)" != 0 ] || /bin/chown root:root "$t"; } &&
+     /bin/chmod 755 "$t" && /bin/mv -f "$t" "$2"; then
+    exec 3<&-
+    return 0
+  fi
+  exec 3<&-
+  /bin/rm -f "$t"
+  return 1
+}
+)sh";
+
+QString ownerId()
+{
+    return QString::number(::getuid());
+}
 
 } // namespace
 
@@ -138,6 +175,8 @@ QString watchdog(const RootSide& side)
     script.replace(QStringLiteral("__IOREG__"), shellQuote(side.ioreg));
     script.replace(QStringLiteral("__UNIT__"), shellQuote(side.unit));
     script.replace(QStringLiteral("__LABEL__"), QString::fromLatin1(LidGuard::resetDaemonLabel));
+    script.replace(QStringLiteral("__OWNER__"), ownerId());
+    script.replace(QStringLiteral("__ROOTCOPY__"), QString::fromUtf8(rootCopyText));
     return script;
 }
 
@@ -149,13 +188,8 @@ QString wantsLink(const QString& unit)
 
 QString rootCopyCommand(const QString& source, const QString& target)
 {
-    const QString dir = shellQuote(QFileInfo(target).path());
-    const QString fresh = shellQuote(target + QStringLiteral(".new"));
-    return QStringLiteral("umask 022; /bin/mkdir -p ") + dir + QStringLiteral(" && /bin/chown root:root ") + dir +
-           QStringLiteral(" && /bin/chmod 755 ") + dir + QStringLiteral(" && /bin/cp -f ") + shellQuote(source) +
-           QLatin1Char(' ') + fresh + QStringLiteral(" && /bin/chown root:root ") + fresh +
-           QStringLiteral(" && /bin/chmod 755 ") + fresh + QStringLiteral(" && /bin/mv -f ") + fresh +
-           QLatin1Char(' ') + shellQuote(target);
+    return QStringLiteral("umask 022; owner=") + ownerId() + QStringLiteral("\n") + QString::fromUtf8(rootCopyText) +
+           QStringLiteral("rootcopy ") + shellQuote(source) + QLatin1Char(' ') + shellQuote(target);
 }
 
 } // namespace LidGuardScripts

@@ -21,13 +21,14 @@ struct RootSide {
 // marker, property list, helper, helper source and the watchdog script.
 QString launcher();
 // The watchdog with its placeholders (__PMSET__, __LABEL__, __IOREG__, __UNIT__, __PMSETSRC__,
-// __IOREGSRC__) still in it.
+// __IOREGSRC__, __OWNER__, __ROOTCOPY__) still in it.
 QString watchdogTemplate();
 // The watchdog ready to run: every placeholder but the label filled with a shell-quoted value.
 QString watchdog(const RootSide& side);
 // The link that enables `unit` for the next boot.
 QString wantsLink(const QString& unit);
-// A command line that installs `source` as the root-owned program `target`.
+// A command line that installs `source` as the root-owned program `target`: only a regular file of
+// this user (or of root), never through a link, written 0755 through a temporary file and a rename.
 QString rootCopyCommand(const QString& source, const QString& target);
 
 } // namespace LidGuardScripts

@@ -75,7 +75,7 @@ void write(qint64 endEpoch, const QString& label)
 
 std::optional<LockInfo> read()
 {
-    const auto text = ConfigFiles::readUtf8(Paths::lockFile());
+    const auto text = ConfigFiles::readSmallUtf8(Paths::lockFile());
     if (!text)
         return std::nullopt;
     const ConfigStore::KeyValues values = ConfigStore::parse(*text);

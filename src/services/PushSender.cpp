@@ -111,6 +111,8 @@ void PushSender::send(const QString& topic, const QString& title, const QString&
     QNetworkRequest request(endpoint());
     request.setTransferTimeout(timeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // A redirect would post the body, topic included, to wherever it points: none is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     setResult(PushResult::sending());
     // Every send stands alone: the last answer to arrive sets the result.
     QNetworkReply* reply = m_network->post(request, message(topic, title, body, priority));

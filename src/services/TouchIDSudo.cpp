@@ -74,29 +74,49 @@ qint64 codeFor(FingerprintSensor::State state)
     return 0;
 }
 
-// Inserts the marker and the module line before the password step, so that a fingerprint is asked
-// first and the password still follows. A file without a recognisable password step is left alone:
-// sudo must keep its way in.
-QString enableScript(const QString& file)
+// The PAM file as sudo reads it: through a link to the file it names, which is then replaced whole
+// (a temporary file beside it with the same mode and owner, renamed over it), so a link stays a link
+// and sudo never reads a half-written file. $m and $l are our marker comment and module line.
+QString editPrelude(const QString& file)
 {
-    const QString f = shellQuote(file);
-    const QString step =
-        shellQuote(QStringLiteral("^[[:space:]]*(@include[[:space:]]+common-auth|auth[[:space:]].*pam_unix[.]so)"));
-    return QStringLiteral("n=$(/usr/bin/grep -n -m 1 -E ") + step + QLatin1Char(' ') + f +
-           QStringLiteral(
-               " 2>/dev/null | /usr/bin/cut -d: -f1); [ -n \"$n\" ] || exit 3; /usr/bin/sed -i -e \"${n}i \"") +
-           shellQuote(TouchIDSudo::marker()) + QStringLiteral(" -e \"${n}i \"") +
-           shellQuote(QString::fromLatin1(TouchIDSudo::line)) + QLatin1Char(' ') + f;
+    return QStringLiteral("m=") + shellQuote(TouchIDSudo::marker()) + QStringLiteral("; l=") +
+           shellQuote(QString::fromLatin1(TouchIDSudo::line)) + QStringLiteral("; f=$(/usr/bin/readlink -f -- ") +
+           shellQuote(file) + QStringLiteral(") || exit 3; ");
 }
 
-// Removes the module lines; a file left with nothing but our comments goes away entirely.
+// Runs the awk program given after it on $f into a temporary file that then replaces $f.
+const char* const replaceWithAwk =
+    "t=$(/usr/bin/mktemp \"$f.XXXXXX\") || exit 1; "
+    "if /usr/bin/awk -v m=\"$m\" -v l=\"$l\" -v n=\"$n\" \"$prog\" \"$f\" > \"$t\" && "
+    "/bin/chmod --reference=\"$f\" \"$t\" && /bin/chown --reference=\"$f\" \"$t\" && /bin/mv -f \"$t\" \"$f\"; "
+    "then exit 0; fi; /bin/rm -f \"$t\"; exit 1";
+
+// Whether our marker stands right above our module line somewhere in $f.
+const char* const hasOurPair = "/usr/bin/awk -v m=\"$m\" -v l=\"$l\" "
+                               "'p && $0 == l { found = 1 } { p = ($0 == m) } END { exit !found }' \"$f\"";
+
+// Inserts the marker and the module line before the password step, so that a fingerprint is asked
+// first and the password still follows; once only. A file without a recognisable password step is
+// left alone: sudo must keep its way in.
+QString enableScript(const QString& file)
+{
+    const QString step =
+        shellQuote(QStringLiteral("^[[:space:]]*(@include[[:space:]]+common-auth|auth[[:space:]].*pam_unix[.]so)"));
+    return editPrelude(file) + QStringLiteral("[ -f \"$f\" ] || exit 3; if ") + QLatin1String(hasOurPair) +
+           QStringLiteral("; then exit 0; fi; n=$(/usr/bin/grep -n -m 1 -E ") + step +
+           QStringLiteral(" \"$f\" 2>/dev/null | /usr/bin/cut -d: -f1); [ -n \"$n\" ] || exit 3; "
+                          "prog='NR == n + 0 { print m; print l } { print }'; ") +
+           QLatin1String(replaceWithAwk);
+}
+
+// Removes our marker comments and the module line right below one; every other line stays, the
+// administrator's own module lines included.
 QString disableScript(const QString& file)
 {
-    const QString f = shellQuote(file);
-    return QStringLiteral("if [ -f ") + f +
-           QStringLiteral(" ]; then rest=$(/usr/bin/grep -v -e 'pam_fprintd\\.so' -e '^# Tavrel' ") + f +
-           QStringLiteral(" | /usr/bin/grep -c .); if [ \"$rest\" = 0 ]; then /bin/rm ") + f +
-           QStringLiteral("; else /usr/bin/sed -i '/pam_fprintd\\.so/d' ") + f + QStringLiteral("; fi; fi");
+    return editPrelude(file) +
+           QStringLiteral("[ -f \"$f\" ] || exit 0; /usr/bin/grep -qxF -e \"$m\" \"$f\" || exit 0; n=; "
+                          "prog='$0 == m { p = 1; next } p && $0 == l { p = 0; next } { p = 0; print }'; ") +
+           QLatin1String(replaceWithAwk);
 }
 
 AdminResult sudoFailure(const QString& error, int status)

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 const QString twoInstances = QStringLiteral("\n\n2つ同時に動かすと、片方を停止してもスリープできるようになりません。");
@@ -83,6 +85,8 @@ TEST_F(AlertsTest, StopOtherDescribesTheOtherRun)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 later = now + 5400 + 30; // the half minute keeps the whole seconds above 1:30:00
+    // still a date, and in milliseconds near the 64-bit limit
+    const qint64 farthest = now + 3600 * 2'500'000'000'000 + 30;
     const struct {
         LockInfo lock;
         QString informative;
@@ -96,6 +100,12 @@ TEST_F(AlertsTest, StopOtherDescribesTheOtherRun)
         {{4242, later, QString()},
          QStringLiteral("残り 1時間30分（") + Fmt::clock(QDateTime::fromSecsSinceEpoch(later)) +
              QStringLiteral(" に終わります）") + twoInstances},
+        {{4242, farthest, QString()},
+         QStringLiteral("残り 2500000000000時間（") + Fmt::clock(QDateTime::fromSecsSinceEpoch(farthest)) +
+             QStringLiteral(" に終わります）") + twoInstances},
+        // an end no date can hold reads as a run without a fixed end
+        {{4242, 9'300'000'000'000'000, QString()}, QStringLiteral("無制限") + twoInstances},
+        {{4242, std::numeric_limits<qint64>::max(), QStringLiteral("ラベル")}, QStringLiteral("ラベル") + twoInstances},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Alerts::confirmStopOther(c.lock));

@@ -219,3 +219,69 @@ TEST_F(AppModelHistoryTest, ClearingWithoutARunRemovesEverySampleFile)
     for (const HistoryEntry& e : old)
         EXPECT_FALSE(SampleStore::exists(e.id));
 }
+
+TEST_F(AppModelHistoryTest, TwoInstancesKeepEachOthersRunsAndResults)
+{
+    AppModel& first = makeModel();
+    AppModel second(services());
+    RunSpec a;
+    a.durationKey = QStringLiteral("1");
+    RunSpec b;
+    b.kind = RunSpec::Kind::infinite;
+
+    first.recordStart(a);
+    const QUuid runA = first.history().first().id;
+    SampleStore::save(oneSample(m_time), runA);
+    m_time = m_time.addSecs(60);
+    second.recordStart(b); // its list was loaded before the first run began
+    const QUuid runB = second.history().first().id;
+    EXPECT_TRUE(SampleStore::exists(runA)) << "the other run's samples stay";
+    ASSERT_EQ(stored().size(), 2);
+
+    // The first stops (as when the second asked it to), then the second ends its own run.
+    first.recordFinish(60, FinishReason::user);
+    second.recordFinish(30, FinishReason::timeup);
+
+    const QList<HistoryEntry> both = stored();
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0].id, runB);
+    EXPECT_EQ(both[0].reason, QStringLiteral("timeup"));
+    EXPECT_EQ(both[1].id, runA);
+    EXPECT_EQ(both[1].reason, QStringLiteral("user")) << "the first run's result survives";
+    EXPECT_EQ(second.history(), both);
+}
+
+TEST_F(AppModelHistoryTest, AHistoryLongerThanTheLimitIsTrimmedWhenLoaded)
+{
+    const QList<HistoryEntry> old = finishedRuns(12);
+    Settings settings;
+    settings.historyLimit = 10;
+    ConfigStore::save(settings);
+
+    AppModel& m = makeModel();
+    EXPECT_EQ(m.history(), old.first(10));
+    EXPECT_EQ(stored(), old) << "the file waits for the next write";
+
+    m.recordStart(RunSpec());
+    EXPECT_EQ(stored().size(), 10);
+    EXPECT_EQ(stored().mid(1), old.first(9));
+}
+
+TEST_F(AppModelHistoryTest, SamplesOfAKeptAsideHistoryStay)
+{
+    const QList<HistoryEntry> old = finishedRuns(2);
+    QByteArray damaged = readFile(PresetStore::historyFile());
+    damaged.chop(4); // no longer JSON, yet it names both runs
+    writeFile(PresetStore::historyFile(), damaged);
+
+    AppModel& m = makeModel();
+    ASSERT_TRUE(m.history().isEmpty());
+    m.recordStart(RunSpec());
+
+    EXPECT_EQ(readFile(PresetStore::historyFile() + QStringLiteral(".unreadable")), damaged);
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
+    m.clearHistory();
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
+}

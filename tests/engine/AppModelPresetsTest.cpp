@@ -1,11 +1,14 @@
 #include "engine/PresetCommand.h"
 #include "model/ConfigStore.h"
+#include "model/DurationOption.h"
 #include "model/L.h"
 #include "model/PresetStore.h"
 #include "support/AppModelHarness.h"
 
 #include <QRandomGenerator>
 #include <QUndoStack>
+
+#include <limits>
 
 namespace {
 
@@ -526,4 +529,67 @@ TEST_F(AppModelPresetsTest, SaveFailureIsLoggedAndTheListInMemoryKeepsTheChange)
     }));
     undo.undo();
     EXPECT_TRUE(m.presets().isEmpty());
+}
+
+TEST_F(AppModelPresetsTest, AStoredSpecWithValuesOutOfRangeNeverStartsAndLeavesTheSettings)
+{
+    AppModel& m = makeModel();
+    const Settings before = m.settings();
+    const QString choice = m.choice();
+    auto custom = [](qint64 seconds) {
+        RunSpec s;
+        s.kind = RunSpec::Kind::custom;
+        s.customSeconds = seconds;
+        s.thenAction = QStringLiteral("sleep");
+        s.preventDisplay = false;
+        return s;
+    };
+    RunSpec until;
+    until.kind = RunSpec::Kind::until;
+    until.untilHour = 99;
+    until.untilMinute = 0;
+    RunSpec minute = until;
+    minute.untilHour = 7;
+    minute.untilMinute = 60;
+    RunSpec dim = durationSpec(QStringLiteral("2"));
+    dim.dimMinutes = -1;
+    RunSpec battery = durationSpec(QStringLiteral("2"));
+    battery.conditions = RunConditions();
+    battery.conditions->batteryFloor = 15;
+    const std::pair<const char*, RunSpec> cases[] = {
+        {"negative length", custom(-5)},
+        {"no length", custom(0)},
+        {"beyond the clock", custom(std::numeric_limits<qint64>::max())},
+        {"hour 99", until},
+        {"minute 60", minute},
+        {"dimming -1 minutes", dim},
+        {"battery floor 15", battery},
+        {"unknown duration", durationSpec(QStringLiteral("x"))},
+    };
+    for (const auto& [name, spec] : cases) {
+        m_alerts.asked.clear();
+        m.start(spec);
+        ASSERT_EQ(m_alerts.asked.size(), 1) << name;
+        EXPECT_EQ(m_alerts.asked[0].first, QStringLiteral("始められませんでした")) << name;
+        EXPECT_EQ(m_alerts.asked[0].second, QStringLiteral("保存されている設定に、使えない値があります。")) << name;
+        EXPECT_EQ(m.phase(), Phase::setup) << name;
+        EXPECT_EQ(m.settings(), before) << name;
+        EXPECT_EQ(m.choice(), choice) << name;
+    }
+    EXPECT_EQ(ConfigStore::load(), before);
+
+    m_alerts.asked.clear();
+    m.start(custom(9'000'000'000'000'000)); // far, yet the clock holds it
+    EXPECT_TRUE(m_alerts.asked.isEmpty());
+    EXPECT_EQ(m.phase(), Phase::running);
+}
+
+TEST_F(AppModelPresetsTest, ATypedLengthBeyondTheClockCannotStart)
+{
+    AppModel& m = makeModel();
+    m.setChoice(OtherChoice::custom);
+    m.setCustomText(QStringLiteral("9223372036854775807s"));
+    m.start();
+    EXPECT_EQ(m.phase(), Phase::setup);
+    EXPECT_FALSE(m.setupSummary(m_time).valid);
 }

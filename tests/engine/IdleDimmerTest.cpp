@@ -206,6 +206,13 @@ TEST_F(IdleDimmerTest, LeftoverFileIsAppliedWithoutUnusableLinesAndDeleted)
     backlight.writes.clear();
     IdleDimmer::restoreLeftover(); // no file: nothing
     EXPECT_TRUE(backlight.writes.isEmpty());
+
+    // Larger than any real one: kept aside unread.
+    writeFile(dimFile(), a + "=0.5\n" + QByteArray(2 * 1024 * 1024, '\n'));
+    IdleDimmer::restoreLeftover();
+    EXPECT_TRUE(backlight.writes.isEmpty());
+    EXPECT_FALSE(QFile::exists(dimFile()));
+    EXPECT_TRUE(QFile::exists(dimFile() + QStringLiteral(".unreadable")));
 }
 
 TEST_F(IdleDimmerTest, BrightnessFileRoundTripsThroughALaterLaunch)

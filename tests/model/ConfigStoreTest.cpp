@@ -1,4 +1,5 @@
 #include "model/ConfigStore.h"
+#include "model/ConfigFiles.h"
 #include "model/Paths.h"
 #include "support/TestEnv.h"
 
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -196,4 +198,76 @@ TEST(SettingsDisplay, ChoosingOffKeepsTheDimFlag)
     s.preventDisplaySleep = false;
     s.setDisplay(DisplayChoice::dim);
     EXPECT_TRUE(s.preventDisplaySleep);
+}
+
+TEST_F(ConfigStoreTest, ADamagedSettingsFileIsKeptAsideBeforeTheDefaultsReplaceIt)
+{
+    // One Latin-1 "é" in a name: not UTF-8, so the topic and every setting read as absent.
+    const QByteArray damaged = "HISTORY_LIMIT=100\nPUSH_ON=1\nPUSH_TOPIC=tr-abc\nNOTE=caf\xe9\n";
+    writeFile(Paths::appConfigFile(), damaged);
+    writeFile(Paths::configFile(), defaultConfig);
+    const Settings loaded = ConfigStore::load();
+    EXPECT_EQ(loaded, Settings());
+
+    ConfigStore::save(loaded);
+    EXPECT_EQ(readFile(Paths::appConfigFile() + QStringLiteral(".unreadable")), damaged);
+    EXPECT_EQ(readFile(Paths::appConfigFile()), defaultAppConfig);
+    EXPECT_FALSE(QFileInfo::exists(Paths::configFile() + QStringLiteral(".unreadable"))) << "a good file is replaced";
+    ASSERT_EQ(TestEnv::logLines().size(), 1);
+    EXPECT_EQ(TestEnv::logLines()[0],
+              QStringLiteral("Tavrel: 読めなかった app-config を app-config.unreadable として残しました"));
+
+    // A second damage gets a name of its own; the first copy stays.
+    writeFile(Paths::appConfigFile(), "PUSH_TOPIC=\xff\n");
+    ConfigStore::save(loaded);
+    EXPECT_EQ(readFile(Paths::appConfigFile() + QStringLiteral(".unreadable")), damaged);
+    EXPECT_EQ(readFile(Paths::appConfigFile() + QStringLiteral(".unreadable-2")), "PUSH_TOPIC=\xff\n");
+
+    if (::geteuid() != 0) { // root reads a file of mode 000 all the same
+        writeFile(Paths::configFile(), "THEN_ACTION=sleep\n");
+        ::chmod(QFile::encodeName(Paths::configFile()).constData(), 0);
+        EXPECT_EQ(ConfigStore::load(), Settings());
+        ConfigStore::save(Settings());
+        EXPECT_EQ(mode(Paths::configFile() + QStringLiteral(".unreadable")), 0);
+        EXPECT_EQ(readFile(Paths::configFile()), defaultConfig);
+    }
+}
+
+TEST_F(ConfigStoreTest, ASettingsFileLargerThanAnyRealOneIsKeptAsideUnread)
+{
+    QByteArray huge = "THEN_ACTION=sleep\n";
+    huge += QByteArray(ConfigFiles::smallLimit, 'x');
+    writeFile(Paths::configFile(), huge);
+    EXPECT_EQ(ConfigStore::load(), Settings());
+    EXPECT_FALSE(QFileInfo::exists(Paths::configFile()));
+    EXPECT_EQ(QFileInfo(Paths::configFile() + QStringLiteral(".unreadable")).size(), huge.size());
+    EXPECT_EQ(TestEnv::logLines().size(), 1);
+}
+
+TEST_F(ConfigStoreTest, AWriteCutShortAtTheRenameLeavesATemporaryThatTheNextStartRemoves)
+{
+    ConfigStore::save(Settings());
+    ConfigFiles::setBeforeRenameForTesting([] { return false; });
+    Settings changed;
+    changed.thenAction = ThenAction::sleep;
+    ConfigStore::save(changed);
+    ConfigFiles::setBeforeRenameForTesting({});
+    EXPECT_EQ(readFile(Paths::configFile()), defaultConfig) << "the old file is whole";
+
+    const QDir folder(configDir());
+    const QStringList left = folder.entryList({QStringLiteral("config.tmp-*")}, QDir::Files);
+    ASSERT_EQ(left.size(), 1);
+    writeFile(configDir() + QStringLiteral("notes.tmp-abc"), "not ours: the wrong pattern");
+
+    ConfigFiles::removeStaleTemporaries(configDir());
+    EXPECT_EQ(folder.entryList({QStringLiteral("config.tmp-*")}, QDir::Files), left) << "young: maybe in progress";
+
+    QFile stale(folder.filePath(left[0]));
+    ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stale.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    stale.close();
+    ConfigFiles::removeStaleTemporaries(configDir());
+    EXPECT_TRUE(folder.entryList({QStringLiteral("config.tmp-*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(configDir() + QStringLiteral("notes.tmp-abc")));
+    EXPECT_EQ(readFile(Paths::configFile()), defaultConfig);
 }

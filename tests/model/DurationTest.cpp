@@ -69,6 +69,9 @@ TEST(Fmt, Durations)
     EXPECT_EQ(Fmt::barRemaining(3600), QStringLiteral("1:00"));
     EXPECT_EQ(Fmt::barRemaining(59), QStringLiteral("59秒"));
     EXPECT_EQ(Fmt::barRemaining(-5), QStringLiteral("0秒"));
+    // the parser gives such values ("153722867280912930" minutes)
+    EXPECT_EQ(Fmt::barRemaining(std::numeric_limits<qint64>::max()), QStringLiteral("2562047788015215:31"));
+    EXPECT_EQ(Fmt::barRemaining(9223372036854775800), QStringLiteral("2562047788015215:30"));
     const std::pair<qint64, const char*> compact[] = {{5400, "1h30m"}, {90, "1m30s"}, {3661, "1h1m"}, {45, "45s"},
                                                       {0, "0"},        {-3, "0"},     {7200, "2h"}};
     for (const auto& [n, text] : compact) {

@@ -231,3 +231,98 @@ TEST_F(PresetStoreTest, ATemperatureThatIsNoNumberIsLeftOut)
     EXPECT_FALSE(loaded->at(0).closedMaxChip);
     EXPECT_EQ(loaded->at(0).closedSeconds, 60);
 }
+
+TEST_F(PresetStoreTest, IntegersReadBackExactlyOverTheirWholeRange)
+{
+    const qint64 seconds[] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 511,
+                              std::numeric_limits<qint64>::min(), 9007199254740993}; // 2^53 + 1: no double
+    for (const qint64 s : seconds) {
+        UserPreset p;
+        p.icon = QStringLiteral("timer");
+        p.spec.kind = RunSpec::Kind::custom;
+        p.spec.customSeconds = s;
+        p.spec.dimMinutes = std::numeric_limits<int>::max();
+        p.spec.conditions = RunConditions();
+        p.spec.conditions->batteryFloor = std::numeric_limits<int>::min();
+        PresetStore::save(QList<UserPreset>{p}, PresetStore::presetsFile());
+        EXPECT_EQ(PresetStore::load<UserPreset>(PresetStore::presetsFile()), QList<UserPreset>{p}) << s;
+    }
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+
+    // Whole numbers written with a fraction or an exponent still read; beyond 64 bits nothing does.
+    const std::pair<const char*, std::optional<qint64>> texts[] = {
+        {"60.0", 60},
+        {"6e1", 60},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"1e19", std::nullopt},
+        {"60.5", std::nullopt}};
+    const QByteArray head = R"([{"id": "1B4E28BA-2FA1-11D2-883F-0016D3CCA427", "startedAt": "2026-03-01T08:30:00Z", )";
+    for (const auto& [text, value] : texts) {
+        writeFile(PresetStore::historyFile(), head + goodSpec + R"(, "guardedSeconds": )" + text + "}]");
+        const auto loaded = PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+        ASSERT_EQ(loaded.has_value(), value.has_value()) << text;
+        if (loaded) {
+            EXPECT_EQ(loaded->at(0).guardedSeconds, value) << text;
+        }
+    }
+}
+
+TEST_F(PresetStoreTest, AFileOfGigabytesIsUnreadableWithoutBeingReadAndIsKept)
+{
+    QDir().mkpath(configDir());
+    QFile file(PresetStore::historyFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(6) * 1024 * 1024 * 1024)); // sparse: no disk space taken
+    file.close();
+
+    EXPECT_FALSE(PresetStore::load<HistoryEntry>(PresetStore::historyFile()));
+    ASSERT_EQ(TestEnv::logLines().size(), 1);
+    EXPECT_TRUE(TestEnv::logLines()[0].startsWith(QStringLiteral("Tavrel: history.json を読めませんでした: ")));
+
+    PresetStore::save(QList<HistoryEntry>{}, PresetStore::historyFile());
+    EXPECT_EQ(QFileInfo(PresetStore::historyFile() + QStringLiteral(".unreadable")).size(),
+              qint64(6) * 1024 * 1024 * 1024);
+    EXPECT_EQ(PresetStore::load<HistoryEntry>(PresetStore::historyFile()), QList<HistoryEntry>{});
+}
+
+TEST_F(PresetStoreTest, HistoryWritesLayTheirOwnChangesOverTheFile)
+{
+    auto entry = [](int minute, std::optional<qint64> seconds) {
+        HistoryEntry e;
+        e.startedAt = QDateTime(QDate(2026, 3, 1), QTime(8, minute), Qt::UTC);
+        e.guardedSeconds = seconds;
+        return e;
+    };
+    const HistoryEntry a = entry(1, 60), b = entry(2, 60), c = entry(3, std::nullopt);
+    const QString path = PresetStore::historyFile();
+    PresetStore::save(QList<HistoryEntry>{c, b, a}, path);
+
+    // This instance loaded only a and b; it clears them. The other's c is not its to remove.
+    EXPECT_EQ(PresetStore::saveHistory({b, a}, {}, 30, path), QList<HistoryEntry>{c});
+    // It ends c from an old copy of the file in which c is finished: its change wins.
+    HistoryEntry done = c;
+    done.guardedSeconds = 5;
+    EXPECT_EQ(PresetStore::saveHistory({c}, {done}, 30, path), QList<HistoryEntry>{done});
+    // An unchanged stale copy of an entry never overwrites the file's newer one.
+    const HistoryEntry d = entry(4, std::nullopt);
+    EXPECT_EQ(PresetStore::saveHistory({c}, {d, c}, 30, path), (QList<HistoryEntry>{d, done}));
+    // A new entry goes first whatever its clock says; the limit trims the merged list from the end.
+    const HistoryEntry early = entry(0, std::nullopt);
+    EXPECT_EQ(PresetStore::saveHistory({d, done}, {early, d, done}, 2, path), (QList<HistoryEntry>{early, d}));
+    EXPECT_EQ(PresetStore::load<HistoryEntry>(path), (QList<HistoryEntry>{early, d}));
+}
+
+TEST_F(PresetStoreTest, KeptCopiesNameTheirRunsEvenWhenDamaged)
+{
+    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
+    writeFile(PresetStore::historyFile() + QStringLiteral(".unreadable"),
+              "[{\"id\": \"" + RecordJson::uuidText(first).toLatin1() + "\", \xff");
+    QByteArray big(3 * 1024 * 1024 - 10, ' '); // the id straddles the reading blocks
+    big += RecordJson::uuidText(second).toLatin1().toLower();
+    writeFile(PresetStore::historyFile() + QStringLiteral(".unreadable-2"), big);
+    writeFile(PresetStore::presetsFile() + QStringLiteral(".unreadable"),
+              RecordJson::uuidText(QUuid::createUuid()).toLatin1());
+
+    EXPECT_EQ(PresetStore::idsInKeptCopies(PresetStore::historyFile()), (QSet<QUuid>{first, second}));
+}

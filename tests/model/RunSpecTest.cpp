@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 RunSpec specOf(RunSpec::Kind kind)
@@ -69,7 +72,8 @@ TEST(RunSpec, SummaryPartsInOrder)
     RunSpec s = specOf(RunSpec::Kind::infinite);
     s.thenAction = QStringLiteral("sleep");
     s.lid = true;
-    EXPECT_EQ(s.summary(), QStringLiteral("無制限 · ディスプレイは常時オン · 終わったらスリープ · ノートパソコンを閉じても"));
+    EXPECT_EQ(s.summary(),
+              QStringLiteral("無制限 · ディスプレイは常時オン · 終わったらスリープ · ノートパソコンを閉じても"));
 
     for (const char* action : {"none", "Sleep", "later"}) {
         s.thenAction = QString::fromLatin1(action);
@@ -136,13 +140,20 @@ TEST(HistoryEntry, ClosedText)
     EXPECT_FALSE(e.closedText());
     e.closedSeconds = 600;
     EXPECT_EQ(e.closedText(), QStringLiteral("閉じていた 10分"));
-    const std::pair<double, const char*> temperatures[] = {{71.5, "72"}, {71.49, "71"}, {-0.5, "-1"}, {-0.4, "0"}};
+    const std::pair<double, const char*> temperatures[] = {{71.5, "72"},
+                                                           {71.49, "71"},
+                                                           {-0.5, "-1"},
+                                                           {-0.4, "0"},
+                                                           {1e19, "10000000000000000000"},
+                                                           {-1e19, "-10000000000000000000"}};
     for (const auto& [chip, shown] : temperatures) {
         e.closedMaxChip = chip;
         EXPECT_EQ(e.closedText(),
                   QStringLiteral("閉じていた 10分・最高 チップ ") + QLatin1String(shown) + QStringLiteral("℃"))
             << chip;
     }
+    e.closedMaxChip = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(e.closedText(), QStringLiteral("閉じていた 10分"));
 }
 
 TEST(UserPreset, DisplayNameAndQuickStarts)

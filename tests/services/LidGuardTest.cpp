@@ -532,3 +532,94 @@ TEST_F(LidGuardTest, FingerprintSudoGivesUpAtThePasswordPrompt)
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(QFile::exists(ran));
 }
+
+TEST_F(LidGuardTest, AWatchedProcessThatIsDeadButNotReapedEndsTheWatchdog)
+{
+    // A parent that never reaps: its child stays a zombie for as long as the parent lives.
+    QProcess parent;
+    parent.start(QStringLiteral("/usr/bin/perl"),
+                 {QStringLiteral("-e"),
+                  QStringLiteral("$| = 1; my $p = fork // die; if (!$p) { exec {$ARGV[0]} $ARGV[0], '600' } "
+                                 "print \"$p\\n\"; sleep 600"),
+                  m_work.filePath(QStringLiteral("tavrel-app"))});
+    ASSERT_TRUE(parent.waitForReadyRead(generousMs));
+    const qint32 child = parent.readLine().trimmed().toInt();
+    ASSERT_GT(child, 1);
+    ASSERT_EQ(completed<AdminResult>([child](auto done) { LidGuard::start(child, done); }), AdminResult::ok());
+    ASSERT_TRUE(morePasses(1));
+
+    ::kill(child, SIGKILL);
+    const auto stateOf = [child] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        return text.mid(text.lastIndexOf(')') + 2, 1);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stateOf() == "Z"; }, generousMs));
+    EXPECT_TRUE(endsCleanly());
+    EXPECT_EQ(stateOf(), "Z") << "still not reaped";
+    parent.kill();
+    parent.waitForFinished();
+}
+
+TEST_F(LidGuardTest, APathWithALineBreakIsRefusedBeforeAnythingChanges)
+{
+    const LidGuardScripts::RootSide side{pmset(), QString(), bundleBin() + QStringLiteral("ioreg"), QString(),
+                                         m_config + QStringLiteral("unit\nExecStart=/bin/evil.service")};
+    ASSERT_TRUE(QDir().mkpath(m_config));
+    for (const QString& daemonPath : {daemon(), m_config + QStringLiteral("daemon\n.plist")}) {
+        LidGuardScripts::RootSide s = side;
+        if (daemonPath != daemon())
+            s.unit = unit();
+        QProcess watchdog;
+        watchdog.start(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"), LidGuardScripts::watchdog(s), QStringLiteral("sh"),
+                        QString::number(watchedPid()), QStringLiteral("10"), m_config + QStringLiteral("lid-release"),
+                        daemonPath, helper(), bundleBin() + QStringLiteral("coverstay")});
+        ASSERT_TRUE(watchdog.waitForFinished(generousMs));
+        EXPECT_NE(watchdog.exitCode(), 0);
+        EXPECT_EQ(logged("-a disablesleep 1"), 0);
+        EXPECT_TRUE(QDir(m_config).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// Run with the user's rights where the test runs as a user; with root's (as in CI) the copy must
+// end up root's.
+TEST_F(LidGuardTest, RootCopiesOnlyARegularFileOfTheUserAndNeverFollowsALink)
+{
+    const QString rootDir = m_work.filePath(QStringLiteral("root side/"));
+    const QString target = rootDir + QStringLiteral("pmset");
+    const auto copy = [&](const QString& source) {
+        return runCommand(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), LidGuardScripts::rootCopyCommand(source, target)})
+            .status;
+    };
+    const QString secret = m_work.filePath(QStringLiteral("secret"));
+    writeFile(secret, "not for everyone\n");
+    ::chmod(QFile::encodeName(secret).constData(), 0600);
+    const QString link = m_work.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(secret, link));
+
+    EXPECT_NE(copy(link), 0);
+    EXPECT_FALSE(QFileInfo::exists(target)) << "a link is never followed";
+
+    // A link in the target's place is replaced, not written through.
+    ASSERT_TRUE(QDir().mkpath(rootDir));
+    ASSERT_TRUE(QFile::link(secret, target));
+    EXPECT_EQ(copy(pmset()), 0);
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(readFile(target), readFile(pmset()));
+    EXPECT_EQ(readFile(secret), "not for everyone\n");
+    const QFileInfo info(target);
+    EXPECT_EQ(info.permissions() & 0x0777, QFile::Permissions(0x0755)) << "rwxr-xr-x, nothing more";
+    EXPECT_EQ(info.ownerId(), ::geteuid());
+    EXPECT_TRUE(QDir(rootDir).entryList({QStringLiteral("pmset.*")}, QDir::Files).isEmpty()) << "no temporary left";
+
+    if (::geteuid() == 0) { // only root can give a file to someone else
+        const QString foreign = m_work.filePath(QStringLiteral("foreign"));
+        writeFile(foreign, "#!/bin/sh\n");
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        QFile::remove(target);
+        EXPECT_NE(copy(foreign), 0);
+        EXPECT_FALSE(QFileInfo::exists(target)) << "a file of another user is refused";
+    }
+}

@@ -202,3 +202,14 @@ TEST_F(LockFileTest, AWriteFailureIsLogged)
     ASSERT_EQ(TestEnv::logLines().size(), 1);
     EXPECT_TRUE(TestEnv::logLines()[0].startsWith(QStringLiteral("Tavrel: ロックファイルを書けませんでした: ")));
 }
+
+TEST_F(LockFileTest, ALockLargerThanAnyRealOneIsKeptAsideUnread)
+{
+    writeLock("PID=" + QByteArray::number(ownPid()) + "\nLABEL=" + QByteArray(2 * 1024 * 1024, 'x') + "\n");
+    EXPECT_FALSE(LockFile::read());
+    EXPECT_FALSE(lockExists());
+    EXPECT_TRUE(QFileInfo::exists(Paths::lockFile() + QStringLiteral(".unreadable")));
+    ASSERT_EQ(TestEnv::logLines().size(), 1);
+    EXPECT_EQ(TestEnv::logLines()[0],
+              QStringLiteral("Tavrel: 読めなかった current を current.unreadable として残しました"));
+}

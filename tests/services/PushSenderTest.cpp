@@ -23,7 +23,7 @@ public:
         QByteArray body;
     };
 
-    explicit LoopbackServer(int status) : m_status(status)
+    explicit LoopbackServer(int status, QByteArray extraHead = {}) : m_status(status), m_extraHead(std::move(extraHead))
     {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::accept);
@@ -61,13 +61,14 @@ private:
             return;
         m_requests.append({head, buffer.mid(end + 4, length)});
         buffer.clear();
-        socket->write("HTTP/1.1 " + QByteArray::number(m_status) +
-                      " Answer\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Answer\r\n" + m_extraHead +
+                      "Content-Length: 0\r\nConnection: close\r\n\r\n");
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     int m_status;
+    QByteArray m_extraHead;
     QList<Request> m_requests;
 };
 
@@ -240,4 +241,19 @@ TEST_F(PushSenderTest, TheQrCodeIsScaledByAWholeFactorAndDrawnAtTwoPixelsAPoint)
         EXPECT_EQ(qGray(image->pixel(module * 7 + module / 2, module * 7 + module / 2)), 255);
     }
     EXPECT_FALSE(PushSender::qrImage(QString(4000, QLatin1Char('x')), 96)) << "too long for any code";
+}
+
+TEST_F(PushSenderTest, ARedirectIsNeverFollowedSoTheTopicGoesNowhereElse)
+{
+    LoopbackServer elsewhere(200);
+    for (const int status : {301, 302, 307, 308}) {
+        LoopbackServer server(status, "Location: " + elsewhere.url().toLatin1() + "\r\n");
+        useServer(server.url());
+        PushSender sender;
+        const PushResult result = sendAndWait(sender);
+        EXPECT_EQ(result.kind, PushResult::Kind::failed) << status;
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    expectTopicNeverLogged();
 }

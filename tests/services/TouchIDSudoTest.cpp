@@ -8,10 +8,14 @@
 #include "platform/SystemPrograms.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 [[maybe_unused]] static void PrintTo(const AdminResult& result, std::ostream* os)
 {
@@ -123,26 +127,62 @@ TEST_F(TouchIDSudoTest, EnablingPutsTheModuleBeforeThePasswordStep)
     EXPECT_TRUE(TouchIDSudo::isEnabled());
 }
 
-TEST_F(TouchIDSudoTest, DisablingKeepsEverythingButTheModuleLines)
+TEST_F(TouchIDSudoTest, DisablingRemovesOnlyOurMarkedLine)
 {
-    writePam(debianPam());
+    // The administrator's own module line (after the password step) is theirs, not ours.
+    QByteArray own = debianPam();
+    own.replace("@include common-auth\n", "@include common-auth\nauth optional pam_fprintd.so\n");
+    writePam(own);
     ASSERT_TRUE(TouchIDSudo::apply(true, QStringLiteral("right horse")).isOk());
     EXPECT_EQ(TouchIDSudo::apply(false, QStringLiteral("right horse")), AdminResult::ok());
+    EXPECT_EQ(pam(), own);
 
-    QByteArray expected = debianPam();
-    expected.replace("@include common-auth\n", (marker + QStringLiteral("\n@include common-auth\n")).toUtf8());
-    EXPECT_EQ(pam(), expected); // the marker comment stays
-    EXPECT_FALSE(TouchIDSudo::isEnabled());
+    // Markers an earlier version left behind go too; a line of ours without its marker is not ours.
+    writePam((marker + QLatin1Char('\n') + marker + QLatin1Char('\n') + moduleLine + QLatin1Char('\n') + marker +
+              QStringLiteral("\n\n") + moduleLine + QLatin1Char('\n'))
+                 .toUtf8());
+    EXPECT_EQ(TouchIDSudo::apply(false, QStringLiteral("right horse")), AdminResult::ok());
+    EXPECT_EQ(pam(), "\n" + moduleLine.toUtf8() + "\n");
 }
 
-TEST_F(TouchIDSudoTest, DisablingAFileOfOurLinesOnlyDeletesItAndAMissingFileIsFine)
+TEST_F(TouchIDSudoTest, DisablingNeverDeletesTheFileAndAMissingFileIsFine)
 {
     writePam((marker + QLatin1Char('\n') + moduleLine + QLatin1Char('\n')).toUtf8());
     EXPECT_EQ(TouchIDSudo::apply(false, QStringLiteral("right horse")), AdminResult::ok());
-    EXPECT_FALSE(QFile::exists(pamFile()));
+    EXPECT_EQ(pam(), QByteArray()) << "sudo without its file would fall back to a stack that denies";
 
+    QFile::remove(pamFile());
     EXPECT_EQ(TouchIDSudo::apply(false, QStringLiteral("right horse")), AdminResult::ok());
     EXPECT_FALSE(QFile::exists(pamFile()));
+}
+
+TEST_F(TouchIDSudoTest, EnablingTwiceAddsTheLineOnce)
+{
+    writePam(debianPam());
+    ASSERT_TRUE(TouchIDSudo::apply(true, QStringLiteral("right horse")).isOk());
+    const QByteArray once = pam();
+    EXPECT_EQ(TouchIDSudo::apply(true, QStringLiteral("right horse")), AdminResult::ok());
+    EXPECT_EQ(pam(), once);
+    EXPECT_EQ(pam().count(marker.toUtf8()), 1);
+}
+
+TEST_F(TouchIDSudoTest, ALinkedFileIsEditedWhereItPointsAndKeepsItsMode)
+{
+    const QString real = m_dir.filePath(QStringLiteral("pam.d/sudo.real"));
+    writeFile(real, debianPam());
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(real, pamFile()));
+
+    ASSERT_TRUE(TouchIDSudo::apply(true, QStringLiteral("right horse")).isOk());
+    EXPECT_TRUE(QFileInfo(pamFile()).isSymLink());
+    EXPECT_TRUE(readFile(real).contains(moduleLine.toUtf8()));
+    ASSERT_TRUE(TouchIDSudo::apply(false, QStringLiteral("right horse")).isOk());
+    EXPECT_TRUE(QFileInfo(pamFile()).isSymLink());
+    EXPECT_EQ(readFile(real), debianPam());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(QDir(m_dir.filePath(QStringLiteral("pam.d"))).entryList({QStringLiteral("*.??????")}).isEmpty());
 }
 
 // sudo must keep a way in: a PAM file without a password step we know is not edited, and a

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// What every fuzz target shares: a private configuration folder in the test mode, a silenced log and
+// the sandbox that keeps the machine's programs out of reach, set up once per process.
+namespace FuzzSupport {
+
+void prepare();
+QByteArray bytes(const uint8_t* data, size_t size);
+// Ends the process at once: a property that must hold for every input did not.
+[[noreturn]] void fail(const char* what);
+inline void require(bool holds, const char* what)
+{
+    if (!holds)
+        fail(what);
+}
+
+} // namespace FuzzSupport
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
