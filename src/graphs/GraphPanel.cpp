@@ -152,11 +152,15 @@ void GraphPanel::paintAxes(QPainter& painter, const ChartScale& scale) const
     if (!m_content.showTime)
         return;
     const qreal top = plot.bottom() + timeLabelGap;
+    qreal free = -1e9; // where the next label may begin: one that would overlap the last is left out
     for (const QDateTime& tick : GraphData::ticks(m_content.xDomain)) {
         const QString text = timeLabel(tick);
         const qreal wide = metrics.horizontalAdvance(text);
         const qreal left = std::clamp(scale.x(tick) - wide / 2, 0.0, std::max(0.0, width() - wide));
+        if (left < free)
+            continue;
         painter.drawText(QRectF(left, top, wide, metrics.height()), Qt::AlignCenter | Qt::TextSingleLine, text);
+        free = left + wide + metrics.horizontalAdvance(QLatin1Char(' '));
     }
 }
 
