@@ -1,6 +1,7 @@
 #include "graphs/ChartScale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,12 +48,58 @@ QList<QPolygonF> ChartScale::strokes(const QList<GraphPoint>& points) const
 {
     QList<QPolygonF> result;
     std::optional<int> segment;
+    Column column;
     for (const GraphPoint& point : points) {
         if (point.seg != segment) {
+            if (!result.isEmpty())
+                column.flush(result.last());
             result.append(QPolygonF());
             segment = point.seg;
         }
-        result.last().append(at(point));
+        column.add(result.last(), at(point));
     }
+    if (!result.isEmpty())
+        column.flush(result.last());
     return result;
+}
+
+void ChartScale::Column::add(QPolygonF& stroke, const QPointF& point)
+{
+    const qreal x = std::floor(point.x());
+    if (count > 0 && x != column)
+        flush(stroke);
+    if (count == 0) {
+        column = x;
+        first = low = high = last = point;
+        lowAt = highAt = 0;
+    } else {
+        if (point.y() < low.y()) {
+            low = point;
+            lowAt = count;
+        }
+        if (point.y() > high.y()) {
+            high = point;
+            highAt = count;
+        }
+        last = point;
+    }
+    ++count;
+}
+
+void ChartScale::Column::flush(QPolygonF& stroke)
+{
+    if (count == 0)
+        return;
+    // The first, the lowest, the highest and the last point of one pixel column draw the same
+    // line as all of them; the lowest and highest keep their order.
+    stroke.append(first);
+    const bool lowFirst = lowAt <= highAt;
+    for (const auto& [point, index] : {lowFirst ? std::pair{low, lowAt} : std::pair{high, highAt},
+                                       lowFirst ? std::pair{high, highAt} : std::pair{low, lowAt}}) {
+        if (index > 0 && index < count - 1)
+            stroke.append(point);
+    }
+    if (count > 1)
+        stroke.append(last);
+    count = 0;
 }

@@ -24,10 +24,22 @@ public:
     QPointF at(const GraphPoint& point) const { return {x(point.t), y(point.v)}; }
     // The time under a position; nothing left or right of the plot.
     std::optional<QDateTime> time(qreal x) const;
-    // One stroke per line segment, in the order of the points.
+    // One stroke per line segment, in the order of the points. Within one pixel column only the
+    // first, lowest, highest and last point are kept: the same line, at most four points a pixel.
     QList<QPolygonF> strokes(const QList<GraphPoint>& points) const;
 
 private:
+    struct Column {
+        void add(QPolygonF& stroke, const QPointF& point);
+        void flush(QPolygonF& stroke);
+
+        qreal column = 0;
+        QPointF first, low, high, last;
+        int lowAt = 0;
+        int highAt = 0;
+        int count = 0;
+    };
+
     double m_t0;
     double m_span;
     double m_v0;

@@ -1,5 +1,6 @@
 #include "graphs/GraphPanel.h"
 
+#include "graphs/ColumnLayer.h"
 #include "graphs/GraphStyle.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
@@ -23,14 +24,6 @@ const QFont& smallFont()
 QString valueLabel(double value, const QString& unit)
 {
     return QString::number(qint64(std::trunc(value))) + unit;
-}
-
-QPen roundPen(const QColor& color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
 }
 
 } // namespace
@@ -103,9 +96,12 @@ void GraphPanel::paintEvent(QPaintEvent*)
     painter.setClipRect(scale.plot());
     paintSpans(painter, scale);
     paintGuides(painter, scale);
-    for (const Line& line : m_content.lines)
-        paintLine(painter, scale, line);
     painter.restore();
+    // The lines may reach a little above and below the plot, as far as their width.
+    ColumnLayer lines(scale.plot().adjusted(0, -2, 0, 2), painter.device()->devicePixelRatioF());
+    for (const Line& line : m_content.lines)
+        addLine(lines, scale, line);
+    lines.paint(painter);
     // End labels may reach into the end padding, beyond the lines' clip.
     painter.setFont(smallFont());
     const QFontMetrics metrics(smallFont());
@@ -194,27 +190,12 @@ void GraphPanel::paintGuides(QPainter& painter, const ChartScale& scale) const
     }
 }
 
-void GraphPanel::paintLine(QPainter& painter, const ChartScale& scale, const Line& line) const
+void GraphPanel::addLine(ColumnLayer& layer, const ChartScale& scale, const Line& line) const
 {
     const QList<QPolygonF> strokes = scale.strokes(line.points);
-    if (line.area) {
-        const qreal base = scale.y(m_content.yDomain.lower);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(line.color.now(0.18));
-        for (const QPolygonF& stroke : strokes) {
-            QPolygonF area = stroke;
-            area << QPointF(stroke.last().x(), base) << QPointF(stroke.first().x(), base);
-            painter.drawPolygon(area);
-        }
-        painter.setBrush(Qt::NoBrush);
-    }
-    painter.setPen(roundPen(line.color.now(), line.width));
-    for (const QPolygonF& stroke : strokes) {
-        if (stroke.size() == 1)
-            painter.drawPoint(stroke.first());
-        else
-            painter.drawPolyline(stroke);
-    }
+    if (line.area)
+        layer.addArea(strokes, scale.y(m_content.yDomain.lower), line.color.now(0.18));
+    layer.addLine(strokes, line.color.now(), line.width);
 }
 
 void GraphPanel::paintHover(QPainter& painter, const ChartScale& scale) const

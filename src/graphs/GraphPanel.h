@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class ColumnLayer;
+
 // One chart of the run graph: its title above a chart of lines over the run's time, with the
 // closed-lid spans shaded, guide lines, value and time axes, and the hover rule. The pointer over
 // the chart sets the shared hover time, so every panel draws its rule at once.
@@ -75,7 +77,7 @@ private:
     void paintGrid(QPainter& painter, const ChartScale& scale) const;
     void paintSpans(QPainter& painter, const ChartScale& scale) const;
     void paintGuides(QPainter& painter, const ChartScale& scale) const;
-    void paintLine(QPainter& painter, const ChartScale& scale, const Line& line) const;
+    void addLine(ColumnLayer& layer, const ChartScale& scale, const Line& line) const;
     void paintHover(QPainter& painter, const ChartScale& scale) const;
     void paintAxes(QPainter& painter, const ChartScale& scale) const;
 

@@ -1,5 +1,6 @@
 #include "graphs/SparkChart.h"
 
+#include "graphs/ColumnLayer.h"
 #include "graphs/GraphStyle.h"
 #include "model/L.h"
 #include "model/ReadingText.h"
@@ -117,19 +118,9 @@ void SparkChart::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     for (const QRectF& span : spanRects())
         painter.fillRect(span, GraphStyle::closed().now());
-    QPen pen(GraphStyle::chip().now(), 2);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.save();
-    painter.setClipRect(plotRect().adjusted(-2, -2, 2, 2));
-    for (const QPolygonF& stroke : strokes()) {
-        if (stroke.size() == 1)
-            painter.drawPoint(stroke.first());
-        else
-            painter.drawPolyline(stroke);
-    }
-    painter.restore();
+    ColumnLayer line(plotRect().adjusted(0, -2, 0, 0), painter.device()->devicePixelRatioF());
+    line.addLine(strokes(), GraphStyle::chip().now(), 2);
+    line.paint(painter);
     if (const std::optional<QPointF> point = peakPoint()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(GraphStyle::chip().now());

@@ -1,4 +1,5 @@
 #include "graphs/GraphData.h"
+#include "graphs/ColumnLayer.h"
 
 #include <QTimeZone>
 
@@ -250,4 +251,40 @@ TEST(GraphData, DomainsCoverTheirFloorsAndStayWithinTheirBounds)
         EXPECT_EQ(GraphData::tempDomain(samples), c.temp) << c.what;
         EXPECT_EQ(GraphData::sparkDomain(samples), c.spark) << c.what;
     }
+}
+
+TEST(ColumnLayer, LinesCoverTheirWidthWithSmoothEdgesAndStayInTheLayer)
+{
+    const QColor blue(0, 0, 255);
+    auto alphaAt = [](const ColumnLayer& layer, int x, int y) { return qAlpha(layer.image().pixel(x, y)); };
+    // Flat, 2 wide at y = 10: rows 9 and 10 full; at 10.5: row 10 full, rows 9 and 11 half.
+    ColumnLayer flat(QRectF(0, 0, 40, 20), 1);
+    flat.addLine({QPolygonF({QPointF(0, 10), QPointF(40, 10)})}, blue, 2);
+    EXPECT_EQ(alphaAt(flat, 20, 9), 255);
+    EXPECT_EQ(alphaAt(flat, 20, 10), 255);
+    EXPECT_EQ(alphaAt(flat, 20, 8), 0);
+    EXPECT_EQ(alphaAt(flat, 20, 11), 0);
+    ColumnLayer half(QRectF(0, 0, 40, 20), 1);
+    half.addLine({QPolygonF({QPointF(0, 10.5), QPointF(40, 10.5)})}, blue, 2);
+    EXPECT_EQ(alphaAt(half, 20, 10), 255);
+    EXPECT_NEAR(alphaAt(half, 20, 9), 128, 2);
+    EXPECT_NEAR(alphaAt(half, 20, 11), 128, 2);
+    // Upright, 2 wide at x = 20: columns 19 and 20 full.
+    ColumnLayer upright(QRectF(0, 0, 40, 20), 1);
+    upright.addLine({QPolygonF({QPointF(20, 0), QPointF(20, 20)})}, blue, 2);
+    EXPECT_EQ(alphaAt(upright, 19, 10), 255);
+    EXPECT_EQ(alphaAt(upright, 20, 10), 255);
+    EXPECT_EQ(alphaAt(upright, 18, 10), 0);
+    EXPECT_EQ(alphaAt(upright, 21, 10), 0);
+    // The area under a line at 18 percent, down to its base.
+    ColumnLayer area(QRectF(0, 0, 40, 20), 1);
+    area.addArea({QPolygonF({QPointF(0, 5), QPointF(40, 5)})}, 15, QColor(0, 0, 255, 46));
+    EXPECT_EQ(alphaAt(area, 20, 10), 46);
+    EXPECT_EQ(alphaAt(area, 20, 15), 0);
+    EXPECT_EQ(alphaAt(area, 20, 4), 0);
+    // Points far outside touch only the layer's own pixels.
+    ColumnLayer wild(QRectF(10, 10, 40, 20), 1);
+    wild.addLine({QPolygonF({QPointF(-1e4, -1e4), QPointF(30, 20), QPointF(1e4, 1e4)})}, blue, 2);
+    wild.addArea({QPolygonF({QPointF(-1e4, 1e4), QPointF(1e4, -1e4)})}, 30, blue);
+    EXPECT_EQ(wild.image().size(), QSize(40, 20));
 }
