@@ -230,6 +230,12 @@ TEST_F(GraphsTest, WindowOfAnEarlierRunShowsItsStoredSamples)
     EXPECT_EQ(host->samples().size(), 3);
     EXPECT_EQ(host->view()->panels().size(), 2);
     window->close();
+    // Shown again, it reads the file again.
+    SampleStore::save({at(0, 41), at(60, 47), at(120, 44), at(180, 45)}, earlier);
+    GraphWindows::show(earlier, QString());
+    EXPECT_EQ(host->samples().size(), 4);
+    EXPECT_EQ(host->view()->samples().size(), 4);
+    window->close();
 
     const QUuid none = QUuid::createUuid();
     GraphWindows::show(none, QStringLiteral("記録なし"));
