@@ -37,15 +37,29 @@ ColumnLayer::ColumnLayer(const QRectF& area, qreal scale)
     m_image.setDevicePixelRatio(m_scale);
 }
 
-std::vector<ColumnLayer::Column> ColumnLayer::trace(const QPolygonF& stroke, QList<QLineF>* steep) const
+ColumnLayer::Trace ColumnLayer::trace(const QPolygonF& stroke, QList<QLineF>* steep) const
 {
     const int width = m_image.width();
-    std::vector<Column> columns(size_t(width), Column{none, -none, 0});
     auto local = [this](const QPointF& p) {
         return QPointF((p.x() - m_area.left()) * m_scale, (p.y() - m_area.top()) * m_scale);
     };
+    // Only the columns the stroke spans (and one beside it on each side), so that many short
+    // strokes cost what their points cost.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const QPointF& p : stroke) {
+        low = std::min(low, local(p).x());
+        high = std::max(high, local(p).x());
+    }
+    Trace result;
+    if (stroke.isEmpty() || high < 0 || low >= width)
+        return result;
+    result.offset = std::max(0, int(std::floor(low)) - 1);
+    const int end = std::min(width - 1, int(std::floor(high)) + 1);
+    std::vector<Column>& columns = result.columns;
+    columns.assign(size_t(end - result.offset + 1), Column{none, -none, 0});
     auto mark = [&](int c, double y0, double y1, double slope) {
-        Column& column = columns[size_t(c)];
+        Column& column = columns[size_t(c - result.offset)];
         column.top = std::min(column.top, float(std::min(y0, y1)));
         column.bottom = std::max(column.bottom, float(std::max(y0, y1)));
         column.slope = std::max(column.slope, float(slope));
@@ -79,7 +93,7 @@ std::vector<ColumnLayer::Column> ColumnLayer::trace(const QPolygonF& stroke, QLi
             }
         }
     }
-    return columns;
+    return result;
 }
 
 void ColumnLayer::blend(int x, int y, QRgb color, float coverage)
@@ -102,7 +116,8 @@ void ColumnLayer::addLine(const QList<QPolygonF>& strokes, const QColor& color, 
     const int height = m_image.height();
     for (const QPolygonF& stroke : strokes) {
         QList<QLineF> steep;
-        std::vector<Column> columns = trace(stroke, &steep);
+        Trace traced = trace(stroke, &steep);
+        std::vector<Column>& columns = traced.columns;
         for (Column& column : columns) {
             if (!column.used())
                 continue;
@@ -136,7 +151,7 @@ void ColumnLayer::addLine(const QList<QPolygonF>& strokes, const QColor& color, 
                     if (next)
                         coverage = std::max(coverage, side * rowCoverage(y, next->top, next->bottom));
                 }
-                blend(c, y, premultiplied, coverage);
+                blend(traced.offset + c, y, premultiplied, coverage);
             }
         }
     }
@@ -178,7 +193,8 @@ void ColumnLayer::addArea(const QList<QPolygonF>& strokes, qreal base, const QCo
     const float floorY = float((base - m_area.top()) * m_scale);
     const int height = m_image.height();
     for (const QPolygonF& stroke : strokes) {
-        const std::vector<Column> columns = trace(stroke, nullptr);
+        const Trace traced = trace(stroke, nullptr);
+        const std::vector<Column>& columns = traced.columns;
         for (int c = 0; c < int(columns.size()); ++c) {
             const Column& column = columns[size_t(c)];
             if (!column.used())
@@ -188,7 +204,7 @@ void ColumnLayer::addArea(const QList<QPolygonF>& strokes, qreal base, const QCo
             const int from = std::max(0, int(std::floor(top)));
             const int to = std::min(height - 1, int(std::ceil(floorY)) - 1);
             for (int y = from; y <= to; ++y)
-                blend(c, y, premultiplied, rowCoverage(y, top, floorY));
+                blend(traced.offset + c, y, premultiplied, rowCoverage(y, top, floorY));
         }
     }
 }

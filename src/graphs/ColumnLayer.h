@@ -35,9 +35,14 @@ private:
         bool used() const { return top <= bottom; }
     };
 
-    // The stretch of the stroke in every column; segments steeper than 45 degrees go to `steep`
-    // when it is given.
-    std::vector<Column> trace(const QPolygonF& stroke, QList<QLineF>* steep) const;
+    struct Trace {
+        std::vector<Column> columns; // from the pixel column `offset` on
+        int offset = 0;
+    };
+
+    // The stretch of the stroke in each column it crosses; segments steeper than 45 degrees go to
+    // `steep` when it is given.
+    Trace trace(const QPolygonF& stroke, QList<QLineF>* steep) const;
     void addSteep(const QLineF& segment, QRgb color, float half);
     void blend(int x, int y, QRgb color, float coverage);
 
