@@ -1,60 +1,21 @@
 #include "graphs/GraphHost.h"
 
-#include "graphs/ChipLine.h"
-#include "model/L.h"
+#include "graphs/GraphView.h"
 #include "services/SampleRecorder.h"
 #include "services/SampleStore.h"
-#include "ui/TextLabel.h"
-#include "ui/Theme.h"
-#include "ui/UIType.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-// The chip line across the full width of the window's content.
-class ChipChartView : public QWidget {
-public:
-    explicit ChipChartView(std::function<QList<Sample>()> samples) : m_samples(std::move(samples))
-    {
-        setFixedSize(GraphHost::contentWidth - 2 * GraphHost::padding, GraphHost::chartHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QList<Sample> samples = m_samples();
-        QPainter painter(this);
-        ChipLine::paint(painter, QRectF(rect()), samples, ChipLine::sparkDomain(samples), 4);
-    }
-
-private:
-    std::function<QList<Sample>()> m_samples;
-};
-
-} // namespace
-
 GraphHost::GraphHost(const QUuid& id, const QString& title, QWidget* parent)
-    : QWidget(parent), m_id(id), m_recorder(&SampleRecorder::shared()),
-      m_title(new TextLabel(title, UIType::body(), Theme::ink())),
-      m_empty(
-          new TextLabel(L(QStringLiteral("この回の記録はありません。「様子を読む間隔」がオフのあいだは記録しません。")),
-                        UIType::note(), Theme::sub())),
-      m_chart(new ChipChartView([this] { return samples(); }))
+    : QWidget(parent), m_id(id), m_recorder(&SampleRecorder::shared()), m_view(new GraphView(title, {}))
 {
-    m_empty->setWrapping(true);
-    m_empty->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    m_empty->setFixedSize(contentWidth - 2 * padding, 120);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(10);
-    column->addWidget(m_title);
-    column->addWidget(m_empty);
-    column->addWidget(m_chart);
-    setFixedWidth(contentWidth);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addWidget(m_view);
     connect(m_recorder, &SampleRecorder::samplesChanged, this, &GraphHost::refresh);
-    refresh();
+    m_wasLive = isLive();
+    m_view->setSamples(samples());
 }
 
 bool GraphHost::isLive() const
@@ -73,14 +34,20 @@ void GraphHost::showEvent(QShowEvent* event)
 {
     if (!isLive())
         m_stored = SampleStore::load(m_id);
-    refresh();
+    m_wasLive = isLive();
+    m_view->setSamples(samples());
     QWidget::showEvent(event);
 }
 
 void GraphHost::refresh()
 {
-    const bool empty = samples().size() <= 1;
-    m_empty->setVisible(empty);
-    m_chart->setVisible(!empty);
-    m_chart->update();
+    // The recorder gives up a run's id without publishing, and its file is complete by then: the
+    // first redraw after the run has ended reads that file instead of showing no record.
+    if (!isVisible())
+        return; // brought up to date when it comes on screen
+    const bool live = isLive();
+    if (!live && (m_wasLive || !m_stored))
+        m_stored = SampleStore::load(m_id);
+    m_wasLive = live;
+    m_view->setSamples(samples());
 }

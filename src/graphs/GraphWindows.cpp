@@ -55,10 +55,15 @@ QWidget* makeWindow(const QUuid& id, const QString& title)
 
 void show(const QUuid& id, const QString& title)
 {
+    const bool made = !windows().contains(id);
     QWidget* window = makeWindow(id, title);
     if (window->isMinimized())
         window->showNormal();
     window->show();
+    // A stored run is read as the window comes on screen, which sets its height: centred again
+    // with it, so a tall graph does not reach past the bottom of a laptop's screen.
+    if (made)
+        centre(window);
     window->raise();
     window->activateWindow();
 }

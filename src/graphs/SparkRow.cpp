@@ -1,6 +1,5 @@
 #include "graphs/SparkRow.h"
 
-#include "graphs/ChipLine.h"
 #include "graphs/SparkChart.h"
 #include "model/L.h"
 #include "services/SampleRecorder.h"
@@ -31,7 +30,7 @@ SparkRow::SparkRow(std::function<void()> open, QWidget* parent)
 void SparkRow::refresh()
 {
     const QList<Sample> samples = m_recorder.samples();
-    const bool shown = ChipLine::drawable(samples);
+    const bool shown = SparkChart::drawable(samples);
     m_chart->setSamples(shown ? samples : QList<Sample>());
     // Shown only as a child: a row without a parent would otherwise become a window of its own.
     if (!shown)

@@ -3,6 +3,7 @@
 #include "graphs/GraphWindows.h"
 #include "graphs/SparkRow.h"
 #include "model/L.h"
+#include "model/ReadingText.h"
 #include "services/SampleRecorder.h"
 #include "services/ThermalLevel.h"
 #include "services/ThermalWatch.h"
@@ -11,8 +12,6 @@
 #include "views/InfoLayout.h"
 
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -55,10 +54,7 @@ ThermalRow::~ThermalRow()
 
 QString ThermalRow::temp(std::optional<double> value)
 {
-    // A reading beyond any sensor's range is shown as unknown rather than as a wrapped number.
-    if (!value || !std::isfinite(*value) || std::fabs(*value) >= 1e15)
-        return QStringLiteral("—");
-    return QString::number(static_cast<qint64>(std::round(*value))) + QStringLiteral("℃");
+    return ReadingText::temp(value);
 }
 
 ColorPair ThermalRow::chipColor(std::optional<double> chip)

@@ -21,7 +21,8 @@ public:
     explicit ThermalRow(QWidget* parent = nullptr);
     ~ThermalRow() override;
 
-    // "—" when absent (or no finite number); else the whole degrees, rounded half away from zero.
+    // "—" when absent (or no finite number); else the whole degrees, rounded half away from zero
+    // (the charts' formatter, ReadingText::temp).
     static QString temp(std::optional<double> value);
     // The colour of a chip temperature: hot in the stop colour, warm in the pause colour.
     static ColorPair chipColor(std::optional<double> chip);

@@ -1,8 +1,10 @@
 #include "support/TestEnv.h"
 #include "ui/WidgetShots.h"
 
-#include "graphs/ChipLine.h"
+#include "graphs/GraphData.h"
 #include "graphs/GraphHost.h"
+#include "graphs/GraphStyle.h"
+#include "graphs/GraphView.h"
 #include "graphs/GraphWindows.h"
 #include "graphs/SparkChart.h"
 #include "graphs/SparkRow.h"
@@ -75,46 +77,72 @@ protected:
 
 } // namespace
 
-TEST(ChipLineDomain, RangeKeepsHeadroomInStepsOfTen)
+TEST_F(GraphsTest, SparkChartShadesClosedStretchesAndMarksTheirHottestReading)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        QList<std::optional<double>> chips;
-        ChipLine::Domain domain;
-    };
-    const QList<Case> cases{
-        {{}, {30, 80}},         {{std::nullopt}, {30, 80}}, {{nan}, {30, 80}},
-        {{62, 64.9}, {30, 70}}, {{66}, {30, 80}},           {{25, 50}, {20, 70}},
-        {{118}, {30, 120}},     {{1e300}, {30, 120}},       {{-1e300, 40}, {-1000, 70}},
-    };
-    for (const Case& c : cases) {
-        QList<Sample> samples;
-        for (const auto& chip : c.chips)
-            samples << at(samples.size() * 60, chip);
-        EXPECT_EQ(ChipLine::sparkDomain(samples), c.domain) << c.domain.low << " " << c.domain.high;
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        AppearanceState::shared().setAppearance(appearance);
+        const QList<Sample> run = SampleRecorder::fakeSeries(QDateTime(QDate(2024, 5, 10), QTime(21, 30)));
+        SparkChart chart;
+        chart.setFocusPolicy(Qt::NoFocus); // no focus ring over the chart
+        chart.setSamples(run);
+        const QImage image =
+            WidgetShots::grab(&chart, appearance == Appearance::dark ? QStringLiteral("spark-closed-dark")
+                                                                     : QStringLiteral("spark-closed"));
+        EXPECT_EQ(chart.size(), QSize(300, 54));
+        EXPECT_EQ(chart.plotRect(), QRectF(0, 14, 300, 40));
+        // Closed from sample 25 until sample 45; the hottest closed reading is 56.55 at sample 42.
+        const QList<QRectF> spans = chart.spanRects();
+        ASSERT_EQ(spans.size(), 1);
+        const ChartScale scale = chart.scale();
+        EXPECT_DOUBLE_EQ(spans[0].left(), scale.x(run[25].t));
+        EXPECT_DOUBLE_EQ(spans[0].right(), scale.x(run[45].t));
+        EXPECT_EQ(spans[0].top(), 14);
+        EXPECT_EQ(spans[0].height(), 40);
+        EXPECT_EQ(SparkChart::peak(run), 42);
+        EXPECT_EQ(chart.peakLabel(), QStringLiteral("最高 57℃"));
+        const QPointF dot = *chart.peakPoint();
+        EXPECT_DOUBLE_EQ(dot.x(), scale.x(run[42].t));
+        const QRectF label = chart.peakLabelRect();
+        EXPECT_NEAR(label.center().x(), dot.x(), 0.5);
+        EXPECT_NEAR(label.bottom(), dot.y() - SparkChart::peakDiameter / 2 - SparkChart::labelGap, 0.01);
+        EXPECT_TRUE(QRectF(chart.rect()).contains(label));
+        // The time runs from the first sample at the left edge to the last 4 points short of the right.
+        EXPECT_EQ(scale.x(run.first().t), 0);
+        EXPECT_EQ(scale.x(run.last().t), 296);
+        EXPECT_EQ(image.pixelColor(dot.toPoint()), GraphStyle::chip().now());
+        const QColor shaded = image.pixelColor(QPoint(int(spans[0].center().x()), 50));
+        const QColor open = image.pixelColor(QPoint(int(scale.x(run[10].t)), 50));
+        EXPECT_NE(shaded, open);
     }
+    AppearanceState::shared().setAppearance(Appearance::light);
 }
 
-TEST(ChipLineDomain, LineRunsFromTheFirstToTheLastSampleAndBreaksWhereChipIsMissing)
+TEST_F(GraphsTest, SparkChartPeakCountsOnlyClosedReadingsAndTheEarlierOfEqualOnes)
 {
-    const QRectF plot(0, 14, 300, 40);
-    const ChipLine::Domain domain{30, 70};
-    const QList<QList<QPointF>> two = ChipLine::polylines({at(0, 30), at(60, 70)}, plot, domain, 4);
-    EXPECT_EQ(two, (QList<QList<QPointF>>{{QPointF(0, 54), QPointF(296, 14)}}));
-
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const QList<Sample> broken{at(0, 40), at(60, 50), at(120, std::nullopt), at(180, nan), at(240, 60), at(300, 1e300)};
-    const QList<QList<QPointF>> lines = ChipLine::polylines(broken, plot, domain, 4);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].size(), 2);
-    EXPECT_EQ(lines[1].size(), 2);
-    // A reading beyond the range is drawn at its edge.
-    EXPECT_EQ(lines[1][1], QPointF(296, 14));
-    // Samples of one instant share the leading edge rather than dividing by zero.
-    const QList<QList<QPointF>> instant = ChipLine::polylines({at(0, 40), at(0, 50)}, plot, domain, 4);
-    ASSERT_EQ(instant.size(), 1);
-    for (const QPointF& p : instant.first())
-        EXPECT_EQ(p.x(), 0);
+    QList<Sample> samples{at(0, 70), at(60, 62.5), at(120, 62.5), at(180, 50), at(240, 80)};
+    EXPECT_EQ(SparkChart::peak(samples), std::nullopt) << "never closed";
+    samples[1].closed = samples[2].closed = samples[3].closed = true;
+    EXPECT_EQ(SparkChart::peak(samples), 1);
+    SparkChart chart;
+    chart.setSamples(samples);
+    EXPECT_EQ(chart.peakLabel(), QStringLiteral("最高 63℃"));
+    samples[2].chip = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(SparkChart::peak(samples), 1) << "a reading that is no number";
+    // Values below 65 end the range at 70; a long gap breaks the line.
+    chart.setSamples({at(0, 40), at(60, std::nullopt), at(120, 60)});
+    EXPECT_EQ(chart.strokes().size(), 1) << "a missing reading does not break the line";
+    chart.setSamples({at(0, 40), at(60, 50), at(120, 60), at(900, 61), at(960, 62)});
+    EXPECT_EQ(chart.scale().y(70), 14);
+    EXPECT_EQ(chart.strokes().size(), 2);
+    EXPECT_TRUE(chart.peakLabel().isEmpty());
+    // Damaged times and values keep every point near the chart.
+    Sample far = at(0, 1e300);
+    far.t = GraphData::dateAt(9e15);
+    chart.setSamples({at(0, -1e300), far, at(60, 50)});
+    for (const QPolygonF& stroke : chart.strokes())
+        for (const QPointF& p : stroke)
+            EXPECT_TRUE(std::abs(p.x()) < 20'000 && std::abs(p.y()) < 20'000);
+    WidgetShots::grab(&chart, QStringLiteral("spark-damaged"));
 }
 
 TEST_F(GraphsTest, SparkRowShowsOnlyWithMoreThanOneSampleAndAChipTemperature)
@@ -139,6 +167,7 @@ TEST_F(GraphsTest, SparkRowShowsOnlyWithMoreThanOneSampleAndAChipTemperature)
     ASSERT_TRUE(row->isVisible());
     SparkChart* chart = row->chart();
     EXPECT_EQ(chart->size(), QSize(300, 54));
+    EXPECT_EQ(chart->strokes().size(), 1);
     EXPECT_EQ(chart->mapTo(row, QPoint()).x(), Layout::infoLabelWidth);
     EXPECT_EQ(chart->samples().size(), 2);
     EXPECT_EQ(chart->toolTip(), ToolTip::plain(L(QStringLiteral("クリックすると、グラフを大きく表示します"))));
@@ -163,19 +192,20 @@ TEST_F(GraphsTest, OneWindowPerRunKeepsItsFirstTitleAndFollowsTheLiveRun)
     auto* host = window->findChild<GraphHost*>();
     ASSERT_TRUE(host);
     EXPECT_EQ(window->windowTitle(), L(QStringLiteral("グラフ")));
-    EXPECT_EQ(host->title()->text(), QStringLiteral("動いている回"));
+    EXPECT_EQ(host->view()->title()->text(), QStringLiteral("動いている回"));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->width(), GraphHost::contentWidth);
+    EXPECT_EQ(window->width(), GraphView::viewWidth);
     // A single sample: the note instead of a chart.
-    EXPECT_TRUE(host->emptyNote()->isVisible());
-    EXPECT_FALSE(host->chart()->isVisible());
+    EXPECT_TRUE(host->view()->note()->isVisible());
+    EXPECT_TRUE(host->view()->panels().isEmpty());
 
     record(58);
     record(63);
     WidgetShots::grab(window, QStringLiteral("graph-window-live"));
     EXPECT_EQ(host->samples().size(), 3);
-    EXPECT_FALSE(host->emptyNote()->isVisible());
-    EXPECT_TRUE(host->chart()->isVisible());
+    EXPECT_FALSE(host->view()->note()->isVisible());
+    EXPECT_EQ(host->view()->panels().size(), 2) << "temperatures and CPU";
+    EXPECT_EQ(window->width(), GraphView::viewWidth);
 
     // Closing hides it; showing again brings back the same window.
     window->close();
@@ -184,7 +214,7 @@ TEST_F(GraphsTest, OneWindowPerRunKeepsItsFirstTitleAndFollowsTheLiveRun)
     EXPECT_EQ(GraphWindows::count(), windows);
     EXPECT_EQ(GraphWindows::makeWindow(id, QString()), window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(host->title()->text(), QStringLiteral("動いている回"));
+    EXPECT_EQ(host->view()->title()->text(), QStringLiteral("動いている回"));
     window->close();
 }
 
@@ -198,13 +228,42 @@ TEST_F(GraphsTest, WindowOfAnEarlierRunShowsItsStoredSamples)
     auto* host = window->findChild<GraphHost*>();
     WidgetShots::grab(window, QStringLiteral("graph-window-stored"));
     EXPECT_EQ(host->samples().size(), 3);
-    EXPECT_TRUE(host->chart()->isVisible());
+    EXPECT_EQ(host->view()->panels().size(), 2);
+    window->close();
+    // Shown again, it reads the file again.
+    SampleStore::save({at(0, 41), at(60, 47), at(120, 44), at(180, 45)}, earlier);
+    GraphWindows::show(earlier, QString());
+    EXPECT_EQ(host->samples().size(), 4);
+    EXPECT_EQ(host->view()->samples().size(), 4);
     window->close();
 
     const QUuid none = QUuid::createUuid();
     GraphWindows::show(none, QStringLiteral("記録なし"));
     auto* empty = GraphWindows::makeWindow(none, QString())->findChild<GraphHost*>();
     EXPECT_TRUE(empty->samples().isEmpty());
-    EXPECT_TRUE(empty->emptyNote()->isVisible());
+    EXPECT_TRUE(empty->view()->note()->isVisible());
     GraphWindows::makeWindow(none, QString())->close();
+}
+
+TEST_F(GraphsTest, WindowOfARunThatEndsShowsItsStoredSamplesOnceTheNextRunBegins)
+{
+    const QUuid id = QUuid::createUuid();
+    m_recorder->begin(id);
+    record(50);
+    record(55);
+    GraphWindows::show(id, QStringLiteral("動いている回"));
+    auto* host = GraphWindows::makeWindow(id, QString())->findChild<GraphHost*>();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->view()->samples().size(), 2);
+    record(60);
+    EXPECT_EQ(host->view()->samples().size(), 3) << "grows as samples arrive";
+    m_recorder->end();
+    m_recorder->begin(QUuid::createUuid());
+    // The next run's first publication redraws the window: the ended run's file, not "no record".
+    EXPECT_EQ(host->view()->samples().size(), 3);
+    EXPECT_FALSE(host->view()->note()->isVisible());
+    record(70);
+    EXPECT_EQ(host->view()->samples().size(), 3);
+    WidgetShots::grab(GraphWindows::makeWindow(id, QString()), QStringLiteral("graph-window-ended"));
+    GraphWindows::makeWindow(id, QString())->close();
 }
