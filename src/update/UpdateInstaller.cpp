@@ -139,11 +139,15 @@ Prepared& prepared()
 // Places from which a replaced folder would be synced back, or that vanish.
 const QStringList& unsafePlaces()
 {
-    static const QStringList places{QStringLiteral("/Dropbox/"),      QStringLiteral("/Library/CloudStorage/"),
+    static const QStringList places{QStringLiteral("/Dropbox/"),
+                                    QStringLiteral("/Library/CloudStorage/"),
                                     QStringLiteral("/Library/Mobile Documents/"),
-                                    QStringLiteral("/AppTranslocation/"), QStringLiteral("/Volumes/"),
-                                    QStringLiteral("/media/"),        QStringLiteral("/run/media/"),
-                                    QStringLiteral("/.mount_"),       QStringLiteral("/gvfs/")};
+                                    QStringLiteral("/AppTranslocation/"),
+                                    QStringLiteral("/Volumes/"),
+                                    QStringLiteral("/media/"),
+                                    QStringLiteral("/run/media/"),
+                                    QStringLiteral("/.mount_"),
+                                    QStringLiteral("/gvfs/")};
     return places;
 }
 
@@ -273,12 +277,13 @@ void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, cons
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [task, progress](qint64 received, qint64 expected) {
-        const qint64 total = std::max<qint64>(expected, 0);
-        const double fraction = expected >= 1 ? static_cast<double>(received) / static_cast<double>(expected) : 0;
-        if (!task->cancelled() && progress)
-            progress(fraction, received, total);
-    });
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply, [task, progress](qint64 received, qint64 expected) {
+            const qint64 total = std::max<qint64>(expected, 0);
+            const double fraction = expected >= 1 ? static_cast<double>(received) / static_cast<double>(expected) : 0;
+            if (!task->cancelled() && progress)
+                progress(fraction, received, total);
+        });
     QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
         reply->deleteLater();
         if (task->cancelled())
@@ -303,8 +308,8 @@ QString trashName(const QString& target)
 {
     QString version = AppInfoForUpdate::version();
     version.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString stamp =
-        QLocale(QStringLiteral("en_US_POSIX")).toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = QLocale(QStringLiteral("en_US_POSIX"))
+                              .toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
     QString base = QFileInfo(target).fileName();
     if (base.endsWith(QStringLiteral(".app")))
         base.chop(4);
@@ -318,9 +323,9 @@ QString trashFolder()
 
 QString trashInfo(const QString& original)
 {
-    return QStringLiteral("[Trash Info]\nPath=") + QString::fromLatin1(QFile::encodeName(original).toPercentEncoding("/")) +
-           QStringLiteral("\nDeletionDate=") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           QLatin1Char('\n');
+    return QStringLiteral("[Trash Info]\nPath=") +
+           QString::fromLatin1(QFile::encodeName(original).toPercentEncoding("/")) + QStringLiteral("\nDeletionDate=") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('\n');
 }
 
 std::optional<QString> workFolderOf(const QString& bundle)
@@ -341,7 +346,8 @@ void replaceAtQuit()
         return;
     }
     if (const auto failed = UpdateInstaller::replaceAfterQuit(*prepared().bundle, false))
-        SystemLog::write(QStringLiteral("UpdatePrompt: 終了時の差し替えを始められませんでした: ") + failed->description());
+        SystemLog::write(QStringLiteral("UpdatePrompt: 終了時の差し替えを始められませんでした: ") +
+                         failed->description());
 }
 
 } // namespace
@@ -388,23 +394,23 @@ std::shared_ptr<Task> download(const QUrl& zip, const QString& currentVersion, P
 Result unpackAndVerify(const QString& zipFile, const QString& work, const QString& currentVersion)
 {
     if (!UpdateSignature::verify(zipFile, zipFile + QStringLiteral(".sig")))
-        return failure("署名を確認できませんでした。",
-                       L("ダウンロードしたものが、開発元の署名と一致しません。ダウンロードページから、もう一度インストールしてください。"));
+        return failure("署名を確認できませんでした。", L("ダウンロードしたものが、開発元の署名と一致しません。ダウンロ"
+                                                         "ードページから、もう一度インストールしてください。"));
     const QString folder = work + QStringLiteral("/x");
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
-        return failure("ダウンロードしたファイルを展開できませんでした。", QString::fromLocal8Bit(std::strerror(errno)));
+        return failure("ダウンロードしたファイルを展開できませんでした。",
+                       QString::fromLocal8Bit(std::strerror(errno)));
     if (const std::optional<QString> why = UpdateArchive::unpack(zipFile, folder))
         return failure("ダウンロードしたファイルを展開できませんでした。", *why);
     const std::optional<QString> app = findApp(folder);
     if (!app)
         return failure("ダウンロードしたファイルに、このアプリが入っていませんでした。", reinstallAdvice());
-    const QString version =
-        InfoPlist::string(InfoPlist::read(*app + QStringLiteral("/Contents/Info.plist")),
-                          QStringLiteral("CFBundleShortVersionString"));
+    const QString version = InfoPlist::string(InfoPlist::read(*app + QStringLiteral("/Contents/Info.plist")),
+                                              QStringLiteral("CFBundleShortVersionString"));
     if (!UpdatePrompt::isNewer(version, currentVersion))
-        return failure("ダウンロードしたものが、新しいバージョンではありませんでした。",
-                       UpdatePrompt::format(L("中身のバージョン: %@"),
-                                            {version.isEmpty() ? QStringLiteral("?") : version}));
+        return failure(
+            "ダウンロードしたものが、新しいバージョンではありませんでした。",
+            UpdatePrompt::format(L("中身のバージョン: %@"), {version.isEmpty() ? QStringLiteral("?") : version}));
     if (const std::optional<QString> problem = UpdateBundleCheck::problem(*app)) {
         SystemLog::write(QStringLiteral("UpdatePrompt: ") + *problem);
         return failure("Apple の確認済みかどうかを確認できませんでした。", reinstallAdvice());
@@ -472,8 +478,8 @@ std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch)
         return Failure{QStringLiteral("アプリのフォルダが見つかりません"), AppBundle::path()};
     QString dest = target;
     const QString candidate = QFileInfo(target).absolutePath() + QLatin1Char('/') + QFileInfo(newBundle).fileName();
-    if (relaunch && QFileInfo(newBundle).fileName() != QFileInfo(target).fileName() &&
-        !QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+    if (relaunch && QFileInfo(newBundle).fileName() != QFileInfo(target).fileName() && !QFileInfo::exists(candidate) &&
+        !QFileInfo(candidate).isSymLink())
         dest = candidate;
     const std::optional<QString> work = workFolderOf(newBundle);
     if (!work)
@@ -514,8 +520,8 @@ void prepareForQuit(const UpdatePrompt::Feed& feed, const QString& currentVersio
     prepared().task = download(feed.zip, currentVersion, {}, {}, [version](const Result& result) {
         prepared().task.reset();
         if (const auto* failed = std::get_if<Failure>(&result)) {
-            SystemLog::write(QStringLiteral("UpdatePrompt: 自動インストールの用意ができませんでした: ") + failed->headline +
-                             QLatin1Char(' ') + failed->detail);
+            SystemLog::write(QStringLiteral("UpdatePrompt: 自動インストールの用意ができませんでした: ") +
+                             failed->headline + QLatin1Char(' ') + failed->detail);
             return;
         }
         prepared().bundle = std::get<QString>(result);

@@ -94,26 +94,27 @@ void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCa
                          *refusal = QStringLiteral("応答が大きすぎます");
                          reply->abort();
                      });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, refusal, sizeCap, done = std::move(done)] {
-        Answer answer;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool transport = transportFailed(*reply);
-        if (!refusal->isEmpty())
-            answer.error = *refusal;
-        else if (transport || !status.isValid())
-            answer.error = reply->errorString();
-        else
-            answer.status = status.toInt();
-        if (!answer.error)
-            answer.body = reply->read(sizeCap + 1);
-        if (answer.body.size() > sizeCap) {
-            answer.error = QStringLiteral("応答が大きすぎます");
-            answer.body.clear();
-        }
-        reply->deleteLater();
-        manager->deleteLater();
-        done(answer);
-    });
+    QObject::connect(reply, &QNetworkReply::finished, manager,
+                     [manager, reply, refusal, sizeCap, done = std::move(done)] {
+                         Answer answer;
+                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         const bool transport = transportFailed(*reply);
+                         if (!refusal->isEmpty())
+                             answer.error = *refusal;
+                         else if (transport || !status.isValid())
+                             answer.error = reply->errorString();
+                         else
+                             answer.status = status.toInt();
+                         if (!answer.error)
+                             answer.body = reply->read(sizeCap + 1);
+                         if (answer.body.size() > sizeCap) {
+                             answer.error = QStringLiteral("応答が大きすぎます");
+                             answer.body.clear();
+                         }
+                         reply->deleteLater();
+                         manager->deleteLater();
+                         done(answer);
+                     });
 }
 
 void setTimeoutForTesting(std::optional<int> milliseconds)
