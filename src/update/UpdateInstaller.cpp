@@ -111,6 +111,12 @@ int& tries()
     return n;
 }
 
+qint64& scriptProcess()
+{
+    static qint64 pid = 0;
+    return pid;
+}
+
 int& lockFd()
 {
     static int fd = -1;
@@ -278,7 +284,10 @@ void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, cons
         }
     });
     QObject::connect(
-        reply, &QNetworkReply::downloadProgress, reply, [task, progress](qint64 received, qint64 expected) {
+        reply, &QNetworkReply::downloadProgress, reply, [reply, task, progress](qint64 received, qint64 expected) {
+            // Only an answer carries the archive: a refused connection reports no progress.
+            if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                return;
             const qint64 total = std::max<qint64>(expected, 0);
             const double fraction = expected >= 1 ? static_cast<double>(received) / static_cast<double>(expected) : 0;
             if (!task->cancelled() && progress)
@@ -374,10 +383,13 @@ std::shared_ptr<Task> download(const QUrl& zip, const QString& currentVersion, P
                                std::function<void()> verifying, std::function<void(const Result&)> completion)
 {
     auto task = std::make_shared<Task>();
-    const QString work = QDir::tempPath() + QLatin1Char('/') + workFolderPrefix() +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (::mkdir(QFile::encodeName(work).constData(), 0700) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    // A temporary folder that cannot be resolved is no folder (never the root).
+    const QString temp = QDir::tempPath();
+    const QString work =
+        temp + QLatin1Char('/') + workFolderPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (temp.isEmpty() || ::mkdir(QFile::encodeName(work).constData(), 0700) != 0) {
+        const QString why =
+            temp.isEmpty() ? QStringLiteral("一時フォルダがありません") : QString::fromLocal8Bit(std::strerror(errno));
         onMain([task, completion, why] {
             if (!task->cancelled())
                 completion(failure("作業用のフォルダを作れませんでした。", why));
@@ -500,7 +512,7 @@ std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
+    if (!process.startDetached(&scriptProcess())) {
         ProcessLock::release(lock->fd);
         QFile::remove(lock->path);
         return Failure{process.errorString(), {}};
@@ -548,6 +560,11 @@ void releaseLockForTesting()
 {
     ProcessLock::release(lockFd());
     lockFd() = -1;
+}
+
+qint64 scriptProcessForTesting()
+{
+    return scriptProcess();
 }
 
 void setPreparerForTesting(Preparer p)

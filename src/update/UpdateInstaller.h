@@ -97,6 +97,7 @@ const char* replacementScript();
 // lets go of it, and the automatic road replaced.
 void setWaitTriesForTesting(int tries);
 void releaseLockForTesting();
+qint64 scriptProcessForTesting(); // the process id of the last started script
 using Preparer = std::function<void(const UpdatePrompt::Feed&, const QString&)>;
 void setPreparerForTesting(Preparer preparer);
 
