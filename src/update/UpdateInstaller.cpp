@@ -117,10 +117,11 @@ qint64& scriptProcess()
     return pid;
 }
 
-int& lockFd()
+// Every lock a started script waits on, held until the process ends.
+QList<int>& heldLocks()
 {
-    static int fd = -1;
-    return fd;
+    static QList<int> fds;
+    return fds;
 }
 
 UpdateInstaller::Preparer& preparer()
@@ -517,8 +518,7 @@ std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch)
         QFile::remove(lock->path);
         return Failure{process.errorString(), {}};
     }
-    ProcessLock::release(lockFd());
-    lockFd() = lock->fd;
+    heldLocks() << lock->fd;
     return std::nullopt;
 }
 
@@ -558,8 +558,9 @@ void setWaitTriesForTesting(int n)
 
 void releaseLockForTesting()
 {
-    ProcessLock::release(lockFd());
-    lockFd() = -1;
+    for (const int fd : heldLocks())
+        ProcessLock::release(fd);
+    heldLocks().clear();
 }
 
 qint64 scriptProcessForTesting()
