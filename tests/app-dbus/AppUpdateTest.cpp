@@ -29,11 +29,10 @@ bool writeArchive(const QString& path)
     QFile program(QStringLiteral(TAVREL_TEST_MARKER_PROGRAM));
     if (!program.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray plist =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-        "<key>CFBundleIdentifier</key><string>jp.hedmarsk.tavrel</string>\n"
-        "<key>CFBundleName</key><string>Tavrel</string>\n"
-        "<key>CFBundleShortVersionString</key><string>99.1</string>\n</dict>\n</plist>\n";
+    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                             "<key>CFBundleIdentifier</key><string>jp.hedmarsk.tavrel</string>\n"
+                             "<key>CFBundleName</key><string>Tavrel</string>\n"
+                             "<key>CFBundleShortVersionString</key><string>99.1</string>\n</dict>\n</plist>\n";
     const QList<std::pair<QByteArray, QByteArray>> files{{"Tavrel.app/Contents/Info.plist", plist},
                                                          {"Tavrel.app/Contents/MacOS/tavrel", program.readAll()}};
     archive* a = archive_write_new();
@@ -70,15 +69,16 @@ protected:
         if (!QFileInfo::exists(QStringLiteral(TAVREL_TEST_BUILD_KEY)))
             GTEST_SKIP() << "this build trusts the maker's key only";
         ASSERT_TRUE(m_work.isValid());
-        for (const char* folder : {"home/.config", "home/.local/share", "home/.cache", "home/run", "config", "tools",
-                                   "tmp", "apps", "site"})
+        for (const char* folder :
+             {"home/.config", "home/.local/share", "home/.cache", "home/run", "config", "tools", "tmp", "apps", "site"})
             ASSERT_TRUE(QDir().mkpath(path(folder)));
         QFile::setPermissions(path("home/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TAVREL_TEST_DATA "/lidguard/fake-pmset"), path("tools/pmset")));
         write("tools/state", "0\n");
         write("sensors", "POWER=ac\nBATTERY=80\nEXTERNAL=0\nLID=open\n");
         // A copy of the application folder that the update may replace.
-        ASSERT_TRUE(run(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), QStringLiteral(TAVREL_TEST_BUNDLE), path("apps/Tavrel.app")}));
+        ASSERT_TRUE(run(QStringLiteral("/bin/cp"),
+                        {QStringLiteral("-a"), QStringLiteral(TAVREL_TEST_BUNDLE), path("apps/Tavrel.app")}));
         ASSERT_TRUE(writeArchive(path("site/Tavrel-99.1.zip")));
     }
 
@@ -105,7 +105,8 @@ protected:
 
     void sign(const QString& keyFile)
     {
-        ASSERT_TRUE(run(QStringLiteral(TAVREL_TEST_SIGN_TOOL), {QStringLiteral("--key"), keyFile, path("site/Tavrel-99.1.zip")}));
+        ASSERT_TRUE(run(QStringLiteral(TAVREL_TEST_SIGN_TOOL),
+                        {QStringLiteral("--key"), keyFile, path("site/Tavrel-99.1.zip")}));
     }
 
     void serve()
@@ -167,14 +168,17 @@ TEST_F(AppUpdateTest, ASignedNewerVersionIsInstalledAndOpened)
     serve();
     start();
     // The first daily check comes 10 seconds after the launch; the window installs by itself.
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_app.state() == QProcess::NotRunning; }, generousMs)) << errors().constData();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_app.state() == QProcess::NotRunning; }, generousMs))
+        << errors().constData();
     EXPECT_EQ(m_app.exitCode(), 0) << errors().constData();
     EXPECT_TRUE(errors().contains("確認が通りました。終了して差し替えます")) << errors().constData();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return !read(path("relaunched")).isEmpty(); }, generousMs)) << errors().constData();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !read(path("relaunched")).isEmpty(); }, generousMs))
+        << errors().constData();
     EXPECT_EQ(read(path("relaunched")).trimmed(), QFile::encodeName(path("apps/Tavrel.app/Contents/MacOS/tavrel")));
     EXPECT_TRUE(read(path("apps/Tavrel.app/Contents/Info.plist")).contains("<string>99.1</string>"));
     ASSERT_EQ(trashed().size(), 1);
-    EXPECT_TRUE(trashed().first().startsWith(QStringLiteral("Tavrel（1.22 を置き換え "))) << trashed().first().toStdString();
+    EXPECT_TRUE(trashed().first().startsWith(QStringLiteral("Tavrel（1.22 を置き換え ")))
+        << trashed().first().toStdString();
     EXPECT_TRUE(QFileInfo::exists(path("home/.local/share/Trash/files/") + trashed().first() +
                                   QStringLiteral("/Contents/MacOS/tavrel")));
     EXPECT_TRUE(QDir(path("tmp")).entryList({QStringLiteral("update-*")}, QDir::Dirs).isEmpty());

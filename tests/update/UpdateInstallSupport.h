@@ -3,6 +3,7 @@
 #include "UpdateTestSupport.h"
 
 #include "update/UpdateInstaller.h"
+#include "update/UpdateModel.h"
 #include "update/UpdateSignature.h"
 
 #include <QDir>
@@ -190,4 +191,25 @@ protected:
 private:
     QByteArray m_oldTmp;
     QByteArray m_oldData;
+};
+
+// The test mode on; opened pages and requests to quit are counted instead of happening.
+class UpdateActionTest : public UpdateInstallTest {
+protected:
+    void SetUp() override
+    {
+        UpdateInstallTest::SetUp();
+        setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")}});
+        UpdateUrls::setOpenerForTesting([this](const QUrl& url) { m_opened << url; });
+        UpdateModel::setTerminateForTesting([this] { ++m_terminations; });
+    }
+
+    void TearDown() override
+    {
+        UpdateModel::setTerminateForTesting({});
+        UpdateInstallTest::TearDown();
+    }
+
+    QList<QUrl> m_opened;
+    int m_terminations = 0;
 };

@@ -10,21 +10,12 @@ namespace {
 using Phase = UpdateModel::Phase;
 using Feed = UpdatePrompt::Feed;
 
-class UpdateModelTest : public UpdateInstallTest {
+class UpdateModelTest : public UpdateActionTest {
 protected:
-    void SetUp() override
-    {
-        UpdateInstallTest::SetUp();
-        setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")}});
-        UpdateUrls::setOpenerForTesting([this](const QUrl& url) { m_opened << url; });
-        UpdateModel::setTerminateForTesting([this] { ++m_terminations; });
-    }
-
     void TearDown() override
     {
-        UpdateModel::setTerminateForTesting({});
         qunsetenv("UPDATE_PROMPT_TEST_NO_RELAUNCH");
-        UpdateInstallTest::TearDown();
+        UpdateActionTest::TearDown();
     }
 
     std::unique_ptr<UpdateModel> model(const Feed& feed)
@@ -38,10 +29,8 @@ protected:
         return m;
     }
 
-    QList<QUrl> m_opened;
     QList<Phase> m_phases;
     int m_closed = 0;
-    int m_terminations = 0;
 };
 
 TEST_F(UpdateModelTest, WithoutAnArchiveInstallOpensThePage)

@@ -22,14 +22,11 @@ const QString notesText = QStringLiteral(
     "- 温度のグラフで、ふたを閉じていた時間が見やすくなりました。\n## 1.30\n- 小さな修正\n"
     "## 1.24（2024年12月）\n- アップデートの確認を速くしました。\n");
 
-class UpdateWindowTest : public UpdateInstallTest {
+class UpdateWindowTest : public UpdateActionTest {
 protected:
     void SetUp() override
     {
-        UpdateInstallTest::SetUp();
-        setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")}});
-        UpdateUrls::setOpenerForTesting([this](const QUrl& url) { m_opened << url; });
-        UpdateModel::setTerminateForTesting([this] { ++m_terminations; });
+        UpdateActionTest::SetUp();
         writeFile(home() + QStringLiteral("/notes.md"), notesText.toUtf8());
         writeFile(home() + QStringLiteral("/site/Tavrel.zip"), "zip");
     }
@@ -44,8 +41,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const QPointer<UpdateWindow::Frame>& frame : m_frames)
             delete frame.data();
-        UpdateModel::setTerminateForTesting({});
-        UpdateInstallTest::TearDown();
+        UpdateActionTest::TearDown();
     }
 
     Feed feed(bool withZip = true) const
@@ -94,8 +90,6 @@ protected:
         return folder;
     }
 
-    QList<QUrl> m_opened;
-    int m_terminations = 0;
     QList<QPointer<UpdateWindow::Frame>> m_frames;
 };
 
@@ -170,7 +164,16 @@ TEST_F(UpdateWindowTest, OneSectionOrNotesStillLoadingGiveTheBaseSentence)
     UpdateWindow::Frame* loading = window(Phase::of(Kind::offer), true, false);
     EXPECT_EQ(loading->view()->subtitle(),
               QStringLiteral("OV Tavrel 99.1 があります（お使いのバージョンは 1.22 です）。"));
-    EXPECT_FALSE(loading->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively) == nullptr);
+    const auto shows = [](QWidget* frame, const QString& text) {
+        for (const QLabel* label : frame->findChildren<QLabel*>()) {
+            if (label->text() == text)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(loading, QStringLiteral("改定履歴を読み込み中…")));
+    writeFile(home() + QStringLiteral("/notes.md"), "## 1.0\n- 古い\n");
+    EXPECT_TRUE(shows(window(Phase::of(Kind::offer)), QStringLiteral("改定履歴は、ダウンロードページで見られます。")));
 }
 
 TEST_F(UpdateWindowTest, ReturnAndEscape)
