@@ -150,3 +150,34 @@ TEST_F(UpdateModelTest, ReleaseNotesFromAFileAndFromTheWeb)
 }
 
 } // namespace
+
+namespace {
+
+// The automatic road prepares once for the life of the process, so one test walks all of it.
+TEST_F(UpdateModelTest, PreparedForQuitReplacesOnlyWhileAutomaticInstallationIsOn)
+{
+    qputenv("UPDATE_TEST_MARKER", QFile::encodeName(home() + QStringLiteral("/relaunched")));
+    const QString zip = signedZip(QStringLiteral("Tavrel.zip"), bundle(QStringLiteral("Tavrel.app")));
+    UpdateInstaller::prepareForQuit({QStringLiteral("99.1"), {}, QUrl::fromLocalFile(zip), {}}, QStringLiteral("1.22"));
+    const auto logged = [](const QString& text) { return TestEnv::logLines().join(QLatin1Char('\n')).contains(text); };
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] { return logged(QStringLiteral("UpdatePrompt: 99.1 を用意しました。終了したときに差し替えます")); },
+        30000));
+
+    UpdatePrompt::setAutoInstall(false);
+    const qint64 before = UpdateInstaller::scriptProcessForTesting();
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    EXPECT_TRUE(logged(QStringLiteral("UpdatePrompt: 自動インストールがオフになったので、差し替えません")));
+    EXPECT_EQ(UpdateInstaller::scriptProcessForTesting(), before);
+
+    UpdatePrompt::setAutoInstall(true);
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    ASSERT_NE(UpdateInstaller::scriptProcessForTesting(), before);
+    UpdateInstaller::releaseLockForTesting();
+    ASSERT_TRUE(scriptEnded());
+    EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/relaunched"))); // never reopened
+    qunsetenv("UPDATE_TEST_MARKER");
+}
+
+} // namespace
