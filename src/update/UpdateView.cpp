@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -564,6 +566,15 @@ void UpdateView::keyPressEvent(QKeyEvent* event)
 {
     if (!handleKey(event->key()))
         QWidget::keyPressEvent(event);
+}
+
+void UpdateView::mousePressEvent(QMouseEvent* event)
+{
+    // The window moves by its background, as it has no visible title of its own.
+    QWindow* handle = window()->windowHandle();
+    if (event->button() == Qt::LeftButton && handle && handle->startSystemMove())
+        return;
+    QWidget::mousePressEvent(event);
 }
 
 void UpdateView::paintEvent(QPaintEvent*)
