@@ -68,8 +68,10 @@ void UpdatePrompt::snapshot(UpdateModel* model)
         window->show();
         const QPointer<UpdateWindow::Frame> shown(window);
         QTimer::singleShot(snapshotDelayMs, qApp, [shown, path] {
-            if (shown)
+            if (shown) {
                 capture(shown, path);
+                shown->deleteLater();
+            }
             UpdateModel::requestTerminate();
         });
     });
