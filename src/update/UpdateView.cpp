@@ -187,17 +187,23 @@ Appearance UpdateView::scheme() const
 
 UpdateView::Shown UpdateView::shown() const
 {
-    return {m_model->phase().kind, static_cast<int>(m_model->notes().size()), m_model->notesLoaded(),
-            m_model->canInstall(), scheme()};
+    UpdateModel::Phase phase = m_model->phase();
+    if (phase.kind == Kind::downloading)
+        phase = UpdateModel::Phase::downloading(0, 0, 0);
+    return {phase, static_cast<int>(m_model->notes().size()), m_model->notesLoaded(), m_model->canInstall(), scheme()};
 }
 
 void UpdateView::modelChanged()
 {
     if (!m_model)
         return;
-    // Progress alone moves the bar and the size line; anything else lays the view out anew.
-    if (m_shown && *m_shown == shown() && m_model->phase().kind == Kind::downloading)
+    // Progress moves the bar and the size line, the switch follows the model; anything else lays
+    // the view out anew.
+    if (m_shown && *m_shown == shown()) {
+        if (m_autoInstall)
+            m_autoInstall->setChecked(m_model->autoInstall());
         return updateProgress();
+    }
     rebuild();
 }
 
@@ -208,7 +214,12 @@ void UpdateView::rebuild()
     m_cancel = {};
     m_bar = nullptr;
     m_size = nullptr;
-    delete m_body;
+    // The old layout may hold the button whose click led here.
+    if (m_body) {
+        m_body->hide();
+        layout()->removeWidget(m_body);
+        m_body->deleteLater();
+    }
     m_body = new QWidget(this);
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -380,7 +391,9 @@ QString UpdateView::sizeLine() const
 
 QString UpdateView::sizeText(qint64 bytes)
 {
-    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    // In the language of the window's texts.
+    static const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    return japanese.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 QWidget* UpdateView::failureBox()
@@ -424,6 +437,7 @@ QWidget* UpdateView::autoInstallBox()
     qp.setColor(QPalette::Highlight, p.accent);
     box->setPalette(qp);
     box->setChecked(m_model->autoInstall());
+    m_autoInstall = box;
     const QPointer<UpdateModel> model(m_model);
     connect(box, &QCheckBox::toggled, box, [model](bool on) {
         if (model)

@@ -53,8 +53,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // What a layout shows; progress alone and the checkbox change in place.
     struct Shown {
-        UpdateModel::Phase::Kind kind;
+        UpdateModel::Phase phase; // without its progress
         int notes;
         bool notesLoaded;
         bool canInstall;
@@ -89,6 +90,7 @@ private:
     QLabel* m_size = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_title = nullptr;
+    QPointer<QAbstractButton> m_autoInstall;
     std::function<void()> m_default;
     std::function<void()> m_cancel;
 };

@@ -212,7 +212,6 @@ TEST_F(UpdateWindowTest, ShowReplacesTheOpenWindowAndCancelsItsDownload)
     QPointer<UpdateWindow::Frame> first = UpdateWindow::current();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
-    const auto task = std::make_shared<UpdateInstaller::Task>();
     first->model()->setPhase(Phase::downloading(0.1, 1, 10));
     UpdateWindow::show(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt,
                        Phase::of(Kind::upToDate));
@@ -234,6 +233,25 @@ TEST_F(UpdateWindowTest, TheTestSwitchInstallsByItself)
     // Without an archive, installing means the download page.
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !m_opened.isEmpty(); }));
     EXPECT_EQ(UpdateWindow::current(), nullptr);
+}
+
+TEST_F(UpdateWindowTest, TheCheckboxWritesAutomaticInstallation)
+{
+    UpdateWindow::Frame* frame = window(Phase::of(Kind::offer));
+    QCheckBox* box = frame->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    box->click();
+    EXPECT_TRUE(frame->model()->autoInstall());
+    EXPECT_TRUE(UpdatePrompt::autoInstall());
+    EXPECT_EQ(frame->findChild<QCheckBox*>(), box); // the same switch, not a new layout
+    frame->model()->setAutoInstall(false);
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(UpdateWindowTest, SizesAreFileSizes)
+{
+    EXPECT_EQ(UpdateView::sizeText(3100000), QStringLiteral("3.1 MB"));
+    EXPECT_EQ(UpdateView::sizeText(0), QStringLiteral("0 バイト"));
 }
 
 TEST_F(UpdateWindowTest, TheCheckMarkIsCutOutOfTheDisc)
