@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 namespace {
 
 class UpdateReplaceTest : public UpdateInstallTest {
@@ -128,6 +131,19 @@ TEST_F(UpdateReplaceTest, OnlyOneReplacementAtATime)
 {
     ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
     const qint64 first = UpdateInstaller::scriptProcessForTesting();
+    // The first script holds the replacement slot before the second one starts.
+    const QByteArray slot = QFile::encodeName(home() + QStringLiteral("/tmp/") + UpdateInstaller::workFolderPrefix() +
+                                              QStringLiteral("replacing.lock"));
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] {
+            const int fd = ::open(slot.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            return taken;
+        },
+        30000));
     ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
     // The second script finds the slot taken and ends at once, while the first still waits.
     ASSERT_TRUE(scriptEnded());
