@@ -6,6 +6,7 @@
 #include "update/UpdateView.h"
 #include "update/UpdateWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -316,34 +317,55 @@ TEST_F(UpdateWindowTest, EveryPhaseRendersInBothAppearances)
     }
 }
 
-TEST_F(UpdateWindowTest, SnapshotModeRendersInsteadOfShowing)
+TEST_F(UpdateWindowTest, SnapshotModeRendersEveryPhaseInsteadOfShowing)
 {
-    const QString path = outputFolder() + QStringLiteral("/snapshot-failed-dark.png");
-    QFile::remove(path);
-    qputenv("UPDATE_PROMPT_SNAPSHOT", QFile::encodeName(path));
-    qputenv("UPDATE_PROMPT_SNAPSHOT_PHASE", "failed");
-    qputenv("UPDATE_PROMPT_APPEARANCE", "dark");
-    ASSERT_TRUE(UpdatePrompt::isSnapshotting());
-    UpdateWindow::show(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt,
-                       Phase::of(Kind::offer));
-    EXPECT_EQ(UpdateWindow::current(), nullptr);
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_terminations == 1; }));
-    const QImage image(path);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.width(), UpdateView::width * int(qApp->devicePixelRatio()));
-    EXPECT_EQ(QColor(image.pixel(2, image.height() - 2)).rgb(), Palette::of(Appearance::dark).ground.rgb());
-    EXPECT_TRUE(TestEnv::logLines()
-                    .join(QLatin1Char('\n'))
-                    .contains(QStringLiteral("UpdatePrompt: 検証用の画像を書きました: ") + path));
-
-    // A capitalised phase leaves the phase as asked.
-    qputenv("UPDATE_PROMPT_SNAPSHOT_PHASE", "Failed");
-    qputenv("UPDATE_PROMPT_SNAPSHOT", QFile::encodeName(outputFolder() + QStringLiteral("/snapshot-offer-light.png")));
-    qputenv("UPDATE_PROMPT_APPEARANCE", "light");
-    UpdateWindow::show(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt,
-                       Phase::of(Kind::offer));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_terminations == 2; }));
-    EXPECT_FALSE(QImage(outputFolder() + QStringLiteral("/snapshot-offer-light.png")).isNull());
+    const QList<std::pair<const char*, QString>> phases{
+        {"offer", QStringLiteral("新しいバージョンのOV Tavrelがあります")},
+        {"downloading", QStringLiteral("ダウンロード中…")},
+        {"installing", QStringLiteral("インストール中…")},
+        {"failed", QStringLiteral("アップデートをインストールできませんでした")},
+        {"uptodate", QStringLiteral("OV Tavrelは最新です")},
+        {"checkfailed", QStringLiteral("アップデートを確認できませんでした")},
+        {"notpublished", QStringLiteral("OV Tavrelのアップデートは配信されていません")},
+        {"Failed", QStringLiteral("新しいバージョンのOV Tavrelがあります")}, // spelled otherwise: unchanged
+    };
+    for (const auto& [name, title] : phases) {
+        for (const char* appearance : {"light", "dark"}) {
+            SCOPED_TRACE(std::string(name) + " " + appearance);
+            const QString path = outputFolder() + QStringLiteral("/snapshot-") + QLatin1String(name) +
+                                 QLatin1Char('-') + QLatin1String(appearance) + QStringLiteral(".png");
+            QFile::remove(path);
+            qputenv("UPDATE_PROMPT_SNAPSHOT", QFile::encodeName(path));
+            qputenv("UPDATE_PROMPT_SNAPSHOT_PHASE", name);
+            qputenv("UPDATE_PROMPT_APPEARANCE", appearance);
+            ASSERT_TRUE(UpdatePrompt::isSnapshotting());
+            const int before = m_terminations;
+            UpdateWindow::show(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt,
+                               Phase::of(Kind::offer));
+            EXPECT_EQ(UpdateWindow::current(), nullptr);
+            QPointer<UpdateWindow::Frame> frame;
+            ASSERT_TRUE(TestEnv::waitUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (auto* f = qobject_cast<UpdateWindow::Frame*>(widget); f && f->isVisible())
+                        frame = f;
+                }
+                return !frame.isNull();
+            }));
+            EXPECT_EQ(frame->view()->title(), title);
+            const Appearance scheme =
+                QLatin1String(appearance) == QLatin1String("dark") ? Appearance::dark : Appearance::light;
+            EXPECT_EQ(frame->view()->scheme(), scheme);
+            ASSERT_TRUE(TestEnv::waitUntil([&] { return m_terminations == before + 1; }));
+            const QImage image(path);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.width(), UpdateView::width * int(qApp->devicePixelRatio()));
+            EXPECT_EQ(QColor(image.pixel(2, image.height() - 2)).rgb(), Palette::of(scheme).ground.rgb());
+            EXPECT_TRUE(TestEnv::logLines()
+                            .join(QLatin1Char('\n'))
+                            .contains(QStringLiteral("UpdatePrompt: 検証用の画像を書きました: ") + path));
+            ASSERT_TRUE(TestEnv::waitUntil([&] { return frame.isNull(); }));
+        }
+    }
 }
 
 } // namespace
