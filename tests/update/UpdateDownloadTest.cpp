@@ -140,13 +140,17 @@ TEST_F(UpdateDownloadTest, TheFirstOfTwoAppsIsSkippedWhenItIsAnother)
     EXPECT_TRUE(app.endsWith(QStringLiteral("/x/B.app"))) << app.toStdString();
 }
 
-TEST_F(UpdateDownloadTest, UnpackedPermissionsAreMasked)
+TEST_F(UpdateDownloadTest, UnpackedPermissionsAreMaskedAndFoldersMayComeLate)
 {
     QList<ZipEntry> entries = bundle(QStringLiteral("Tavrel.app"));
     entries << ZipEntry{QStringLiteral("Tavrel.app/Contents/setuid"), "x", 06777};
+    // A folder listed after what it holds, as some archivers write it.
+    entries << ZipEntry{QStringLiteral("Tavrel.app/Contents/MacOS/"), {}, 0777, ZipEntry::Type::folder};
     const QString app = bundleOf(install(QUrl::fromLocalFile(signedZip(QStringLiteral("modes.zip"), entries))));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(app + QStringLiteral("/Contents/setuid")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    ASSERT_EQ(::stat(QFile::encodeName(app + QStringLiteral("/Contents/MacOS")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
