@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqrencode-dev zbar-tools
   libx11-dev libxss-dev
-  libarchive-dev libsodium-dev
+  libarchive-dev libsodium-dev openssl
   fonts-noto-cjk fonts-dejavu-core
   python3 python3-fonttools python3-brotli python3-dbus python3-dbusmock python3-gi
   dbus dbus-daemon xvfb xauth x11-utils

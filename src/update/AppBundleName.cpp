@@ -4,6 +4,7 @@
 #include "platform/AppBundle.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
+#include "update/ProcessLock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,10 +14,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -86,18 +83,13 @@ bool inApplicationsFolder(const QString& parent)
 // A lock file held, close-on-exec, for the rest of the process; its path, or an error text.
 std::optional<QString> holdLock(QString* error)
 {
-    QByteArray path = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tavrel-rename-XXXXXX"));
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
+    const std::optional<ProcessLock::Held> held =
+        ProcessLock::hold(QDir::tempPath() + QStringLiteral("/tavrel-rename-XXXXXX"), error);
+    if (!held)
         return std::nullopt;
-    }
-    if (lockFd() >= 0)
-        ::close(lockFd());
-    lockFd() = fd;
-    return QFile::decodeName(path);
+    ProcessLock::release(lockFd());
+    lockFd() = held->fd;
+    return held->path;
 }
 
 bool startScript(const QString& lock, const QString& src, const QString& dest, QString* error)
@@ -191,8 +183,7 @@ void setWaitTriesForTesting(int n)
 
 void releaseLockForTesting()
 {
-    if (lockFd() >= 0)
-        ::close(lockFd());
+    ProcessLock::release(lockFd());
     lockFd() = -1;
 }
 

@@ -1,22 +1,160 @@
 #include "update/UpdateInstaller.h"
 
+#include "model/InfoPlist.h"
 #include "platform/AppBundle.h"
 #include "platform/SystemLog.h"
+#include "update/AppInfoForUpdate.h"
+#include "update/ProcessLock.h"
+#include "update/UpdateArchive.h"
+#include "update/UpdateBundleCheck.h"
+#include "update/UpdateNetwork.h"
+#include "update/UpdateSignature.h"
+#include "update/UpdateUrls.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <QUuid>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using UpdateInstaller::Failure;
+using UpdateInstaller::Result;
+using TaskPtr = std::shared_ptr<UpdateInstaller::Task>;
+using Completion = std::function<void(const Result&)>;
+
+constexpr int defaultTries = 3000; // of 0.2 seconds: about ten minutes
+
+QString L(const char* key)
+{
+    return UpdatePrompt::L(QString::fromUtf8(key));
+}
+
+QString reinstallAdvice()
+{
+    return L("ダウンロードページから、もう一度インストールしてください。");
+}
+
+Failure failure(const char* headline, const QString& detail)
+{
+    return {L(headline), detail};
+}
+
+Failure downloadFailure(const QString& detail)
+{
+    return failure("ダウンロードできませんでした。", detail);
+}
+
+// The script waits until it can take the lock that the application holds for its life, and only
+// one replacement runs at a time. The new Contents is copied beside the old one and the two are
+// swapped by renames, so the folder always holds a whole Contents; the old one goes to the Trash.
+// Every path arrives as a positional parameter.
+const char* const script = R"sh(lock=$1 new=$2 target=$3 trash=$4 relaunch=$5 work=$6 dest=$7 info=$8 infotext=$9
+slot=${10} tries=${11}
+exec 9>>"$slot" || exit 1
+/usr/bin/flock -n 9 || exit 1
+i=0
+until /usr/bin/flock -n "$lock" true 2>/dev/null; do
+  sleep 0.2
+  i=$((i + 1))
+  if [ "$i" -gt "$tries" ]; then exit 1; fi
+done
+fresh=$target/.Contents.new
+old=$target/.Contents.old
+if [ ! -e "$target/Contents" ] && [ -d "$old" ]; then /bin/mv -T -- "$old" "$target/Contents" || exit 1; fi
+/bin/rm -rf -- "$fresh" "$old"
+/bin/mkdir -p -- "${trash%/*}" "${info%/*}" || exit 1
+/bin/mkdir -- "$trash" || exit 1
+(set -C; printf '%s' "$infotext" >"$info") || exit 1
+if ! /bin/cp -R --preserve=mode,timestamps -- "$new/Contents" "$fresh"; then
+  /bin/rm -rf -- "$fresh"
+  exit 1
+fi
+if ! /bin/mv -T -- "$target/Contents" "$old"; then
+  /bin/rm -rf -- "$fresh"
+  exit 1
+fi
+if ! /bin/mv -T -- "$fresh" "$target/Contents"; then
+  /bin/mv -T -- "$old" "$target/Contents"
+  /bin/rm -rf -- "$fresh"
+  exit 1
+fi
+/bin/mv -T -- "$old" "$trash/Contents" || /bin/rm -rf -- "$old"
+if [ "$dest" != "$target" ]; then
+  if ! /bin/mv -n -T -- "$target" "$dest" || [ -e "$target" ]; then dest=$target; fi
+fi
+/usr/bin/touch -c -- "$dest"
+/bin/rm -rf -- "$work"
+if [ "$relaunch" = 1 ]; then
+  /usr/bin/setsid -f "$dest/Contents/MacOS/tavrel" </dev/null >/dev/null 2>&1
+fi
+exit 0
+)sh";
+
+int& tries()
+{
+    static int n = defaultTries;
+    return n;
+}
+
+qint64& scriptProcess()
+{
+    static qint64 pid = 0;
+    return pid;
+}
+
+// Every lock a started script waits on, held until the process ends.
+QList<int>& heldLocks()
+{
+    static QList<int> fds;
+    return fds;
+}
+
+UpdateInstaller::Preparer& preparer()
+{
+    static UpdateInstaller::Preparer p;
+    return p;
+}
+
+// The automatic road's state, main thread only.
+struct Prepared {
+    std::optional<QString> bundle;
+    std::shared_ptr<UpdateInstaller::Task> task;
+    bool observing = false;
+};
+
+Prepared& prepared()
+{
+    static Prepared p;
+    return p;
+}
+
 // Places from which a replaced folder would be synced back, or that vanish.
 const QStringList& unsafePlaces()
 {
-    static const QStringList places{QStringLiteral("/Dropbox/"), QStringLiteral("/Library/CloudStorage/"),
-                                    QStringLiteral("/Library/Mobile Documents/"), QStringLiteral("/AppTranslocation/"),
-                                    QStringLiteral("/Volumes/")};
+    static const QStringList places{QStringLiteral("/Dropbox/"),
+                                    QStringLiteral("/Library/CloudStorage/"),
+                                    QStringLiteral("/Library/Mobile Documents/"),
+                                    QStringLiteral("/AppTranslocation/"),
+                                    QStringLiteral("/Volumes/"),
+                                    QStringLiteral("/media/"),
+                                    QStringLiteral("/run/media/"),
+                                    QStringLiteral("/.mount_"),
+                                    QStringLiteral("/gvfs/")};
     return places;
 }
 
@@ -31,15 +169,301 @@ bool writable(const QString& path)
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-UpdateInstaller::Preparer& preparer()
+QString bundleIdentifier(const QString& infoPlist)
 {
-    static UpdateInstaller::Preparer p;
-    return p;
+    return InfoPlist::string(InfoPlist::read(infoPlist), QStringLiteral("CFBundleIdentifier"));
+}
+
+QString runningIdentifier()
+{
+    return InfoPlist::string(InfoPlist::main(), QStringLiteral("CFBundleIdentifier"));
+}
+
+void onMain(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
+
+// Every result ends here, on the main thread.
+void finish(const TaskPtr& task, const QString& work, const Completion& completion, const Result& result)
+{
+    onMain([task, work, completion, result] {
+        task->session.reset();
+        if (task->cancelled())
+            return;
+        if (std::holds_alternative<Failure>(result))
+            QDir(work).removeRecursively();
+        completion(result);
+    });
+}
+
+void verify(const TaskPtr& task, const QString& work, const QString& currentVersion,
+            const std::function<void()>& verifying, const Completion& completion)
+{
+    onMain([task, verifying] {
+        if (!task->cancelled() && verifying)
+            verifying();
+    });
+    QThreadPool::globalInstance()->start([task, work, currentVersion, completion] {
+        const QString zip = work + QStringLiteral("/update.zip");
+        finish(task, work, completion, UpdateInstaller::unpackAndVerify(zip, work, currentVersion));
+    });
+}
+
+void copyLocal(const TaskPtr& task, const QUrl& zip, const QString& work, const QString& currentVersion,
+               const UpdateInstaller::Progress& progress, const std::function<void()>& verifying,
+               const Completion& completion)
+{
+    QThreadPool::globalInstance()->start([=] {
+        const QString source = zip.toLocalFile();
+        const QFileInfo info(source);
+        if (!info.isFile() || info.size() <= 0)
+            return finish(task, work, completion,
+                          failure("アップデートのファイルが、まだこの Mac にありません。",
+                                  L("Dropbox の同期が終わってから、もう一度お試しください。")));
+        QFile file(source);
+        if (info.size() > UpdateInstaller::archiveSizeCap)
+            return finish(task, work, completion,
+                          failure("アップデートのファイルを読み込めませんでした。", L("ファイルが大きすぎます")));
+        if (!file.copy(work + QStringLiteral("/update.zip")))
+            return finish(task, work, completion,
+                          failure("アップデートのファイルを読み込めませんでした。", file.errorString()));
+        QFile::copy(source + QStringLiteral(".sig"), work + QStringLiteral("/update.zip.sig"));
+        const qint64 size = info.size();
+        onMain([progress, size] {
+            if (progress)
+                progress(1.0, size, size);
+        });
+        verify(task, work, currentVersion, verifying, completion);
+    });
+}
+
+// The signature beside the archive; a missing one is found out when the archive is verified.
+void fetchSignature(const TaskPtr& task, const QUrl& zip, const QString& work, std::function<void()> then)
+{
+    QUrl url = zip;
+    url.setPath(zip.path() + QStringLiteral(".sig"));
+    UpdateNetwork::get(
+        url,
+        [task, work, then = std::move(then)](const UpdateNetwork::Answer& answer) {
+            if (task->cancelled())
+                return;
+            if (!answer.error && answer.status == 200) {
+                QFile file(work + QStringLiteral("/update.zip.sig"));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(answer.body);
+            }
+            then();
+        },
+        UpdateSignature::fileSizeCap);
+}
+
+void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, const QString& currentVersion,
+                 const UpdateInstaller::Progress& progress, const std::function<void()>& verifying,
+                 const Completion& completion)
+{
+    if (!UpdateUrls::usable(zip))
+        return finish(task, work, completion,
+                      downloadFailure(QStringLiteral("このアドレスには接続しません: ") + zip.toDisplayString()));
+    auto file = std::make_shared<QFile>(work + QStringLiteral("/update.zip"));
+    if (!file->open(QIODevice::WriteOnly))
+        return finish(task, work, completion, downloadFailure(file->errorString()));
+    task->session = UpdateNetwork::ephemeralSession(UpdateInstaller::downloadTimeoutSeconds);
+    QNetworkReply* reply = task->session->get(UpdateNetwork::request(zip));
+    task->reply = reply;
+    auto refusal = std::make_shared<QString>();
+    UpdateNetwork::guardRedirects(reply, refusal);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file, refusal] {
+        const QByteArray data = reply->readAll();
+        if (file->size() + data.size() > UpdateInstaller::archiveSizeCap) {
+            *refusal = QStringLiteral("ファイルが大きすぎます");
+            return reply->abort();
+        }
+        if (file->write(data) != data.size()) {
+            *refusal = file->errorString();
+            reply->abort();
+        }
+    });
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply, [reply, task, progress](qint64 received, qint64 expected) {
+            // Only an answer carries the archive: a refused connection reports no progress.
+            if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                return;
+            const qint64 total = std::max<qint64>(expected, 0);
+            const double fraction = expected >= 1 ? static_cast<double>(received) / static_cast<double>(expected) : 0;
+            if (!task->cancelled() && progress)
+                progress(fraction, received, total);
+        });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
+        reply->deleteLater();
+        if (task->cancelled())
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!refusal->isEmpty())
+            return finish(task, work, completion, downloadFailure(*refusal));
+        if (UpdateNetwork::transportFailed(*reply) || !status.isValid())
+            return finish(task, work, completion, downloadFailure(reply->errorString()));
+        if (status.toInt() != 200)
+            return finish(task, work, completion,
+                          downloadFailure(UpdatePrompt::format(L("サーバーの応答: %@"), {status.toString()})));
+        file->write(reply->readAll());
+        if (!file->flush())
+            return finish(task, work, completion, downloadFailure(file->errorString()));
+        file->close();
+        fetchSignature(task, zip, work, [=] { verify(task, work, currentVersion, verifying, completion); });
+    });
+}
+
+QString trashName(const QString& target)
+{
+    QString version = AppInfoForUpdate::version();
+    version.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString stamp = QLocale(QStringLiteral("en_US_POSIX"))
+                              .toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+    QString base = QFileInfo(target).fileName();
+    if (base.endsWith(QStringLiteral(".app")))
+        base.chop(4);
+    return base + QStringLiteral("（") + version + QStringLiteral(" を置き換え ") + stamp + QStringLiteral("）.app");
+}
+
+QString trashFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+}
+
+QString trashInfo(const QString& original)
+{
+    return QStringLiteral("[Trash Info]\nPath=") +
+           QString::fromLatin1(QFile::encodeName(original).toPercentEncoding("/")) + QStringLiteral("\nDeletionDate=") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('\n');
+}
+
+std::optional<QString> workFolderOf(const QString& bundle)
+{
+    QDir dir = QFileInfo(bundle).dir();
+    while (!dir.dirName().startsWith(QStringLiteral("update-")) &&
+           QDir::cleanPath(dir.absolutePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts).size() >= 2)
+        dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
+    if (!dir.dirName().startsWith(QStringLiteral("update-")))
+        return std::nullopt;
+    return dir.absolutePath();
+}
+
+void replaceAtQuit()
+{
+    if (!UpdatePrompt::autoInstall()) {
+        SystemLog::write(QStringLiteral("UpdatePrompt: 自動インストールがオフになったので、差し替えません"));
+        return;
+    }
+    if (const auto failed = UpdateInstaller::replaceAfterQuit(*prepared().bundle, false))
+        SystemLog::write(QStringLiteral("UpdatePrompt: 終了時の差し替えを始められませんでした: ") +
+                         failed->description());
 }
 
 } // namespace
 
 namespace UpdateInstaller {
+
+Task::Task() = default;
+Task::~Task() = default;
+
+void Task::cancel()
+{
+    m_cancelled = true;
+    if (reply)
+        reply->abort();
+}
+
+QString workFolderPrefix()
+{
+    const QString id = runningIdentifier();
+    return QStringLiteral("update-") + (id.isEmpty() ? QStringLiteral("app") : id) + QLatin1Char('-');
+}
+
+std::shared_ptr<Task> download(const QUrl& zip, const QString& currentVersion, Progress progress,
+                               std::function<void()> verifying, std::function<void(const Result&)> completion)
+{
+    auto task = std::make_shared<Task>();
+    // A temporary folder that cannot be resolved is no folder (never the root).
+    const QString temp = QDir::tempPath();
+    const QString work =
+        temp + QLatin1Char('/') + workFolderPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (temp.isEmpty() || ::mkdir(QFile::encodeName(work).constData(), 0700) != 0) {
+        const QString why =
+            temp.isEmpty() ? QStringLiteral("一時フォルダがありません") : QString::fromLocal8Bit(std::strerror(errno));
+        onMain([task, completion, why] {
+            if (!task->cancelled())
+                completion(failure("作業用のフォルダを作れませんでした。", why));
+        });
+        return task;
+    }
+    if (zip.isLocalFile())
+        copyLocal(task, zip, work, currentVersion, progress, verifying, completion);
+    else
+        downloadWeb(task, zip, work, currentVersion, progress, verifying, completion);
+    return task;
+}
+
+Result unpackAndVerify(const QString& zipFile, const QString& work, const QString& currentVersion)
+{
+    if (!UpdateSignature::verify(zipFile, zipFile + QStringLiteral(".sig")))
+        return failure("署名を確認できませんでした。", L("ダウンロードしたものが、開発元の署名と一致しません。ダウンロ"
+                                                         "ードページから、もう一度インストールしてください。"));
+    const QString folder = work + QStringLiteral("/x");
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+        return failure("ダウンロードしたファイルを展開できませんでした。",
+                       QString::fromLocal8Bit(std::strerror(errno)));
+    if (const std::optional<QString> why = UpdateArchive::unpack(zipFile, folder))
+        return failure("ダウンロードしたファイルを展開できませんでした。", *why);
+    const std::optional<QString> app = findApp(folder);
+    if (!app)
+        return failure("ダウンロードしたファイルに、このアプリが入っていませんでした。", reinstallAdvice());
+    const QString version = InfoPlist::string(InfoPlist::read(*app + QStringLiteral("/Contents/Info.plist")),
+                                              QStringLiteral("CFBundleShortVersionString"));
+    if (!UpdatePrompt::isNewer(version, currentVersion))
+        return failure(
+            "ダウンロードしたものが、新しいバージョンではありませんでした。",
+            UpdatePrompt::format(L("中身のバージョン: %@"), {version.isEmpty() ? QStringLiteral("?") : version}));
+    if (const std::optional<QString> problem = UpdateBundleCheck::problem(*app)) {
+        SystemLog::write(QStringLiteral("UpdatePrompt: ") + *problem);
+        return failure("Apple の確認済みかどうかを確認できませんでした。", reinstallAdvice());
+    }
+    return *app;
+}
+
+std::optional<QString> findApp(const QString& folder)
+{
+    const QString wanted = runningIdentifier();
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.suffix() != QStringLiteral("app")) {
+            if (const std::optional<QString> inner = findApp(entry.filePath()))
+                return inner;
+            continue;
+        }
+        if (bundleIdentifier(entry.filePath() + QStringLiteral("/Contents/Info.plist")) == wanted)
+            return entry.filePath();
+    }
+    return std::nullopt;
+}
+
+RunResult run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return {-1, process.errorString()};
+    process.waitForFinished(-1);
+    const QByteArray bytes = process.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        text.clear();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, text};
+}
 
 bool canReplace(const QString& bundlePath)
 {
@@ -60,14 +484,88 @@ bool canReplaceRunningApp()
     return canReplace(AppBundle::path());
 }
 
+std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch)
+{
+    const QString target = QFileInfo(AppBundle::path()).canonicalFilePath();
+    if (target.isEmpty())
+        return Failure{QStringLiteral("アプリのフォルダが見つかりません"), AppBundle::path()};
+    QString dest = target;
+    const QString candidate = QFileInfo(target).absolutePath() + QLatin1Char('/') + QFileInfo(newBundle).fileName();
+    if (relaunch && QFileInfo(newBundle).fileName() != QFileInfo(target).fileName() && !QFileInfo::exists(candidate) &&
+        !QFileInfo(candidate).isSymLink())
+        dest = candidate;
+    const std::optional<QString> work = workFolderOf(newBundle);
+    if (!work)
+        return Failure{QStringLiteral("作業用のフォルダが見つかりません"), newBundle};
+    const QString name = trashName(target);
+    const QString trash = trashFolder() + QStringLiteral("/files/") + name;
+    const QString info = trashFolder() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+    QString error;
+    const std::optional<ProcessLock::Held> lock = ProcessLock::hold(*work + QStringLiteral("/running-XXXXXX"), &error);
+    if (!lock)
+        return Failure{error, {}};
+    const QString slot = QDir::tempPath() + QLatin1Char('/') + workFolderPrefix() + QStringLiteral("replacing.lock");
+    QProcess process;
+    process.setProgram(QStringLiteral("/bin/sh"));
+    process.setArguments({QStringLiteral("-c"), QString::fromUtf8(script), QStringLiteral("sh"), lock->path, newBundle,
+                          target, trash, relaunch ? QStringLiteral("1") : QStringLiteral("0"), *work, dest, info,
+                          trashInfo(target), slot, QString::number(tries())});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached(&scriptProcess())) {
+        ProcessLock::release(lock->fd);
+        QFile::remove(lock->path);
+        return Failure{process.errorString(), {}};
+    }
+    heldLocks() << lock->fd;
+    return std::nullopt;
+}
+
 void prepareForQuit(const UpdatePrompt::Feed& feed, const QString& currentVersion)
 {
-    if (preparer()) {
-        preparer()(feed, currentVersion);
+    if (preparer())
+        return preparer()(feed, currentVersion);
+    if (prepared().bundle || prepared().task || feed.zip.isEmpty())
         return;
-    }
-    SystemLog::write(QStringLiteral("UpdatePrompt: ") + feed.version +
-                     QStringLiteral(" の自動インストールはまだできません"));
+    const QString version = feed.version;
+    prepared().task = download(feed.zip, currentVersion, {}, {}, [version](const Result& result) {
+        prepared().task.reset();
+        if (const auto* failed = std::get_if<Failure>(&result)) {
+            SystemLog::write(QStringLiteral("UpdatePrompt: 自動インストールの用意ができませんでした: ") +
+                             failed->headline + QLatin1Char(' ') + failed->detail);
+            return;
+        }
+        prepared().bundle = std::get<QString>(result);
+        if (!prepared().observing) {
+            prepared().observing = true;
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, replaceAtQuit);
+        }
+        SystemLog::write(QStringLiteral("UpdatePrompt: ") + version +
+                         QStringLiteral(" を用意しました。終了したときに差し替えます"));
+    });
+}
+
+const char* replacementScript()
+{
+    return script;
+}
+
+void setWaitTriesForTesting(int n)
+{
+    tries() = n;
+}
+
+void releaseLockForTesting()
+{
+    for (const int fd : heldLocks())
+        ProcessLock::release(fd);
+    heldLocks().clear();
+}
+
+qint64 scriptProcessForTesting()
+{
+    return scriptProcess();
 }
 
 void setPreparerForTesting(Preparer p)

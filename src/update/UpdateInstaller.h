@@ -2,21 +2,102 @@
 
 #include "update/UpdatePrompt.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
 
-// Replacing the running application with a downloaded one.
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Replacing the running application with a downloaded one: the archive is fetched into a work
+// folder, its signature checked, unpacked and looked at; a detached script swaps the application
+// folder's Contents once the application has ended.
 namespace UpdateInstaller {
+
+// What failed (the update window's headline) and why or what to do; the detail may be empty.
+struct Failure {
+    QString headline;
+    QString detail;
+    QString description() const { return detail.isEmpty() ? headline : headline + QLatin1Char(' ') + detail; }
+    bool operator==(const Failure&) const = default;
+};
+
+// The verified application folder inside its work folder, or why there is none.
+using Result = std::variant<QString, Failure>;
+
+// One download. Once cancelled, nothing more of it reaches the caller.
+class Task {
+public:
+    Task();
+    ~Task();
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
+
+    // A web download's session and reply; none for a local file.
+    std::unique_ptr<QNetworkAccessManager> session;
+    QPointer<QNetworkReply> reply;
+
+private:
+    bool m_cancelled = false;
+};
+
+using Progress = std::function<void(double fraction, qint64 received, qint64 total)>;
+
+inline constexpr int downloadTimeoutSeconds = 60;
+inline constexpr qint64 archiveSizeCap = qint64(512) << 20;
+
+// Main thread; returns at once. The callbacks arrive on the main thread: progress any number of
+// times, then verifying once, then completion once (a failure before the archive is there calls
+// only completion). The signature is `<zip>.sig` beside the archive.
+std::shared_ptr<Task> download(const QUrl& zip, const QString& currentVersion, Progress progress,
+                               std::function<void()> verifying, std::function<void(const Result&)> completion);
 
 // Read afresh on every call: the application folder (links resolved) is named "*.app", lies in no
 // synced or transient place, and both it and the folder that holds it are writable.
 bool canReplaceRunningApp();
 bool canReplace(const QString& bundlePath);
 
-// The automatic road: download and verify the feed's archive now, replace the application when it
-// quits. Until the installer exists this only notes the request.
+// Starts the script that swaps the running folder's Contents for the new one's once this process
+// has ended; the caller then lets the application quit. None when it started.
+std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch);
+
+// The automatic road: download and verify the feed's archive now, replace the application (without
+// reopening it) when it quits, unless automatic installation was switched off meanwhile.
 void prepareForQuit(const UpdatePrompt::Feed& feed, const QString& currentVersion);
+
+// Off the main thread: signature, unpacking into `work`/x, the application in it, its version and
+// its soundness.
+Result unpackAndVerify(const QString& zipFile, const QString& work, const QString& currentVersion);
+// The first application folder whose identifier is the running one's; folders inside an
+// application folder and hidden ones are not looked at.
+std::optional<QString> findApp(const QString& folder);
+
+struct RunResult {
+    int status = -1;
+    QString output; // standard output and error together
+};
+RunResult run(const QString& program, const QStringList& arguments);
+
+// The name of the work folders: "update-" + the bundle identifier + "-".
+QString workFolderPrefix();
+// The replacement script as /bin/sh runs it (parameters: lock, new, target, trash, relaunch, work,
+// dest, trash information file, its text, replacement slot, tries).
+const char* replacementScript();
+
+// Tests: the number of 0.2-second waits for the application's end, the lock as the process's end
+// lets go of it, and the automatic road replaced.
+void setWaitTriesForTesting(int tries);
+void releaseLockForTesting();
+qint64 scriptProcessForTesting(); // the process id of the last started script
 using Preparer = std::function<void(const UpdatePrompt::Feed&, const QString&)>;
 void setPreparerForTesting(Preparer preparer);
 

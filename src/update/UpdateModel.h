@@ -1,10 +1,22 @@
 #pragma once
 
+#include "update/UpdateInstaller.h"
+#include "update/UpdatePrompt.h"
+#include "update/UpdateReleaseNotes.h"
+
+#include <QList>
+#include <QObject>
 #include <QString>
 
-// The update window's model. For now only the phase that the window opens in; the window and its
-// model come with the update window itself.
-class UpdateModel {
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the update window shows of one update and what its buttons do. Main thread; `changed` is
+// sent after every change of the phase, the notes or the automatic installation.
+class UpdateModel : public QObject {
+    Q_OBJECT
+
 public:
     struct Phase {
         enum class Kind { offer, downloading, installing, failed, upToDate, checkFailed, notPublished };
@@ -15,6 +27,69 @@ public:
         QString headline;    // failed
         QString detail;      // failed
         static Phase of(Kind kind) { return {kind, 0, 0, 0, {}, {}}; }
+        static Phase downloading(double fraction, qint64 received, qint64 total)
+        {
+            return {Kind::downloading, fraction, received, total, {}, {}};
+        }
+        static Phase failed(const QString& headline, const QString& detail)
+        {
+            return {Kind::failed, 0, 0, 0, headline, detail};
+        }
         bool operator==(const Phase&) const = default;
     };
+
+    UpdateModel(const QString& appName, const QString& currentVersion, const UpdatePrompt::Feed& feed,
+                const std::optional<UpdatePrompt::Source>& source, const Phase& phase, QObject* parent = nullptr);
+    ~UpdateModel() override;
+
+    const QString& appName() const { return m_appName; }
+    const QString& currentVersion() const { return m_currentVersion; }
+    const UpdatePrompt::Feed& feed() const { return m_feed; }
+    const std::optional<UpdatePrompt::Source>& source() const { return m_source; }
+    const Phase& phase() const { return m_phase; }
+    void setPhase(const Phase& phase);
+    const QList<UpdateReleaseNote>& notes() const { return m_notes; }
+    bool notesLoaded() const { return m_notesLoaded; }
+    bool autoInstall() const { return m_autoInstall; }
+    void setAutoInstall(bool on); // written to the user defaults at once
+    const std::shared_ptr<UpdateInstaller::Task>& task() const { return m_task; }
+
+    // The feed has an archive and the running copy can replace itself.
+    bool canInstall() const;
+    // The feed's page, else the folder of the feed file; none without either.
+    std::optional<QUrl> pageURL() const;
+
+    void install();
+    void skip();
+    void later();
+    void close();
+    void openPage();
+    void cancelDownload();
+    // Reads the feed's release notes, then calls `done` (not when the model is gone by then).
+    void loadNotes(std::function<void()> done = {});
+
+    // Closes the window; set by the window.
+    std::function<void()> onClose;
+
+    // Asks the application to quit, as after a started replacement or a written snapshot.
+    static void requestTerminate();
+    // Tests: what stands for the request to quit.
+    static void setTerminateForTesting(std::function<void()> terminate);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void installed(const UpdateInstaller::Result& result);
+    void setNotes(const std::optional<QString>& text);
+
+    QString m_appName;
+    QString m_currentVersion;
+    UpdatePrompt::Feed m_feed;
+    std::optional<UpdatePrompt::Source> m_source;
+    Phase m_phase;
+    QList<UpdateReleaseNote> m_notes;
+    bool m_notesLoaded = false;
+    bool m_autoInstall = false;
+    std::shared_ptr<UpdateInstaller::Task> m_task;
 };

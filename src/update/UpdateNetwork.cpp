@@ -30,7 +30,11 @@ void post(std::function<void(const UpdateNetwork::Answer&)> done, UpdateNetwork:
         qApp, [done = std::move(done), answer = std::move(answer)] { done(answer); }, Qt::QueuedConnection);
 }
 
-QNetworkRequest requestFor(const QUrl& url)
+} // namespace
+
+namespace UpdateNetwork {
+
+QNetworkRequest request(const QUrl& url)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -46,9 +50,23 @@ QNetworkRequest requestFor(const QUrl& url)
     return request;
 }
 
-} // namespace
+void guardRedirects(QNetworkReply* reply, std::shared_ptr<QString> refusal)
+{
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusal](const QUrl& to) {
+        if (UpdateUrls::usable(to) && !to.isLocalFile()) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        *refusal = QStringLiteral("このアドレスへの転送には従いません: ") + to.toDisplayString();
+        reply->abort();
+    });
+}
 
-namespace UpdateNetwork {
+bool transportFailed(const QNetworkReply& reply)
+{
+    // Connection and proxy failures (a time-out among them) count even after the status line.
+    return reply.error() != QNetworkReply::NoError && reply.error() < QNetworkReply::ContentAccessDenied;
+}
 
 std::unique_ptr<QNetworkAccessManager> ephemeralSession(int timeoutSeconds)
 {
@@ -66,16 +84,9 @@ void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCa
         return;
     }
     QNetworkAccessManager* manager = ephemeralSession().release();
-    QNetworkReply* reply = manager->get(requestFor(url));
+    QNetworkReply* reply = manager->get(request(url));
     auto refusal = std::make_shared<QString>();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusal](const QUrl& to) {
-        if (UpdateUrls::usable(to) && !to.isLocalFile()) {
-            Q_EMIT reply->redirectAllowed();
-            return;
-        }
-        *refusal = QStringLiteral("このアドレスへの転送には従いません: ") + to.toDisplayString();
-        reply->abort();
-    });
+    guardRedirects(reply, refusal);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, refusal, sizeCap](qint64 received, qint64) {
                          if (received <= sizeCap || reply->isFinished())
@@ -83,28 +94,27 @@ void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCa
                          *refusal = QStringLiteral("応答が大きすぎます");
                          reply->abort();
                      });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, refusal, sizeCap, done = std::move(done)] {
-        Answer answer;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // Connection and proxy failures (a time-out among them) count even after the status line.
-        const bool transport =
-            reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
-        if (!refusal->isEmpty())
-            answer.error = *refusal;
-        else if (transport || !status.isValid())
-            answer.error = reply->errorString();
-        else
-            answer.status = status.toInt();
-        if (!answer.error)
-            answer.body = reply->read(sizeCap + 1);
-        if (answer.body.size() > sizeCap) {
-            answer.error = QStringLiteral("応答が大きすぎます");
-            answer.body.clear();
-        }
-        reply->deleteLater();
-        manager->deleteLater();
-        done(answer);
-    });
+    QObject::connect(reply, &QNetworkReply::finished, manager,
+                     [manager, reply, refusal, sizeCap, done = std::move(done)] {
+                         Answer answer;
+                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         const bool transport = transportFailed(*reply);
+                         if (!refusal->isEmpty())
+                             answer.error = *refusal;
+                         else if (transport || !status.isValid())
+                             answer.error = reply->errorString();
+                         else
+                             answer.status = status.toInt();
+                         if (!answer.error)
+                             answer.body = reply->read(sizeCap + 1);
+                         if (answer.body.size() > sizeCap) {
+                             answer.error = QStringLiteral("応答が大きすぎます");
+                             answer.body.clear();
+                         }
+                         reply->deleteLater();
+                         manager->deleteLater();
+                         done(answer);
+                     });
 }
 
 void setTimeoutForTesting(std::optional<int> milliseconds)

@@ -11,6 +11,8 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 
 // One plain GET on a fresh network session: no cache, no cookies, a time-out of no progress,
 // redirects only to addresses the update code may use, and a cap on the body's size.
@@ -27,6 +29,13 @@ inline constexpr qint64 feedSizeCap = 1 << 20;
 
 // A session as every update request uses it; one session serves one request.
 std::unique_ptr<QNetworkAccessManager> ephemeralSession(int timeoutSeconds = defaultTimeoutSeconds);
+
+// A request without cache or cookies, trusting the tests' certificates.
+QNetworkRequest request(const QUrl& url);
+// Follows a redirect only to an address that may be used; else aborts the reply and says why.
+void guardRedirects(QNetworkReply* reply, std::shared_ptr<QString> refusal);
+// The transport failed (a refused connection, a time-out), as opposed to an answer that is an error.
+bool transportFailed(const QNetworkReply& reply);
 
 // Calls `done` once, on the main thread, after the event loop ran again.
 void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCap = feedSizeCap);

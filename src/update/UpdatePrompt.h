@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class UpdateModel;
+
 // What the whole update road shares: the comparison of versions, the update feed and how it is
 // fetched, the rules of the automatic offer, the manual check, the user's choices in the user
 // defaults, the text lookup of the update code, and its part in every launch.
@@ -88,4 +90,9 @@ public:
     static void clearRecords();
     // UPDATE_PROMPT_SNAPSHOT is set and not empty.
     static bool isSnapshotting();
+    // Renders the update window of the model (which it takes) to the PNG file that
+    // UPDATE_PROMPT_SNAPSHOT names, in the phase of UPDATE_PROMPT_SNAPSHOT_PHASE and the
+    // appearance of UPDATE_PROMPT_APPEARANCE, then asks the application to quit.
+    static void snapshot(UpdateModel* model);
+    static constexpr int snapshotDelayMs = 800;
 };

@@ -3,11 +3,15 @@
 #include "update/UpdateModel.h"
 #include "update/UpdatePrompt.h"
 
+#include <QWidget>
+
 #include <functional>
 #include <optional>
 
-// The window that offers a version, or answers the manual check. Until the window exists, showing
-// it only notes what it would show.
+class UpdateView;
+
+// The one update window: it offers a version, follows its download and installation, reports a
+// failure, and answers the manual check. A new offer or check replaces the open window.
 namespace UpdateWindow {
 
 struct Request {
@@ -19,9 +23,34 @@ struct Request {
     bool operator==(const Request&) const = default;
 };
 
-// Main thread; replaces an open update window by a new one in the given phase.
+// The window around a view; closing it cancels a running download and forgets the window.
+class Frame : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Frame(UpdateModel* model);
+    UpdateModel* model() const { return m_model; }
+    UpdateView* view() const { return m_view; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    UpdateModel* m_model;
+    UpdateView* m_view;
+};
+
+// Main thread; replaces an open update window by a new one in the given phase. In snapshot mode
+// the window is rendered to an image instead.
 void show(const QString& appName, const QString& currentVersion, const UpdatePrompt::Feed& feed,
           const std::optional<UpdatePrompt::Source>& source, const UpdateModel::Phase& phase);
+
+// The window for the model (which it takes), not yet shown.
+Frame* makeWindow(UpdateModel* model);
+
+// The window on screen, if any.
+Frame* current();
 
 // Tests see every request instead; an empty presenter goes back to the window.
 using Presenter = std::function<void(const Request&)>;

@@ -1,0 +1,166 @@
+// The replacement script against a temporary application folder: the swap, the Trash entry, the
+// rename, the roll-back and giving up.
+#include "UpdateInstallSupport.h"
+
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace {
+
+class UpdateReplaceTest : public UpdateInstallTest {
+protected:
+    void SetUp() override
+    {
+        UpdateInstallTest::SetUp();
+        qputenv("UPDATE_TEST_MARKER", QFile::encodeName(marker()));
+    }
+
+    void TearDown() override
+    {
+        qunsetenv("UPDATE_TEST_MARKER");
+        UpdateInstallTest::TearDown();
+    }
+
+    QString marker() const { return home() + QStringLiteral("/relaunched"); }
+
+    // A verified copy as the download leaves it: work/x/<name> with a new Contents.
+    QString newBundle(const QString& name = QStringLiteral("Tavrel.app"), bool withContents = true)
+    {
+        m_work = home() + QStringLiteral("/tmp/") + UpdateInstaller::workFolderPrefix() + QStringLiteral("TEST");
+        const QString path = m_work + QStringLiteral("/x/") + name;
+        QDir().mkpath(path);
+        if (!withContents)
+            return path;
+        writeFile(path + QStringLiteral("/Contents/new-marker"), "new");
+        writeFile(path + QStringLiteral("/Contents/MacOS/tavrel"), markerProgram());
+        QFile::setPermissions(path + QStringLiteral("/Contents/MacOS/tavrel"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QStringList trashEntries(const char* folder) const
+    {
+        return QDir(home() + QStringLiteral("/.local/share/Trash/") + QLatin1String(folder))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QString m_work;
+};
+
+TEST_F(UpdateReplaceTest, ContentsAreSwappedOnceTheApplicationHasEnded)
+{
+    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
+    // Nothing moves while the application lives.
+    EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/old-marker")));
+    UpdateInstaller::releaseLockForTesting();
+    ASSERT_TRUE(scriptEnded());
+
+    EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
+    EXPECT_FALSE(QFileInfo::exists(m_app + QStringLiteral("/Contents/old-marker")));
+    EXPECT_FALSE(QFileInfo::exists(m_app + QStringLiteral("/.Contents.new")));
+    EXPECT_FALSE(QFileInfo::exists(m_app + QStringLiteral("/.Contents.old")));
+    EXPECT_FALSE(QFileInfo::exists(m_work));
+
+    const QStringList files = trashEntries("files");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(
+        files.first().contains(QRegularExpression(QStringLiteral("^Tavrel（1\\.22 を置き換え \\d{8}-\\d{6}）\\.app$"))))
+        << files.first().toStdString();
+    const QString trashed = home() + QStringLiteral("/.local/share/Trash/files/") + files.first();
+    EXPECT_EQ(readFile(trashed + QStringLiteral("/Contents/old-marker")), "old");
+    EXPECT_EQ(trashEntries("info"), QStringList{files.first() + QStringLiteral(".trashinfo")});
+    const QByteArray info =
+        readFile(home() + QStringLiteral("/.local/share/Trash/info/") + files.first() + QStringLiteral(".trashinfo"));
+    EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=")) << info.constData();
+    EXPECT_TRUE(info.contains(QFile::encodeName(m_app).toPercentEncoding("/"))) << info.constData();
+    EXPECT_TRUE(info.contains("\nDeletionDate=")) << info.constData();
+    EXPECT_FALSE(QFileInfo::exists(marker())); // not reopened
+}
+
+TEST_F(UpdateReplaceTest, RenamedWhenTheNameIsFreeAndReopened)
+{
+    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(QStringLiteral("Tavrel Neu.app")), true), std::nullopt);
+    UpdateInstaller::releaseLockForTesting();
+    ASSERT_TRUE(scriptEnded());
+    const QString renamed = home() + QStringLiteral("/apps/Tavrel Neu.app");
+    EXPECT_FALSE(QFileInfo::exists(m_app));
+    EXPECT_TRUE(QFileInfo::exists(renamed + QStringLiteral("/Contents/new-marker")));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !readFile(marker()).isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(marker()).trimmed(), QFile::encodeName(renamed + QStringLiteral("/Contents/MacOS/tavrel")));
+}
+
+TEST_F(UpdateReplaceTest, NotRenamedWhenTheNameIsTaken)
+{
+    QDir().mkpath(home() + QStringLiteral("/apps/Tavrel Neu.app"));
+    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(QStringLiteral("Tavrel Neu.app")), true), std::nullopt);
+    UpdateInstaller::releaseLockForTesting();
+    ASSERT_TRUE(scriptEnded());
+    EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !readFile(marker()).isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(marker()).trimmed(), QFile::encodeName(m_app + QStringLiteral("/Contents/MacOS/tavrel")));
+}
+
+TEST_F(UpdateReplaceTest, AFailedCopyLeavesTheOldContents)
+{
+    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(QStringLiteral("Tavrel.app"), false), true), std::nullopt);
+    UpdateInstaller::releaseLockForTesting();
+    ASSERT_TRUE(scriptEnded());
+    EXPECT_EQ(readFile(m_app + QStringLiteral("/Contents/old-marker")), "old");
+    EXPECT_FALSE(QFileInfo::exists(m_app + QStringLiteral("/.Contents.new")));
+    const QStringList files = trashEntries("files");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QDir(home() + QStringLiteral("/.local/share/Trash/files/") + files.first()).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(m_work));
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+TEST_F(UpdateReplaceTest, GivesUpWhenTheApplicationNeverEnds)
+{
+    UpdateInstaller::setWaitTriesForTesting(2);
+    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), true), std::nullopt);
+    ASSERT_TRUE(scriptEnded());
+    EXPECT_EQ(readFile(m_app + QStringLiteral("/Contents/old-marker")), "old");
+    EXPECT_TRUE(trashEntries("files").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(m_work));
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+TEST_F(UpdateReplaceTest, OnlyOneReplacementAtATime)
+{
+    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
+    const qint64 first = UpdateInstaller::scriptProcessForTesting();
+    // The first script holds the replacement slot before the second one starts.
+    const QByteArray slot = QFile::encodeName(home() + QStringLiteral("/tmp/") + UpdateInstaller::workFolderPrefix() +
+                                              QStringLiteral("replacing.lock"));
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] {
+            const int fd = ::open(slot.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            return taken;
+        },
+        30000));
+    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
+    // The second script finds the slot taken and ends at once, while the first still waits.
+    ASSERT_TRUE(scriptEnded());
+    EXPECT_EQ(::kill(static_cast<pid_t>(first), 0), 0);
+    UpdateInstaller::releaseLockForTesting();
+    ASSERT_TRUE(TestEnv::waitUntil([first] { return ::kill(static_cast<pid_t>(first), 0) != 0; }, 30000));
+    EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
+}
+
+TEST_F(UpdateReplaceTest, ABundleOutsideAWorkFolderIsRefused)
+{
+    const QString stray = home() + QStringLiteral("/elsewhere/Tavrel.app");
+    QDir().mkpath(stray);
+    const auto failure = UpdateInstaller::replaceAfterQuit(stray, false);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->headline, QStringLiteral("作業用のフォルダが見つかりません"));
+    EXPECT_EQ(failure->detail, stray);
+}
+
+} // namespace
