@@ -3,7 +3,7 @@
 #include "menus/HelpBrowser.h"
 #include "menus/HelpWindow.h"
 #include "platform/UserDefaults.h"
-#include "support/HttpTestServer.h"
+#include "support/LoopbackServer.h"
 #include "ui/WidgetShots.h"
 
 #include <QApplication>
@@ -34,11 +34,11 @@ protected:
     void SetUp() override
     {
         MenusTest::SetUp();
-        const QList<std::pair<QByteArray, QByteArray>> html{{"Content-Type", "text/html; charset=utf-8"}};
-        m_server.answer("/apps/tavrel/help/", {200, homePage, html, false});
-        m_server.answer("/apps/tavrel/help/lid.html", {200, "<p>ふたを閉じる</p>", html, false});
-        m_server.answer("/apps/tavrel/help/pic.png", {200, png(), {{"Content-Type", "image/png"}}, false});
-        m_server.answer("/apps/tavrel/help/away", {302, {}, {{"Location", "https://other.invalid/"}}, false});
+        const QByteArray html = "text/html; charset=utf-8";
+        m_server.route("/apps/tavrel/help/", {200, homePage, false, {}, html});
+        m_server.route("/apps/tavrel/help/lid.html", {200, "<p>ふたを閉じる</p>", false, {}, html});
+        m_server.route("/apps/tavrel/help/pic.png", {200, png(), false, {}, "image/png"});
+        m_server.route("/apps/tavrel/help/away", {302, {}, false, "https://other.invalid/", {}});
     }
 
     QUrl help(const char* path = "/apps/tavrel/help/") const { return QUrl(m_server.url(QString::fromUtf8(path))); }
@@ -50,7 +50,7 @@ protected:
 
     static bool shows(const HelpBrowser& browser, const QString& text) { return browser.toPlainText().contains(text); }
 
-    HttpTestServer m_server;
+    LoopbackServer m_server;
 };
 
 TEST_F(HelpWindowTest, PagesInsideStayLinksOutsideGoToTheBrowser)
@@ -59,11 +59,11 @@ TEST_F(HelpWindowTest, PagesInsideStayLinksOutsideGoToTheBrowser)
     w->show();
     HelpBrowser& browser = w->browser();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return shows(browser, QStringLiteral("サイト")); }));
-    EXPECT_EQ(m_server.requests().first().target, "/apps/tavrel/help/?app=1");
+    EXPECT_EQ(m_server.requests().first(), "/apps/tavrel/help/?app=1");
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ヘルプ"));
     EXPECT_EQ(w->size(), QSize(760, 680));
     // Its image arrives after the page.
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_server.targets().contains("/apps/tavrel/help/pic.png"); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_server.requests().contains("/apps/tavrel/help/pic.png"); }));
 
     Q_EMIT browser.anchorClicked(QUrl(QStringLiteral("/apps/tavrel/?app=1")));
     EXPECT_EQ(m_opened, QList<QUrl>{QUrl(m_server.url(QStringLiteral("/apps/tavrel/")))});

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-// A small HTTP server on 127.0.0.1 for the update tests: each path answers with a status and a
+// A small HTTP server on 127.0.0.1 for the tests of network clients: each path answers with a status and a
 // body, or never answers at all. It counts the requests it got. With a certificate it speaks TLS.
 class LoopbackServer {
 public:
@@ -22,6 +22,7 @@ public:
         QByteArray body;
         bool stall = false;
         QByteArray location; // a redirect's target
+        QByteArray contentType;
     };
 
     LoopbackServer() : m_server(std::make_unique<QTcpServer>()) { listen(); }
@@ -37,7 +38,10 @@ public:
     }
 
     void route(const QByteArray& path, Reply reply) { m_routes.insert(path, std::move(reply)); }
-    void serve(const QByteArray& path, int status, const QByteArray& body) { route(path, {status, body, false, {}}); }
+    void serve(const QByteArray& path, int status, const QByteArray& body)
+    {
+        route(path, {status, body, false, {}, {}});
+    }
     QString url(const QString& path, const QString& scheme = QStringLiteral("http")) const
     {
         return scheme + QStringLiteral("://127.0.0.1:") + QString::number(m_server->serverPort()) + path;
@@ -61,14 +65,17 @@ private:
             *buffer += socket->readAll();
             if (!buffer->contains("\r\n\r\n"))
                 return;
-            const QByteArray path = buffer->split(' ').value(1);
-            m_requests << path;
-            const Reply reply = m_routes.value(path, Reply{404, "not here", false, {}});
+            const QByteArray target = buffer->split(' ').value(1);
+            m_requests << target;
+            // A route names the target as sent, or its path whatever the query.
+            const QByteArray path = target.left(target.contains('?') ? target.indexOf('?') : target.size());
+            const Reply reply = m_routes.value(target, m_routes.value(path, Reply{404, "not here", false, {}, {}}));
             if (reply.stall)
                 return;
-            const QByteArray location =
-                reply.location.isEmpty() ? QByteArray() : "Location: " + reply.location + "\r\n";
-            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n" + location + "Content-Length: " +
+            QByteArray headers = reply.location.isEmpty() ? QByteArray() : "Location: " + reply.location + "\r\n";
+            if (!reply.contentType.isEmpty())
+                headers += "Content-Type: " + reply.contentType + "\r\n";
+            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n" + headers + "Content-Length: " +
                           QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
             socket->disconnectFromHost();
         });

@@ -60,7 +60,7 @@ protected:
     void feedAt(const QString& url) { setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", url}}); }
     void serve(const QByteArray& body, int status = 200)
     {
-        m_server.route("/apps/tavrel/version.json", {status, body, false, {}});
+        m_server.route("/apps/tavrel/version.json", {status, body, false, {}, {}});
     }
     State checked(bool userInitiated = true)
     {
@@ -112,7 +112,7 @@ TEST_F(UpdateCheckerNetworkTest, Outcomes)
 
 TEST_F(UpdateCheckerNetworkTest, StalledAndRefusedAnswersFail)
 {
-    m_server.route("/apps/tavrel/version.json", {200, {}, true, {}});
+    m_server.route("/apps/tavrel/version.json", {200, {}, true, {}, {}});
     UpdateNetwork::setTimeoutForTesting(300);
     EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした")));
     EXPECT_EQ(m_server.requests().size(), 1);
@@ -137,13 +137,14 @@ TEST_F(UpdateCheckerNetworkTest, OnlyLoopbackHttpAndOnlyInTheTestMode)
 TEST_F(UpdateCheckerNetworkTest, RedirectsOnlyToUsableAddressesAndBodiesOnlyUpToTheCap)
 {
     m_server.serve("/moved.json", 200, R"({"version":"99"})");
-    m_server.route("/apps/tavrel/version.json", {302, {}, false, m_server.url(QStringLiteral("/moved.json")).toUtf8()});
+    m_server.route("/apps/tavrel/version.json",
+                   {302, {}, false, m_server.url(QStringLiteral("/moved.json")).toUtf8(), {}});
     EXPECT_EQ(checked(), State::available(QStringLiteral("99"), UpdateChecker::pageURL()));
 
     // Not followed: a redirect to a file, or to another machine over http.
     for (const QByteArray& target : {QByteArray("file:///etc/hostname"), QByteArray("http://192.0.2.1:9/v.json")}) {
         SCOPED_TRACE(target.constData());
-        m_server.route("/apps/tavrel/version.json", {302, {}, false, target});
+        m_server.route("/apps/tavrel/version.json", {302, {}, false, target, {}});
         EXPECT_EQ(checked().kind, Kind::Failed);
     }
 

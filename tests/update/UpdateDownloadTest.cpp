@@ -226,7 +226,7 @@ TEST_F(UpdateDownloadTest, PlainHttpElsewhereIsRefusedOutsideTheTestMode)
 TEST_F(UpdateDownloadTest, ACancelledDownloadDeliversNothing)
 {
     LoopbackServer site;
-    site.route("/slow.zip", {200, {}, true, {}});
+    site.route("/slow.zip", {200, {}, true, {}, {}});
     QStringList calls;
     auto task = UpdateInstaller::download(
         QUrl(site.url(QStringLiteral("/slow.zip"))), QStringLiteral("1.22"),

@@ -87,7 +87,7 @@ TEST_F(UpdateModelTest, AFailureShowsItsTextsAndAnotherTryStartsAfresh)
 TEST_F(UpdateModelTest, CancellingADownloadReturnsToTheOfferAndNothingFollows)
 {
     LoopbackServer site;
-    site.route("/slow.zip", {200, {}, true, {}});
+    site.route("/slow.zip", {200, {}, true, {}, {}});
     auto m = model({QStringLiteral("99.1"), {}, QUrl(site.url(QStringLiteral("/slow.zip"))), {}});
     m->install();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !site.requests().isEmpty(); }));
