@@ -61,7 +61,10 @@ protected:
         hooks.showSettings = [this] { ++m_settingsShows; };
         hooks.quit = [this] { ++m_quits; };
         hooks.windowVisible = [this] { return m_windowVisible; };
-        hooks.setWindowTitle = [this](const QString& title) { m_windowTitle = title; };
+        hooks.setWindowTitle = [this](const QString& title) {
+            m_windowTitle = title;
+            ++m_windowTitleSets;
+        };
         hooks.capture = [this](const QRect& region, const QString& path) {
             m_captures << std::pair{region, path};
             return m_captureResult;
@@ -114,6 +117,7 @@ protected:
     int m_settingsShows = 0;
     int m_quits = 0;
     QString m_windowTitle;
+    int m_windowTitleSets = 0;
     QList<std::pair<QRect, QString>> m_captures;
     CommandResult m_captureResult{0, {}, {}};
 
