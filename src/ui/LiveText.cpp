@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
@@ -63,6 +64,7 @@ void LiveText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_glyphs.reset();
     if (QString shaped = shape(text, m_widest); shaped != m_shape) {
         m_shape = std::move(shaped);
         const QSize hint = measure();
@@ -99,6 +101,7 @@ QSize LiveText::measure() const
 
 void LiveText::remeasure()
 {
+    m_glyphs.reset();
     m_widest = widestDigit(fontMetrics());
     m_shape = shape(m_text, m_widest);
     m_hint = measure();
@@ -125,8 +128,25 @@ void LiveText::paintEvent(QPaintEvent*)
     if (m_ground)
         painter.fillRect(rect(), m_ground->now());
     painter.setPen(m_color.now());
-    // Drawn at a point: a text drawn into a rectangle is laid out into lines first, every time.
     const QFontMetrics metrics = fontMetrics();
     const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
-    painter.drawText(QPointF(0, baseline), m_text);
+    const QPointF origin(0, baseline - m_glyphAscent);
+    for (const QGlyphRun& run : glyphs())
+        painter.drawGlyphRun(origin, run);
+}
+
+const QList<QGlyphRun>& LiveText::glyphs()
+{
+    if (m_glyphs)
+        return *m_glyphs;
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    m_glyphAscent = line.isValid() ? line.ascent() : 0;
+    m_glyphs = layout.glyphRuns();
+    return *m_glyphs;
 }

@@ -2,6 +2,8 @@
 
 #include "ui/ColorPair.h"
 
+#include <QGlyphRun>
+#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -38,6 +40,8 @@ protected:
 private:
     QSize measure() const;
     void remeasure();
+    // The text's glyphs, shaped once per text and font rather than at every paint.
+    const QList<QGlyphRun>& glyphs();
 
     QString m_text;
     ColorPair m_color;
@@ -45,4 +49,6 @@ private:
     QChar m_widest = QLatin1Char('0');
     QString m_shape;
     QSize m_hint;
+    std::optional<QList<QGlyphRun>> m_glyphs; // absent: shaped at the next paint
+    qreal m_glyphAscent = 0;                  // of the shaped line, whose origin is its top
 };

@@ -5,6 +5,7 @@
 #include "ui/WidgetShots.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,4 +70,31 @@ TEST_F(LiveTextTest, AssistiveTechnologyReadsTheCurrentText)
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
     text.setText(QStringLiteral("00:09:59"));
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("00:09:59"));
+}
+
+// The glyphs kept between paints land where drawing the text would put them, also for a line
+// whose Japanese comes from a fallback font.
+TEST_F(LiveTextTest, KeptGlyphsPaintWhatTheTextPaints)
+{
+    for (const QString& value : {QStringLiteral("01:29:59"), QStringLiteral("経過 1:05（全体 2時間）")}) {
+        SCOPED_TRACE(value.toStdString());
+        LiveText text(value, UIType::clock(), Theme::ink());
+        text.setGround(Theme::surface());
+        text.resize(text.sizeHint() + QSize(0, 6));
+        const QImage kept = WidgetShots::grab(&text, QStringLiteral("live-text-kept"));
+
+        QImage drawn(kept.size(), kept.format());
+        drawn.setDevicePixelRatio(kept.devicePixelRatio());
+        QPainter painter(&drawn);
+        painter.fillRect(text.rect(), Theme::surface().now());
+        painter.setPen(Theme::ink().now());
+        painter.setFont(text.font());
+        const QFontMetrics metrics(text.font());
+        painter.drawText(QPointF(0, (text.height() - metrics.height()) / 2.0 + metrics.ascent()), value);
+        painter.end();
+        EXPECT_EQ(kept.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
+
+        text.setText(QStringLiteral("00:00:01")); // a new value is shaped anew
+        EXPECT_NE(WidgetShots::grab(&text, QStringLiteral("live-text-kept")), kept);
+    }
 }
