@@ -6,6 +6,7 @@
 #include "engine/RunNotices.h"
 #include "engine/TouchIDControl.h"
 #include "model/ConfigStore.h"
+#include "model/LocalZone.h"
 #include "model/PresetStore.h"
 #include "model/UntilTime.h"
 #include "platform/ProcessInfo.h"
@@ -58,7 +59,7 @@ AppModel::~AppModel() = default;
 AppModel::Services AppModel::withSystemDefaults(Services s)
 {
     if (!s.clock)
-        s.clock = [] { return QDateTime::currentDateTime(); };
+        s.clock = [] { return LocalZone::now(); };
     if (!s.timers)
         s.timers = &TimerFactory::system();
     if (!s.alerts)
