@@ -232,6 +232,7 @@ void AppDelegate::runNormalMode()
     });
     if (const std::optional<QList<TestMenuScript::Step>> steps = TestMenuScript::fromEnvironment()) {
         m_testMenu = new TestMenuScript(*m_model, m_statusItem->statusMenu(), *steps, this);
+        m_testMenu->setCloseToTray([this] { m_window->closeToTray(); });
         m_testMenu->start();
     }
 }
