@@ -6,7 +6,6 @@
 #include "engine/RunNotices.h"
 #include "engine/TouchIDControl.h"
 #include "model/ConfigStore.h"
-#include "model/LocalZone.h"
 #include "model/PresetStore.h"
 #include "model/UntilTime.h"
 #include "platform/ProcessInfo.h"
@@ -58,8 +57,9 @@ AppModel::~AppModel() = default;
 
 AppModel::Services AppModel::withSystemDefaults(Services s)
 {
+    // In UTC: the run's arithmetic then needs no time zone; texts convert for themselves.
     if (!s.clock)
-        s.clock = [] { return LocalZone::now(); };
+        s.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!s.timers)
         s.timers = &TimerFactory::system();
     if (!s.alerts)

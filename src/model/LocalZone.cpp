@@ -78,12 +78,6 @@ QTimeZone current()
     return c.zone;
 }
 
-QDateTime now()
-{
-    const QTimeZone zone = current();
-    return zone.isValid() ? QDateTime::currentDateTimeUtc().toTimeZone(zone) : QDateTime::currentDateTime();
-}
-
 QDateTime toLocal(const QDateTime& date)
 {
     const QTimeZone zone = current();

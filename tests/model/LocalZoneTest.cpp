@@ -54,6 +54,5 @@ TEST_F(LocalZoneTest, FollowsAChangeOfTheZoneAndAgreesWithTheCLibrary)
         EXPECT_EQ(local, moment);
         EXPECT_EQ(local.toString(QStringLiteral("HH:mm")), c.clock);
         EXPECT_EQ(local.toString(QStringLiteral("HH:mm")), moment.toLocalTime().toString(QStringLiteral("HH:mm")));
-        EXPECT_LE(qAbs(LocalZone::now().msecsTo(QDateTime::currentDateTimeUtc())), 60'000);
     }
 }
