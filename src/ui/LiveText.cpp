@@ -4,7 +4,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,6 +103,7 @@ QSize LiveText::measure() const
 void LiveText::remeasure()
 {
     m_glyphs.reset();
+    m_digits.reset();
     m_widest = widestDigit(fontMetrics());
     m_shape = shape(m_text, m_widest);
     m_hint = measure();
@@ -139,14 +141,15 @@ const QList<QGlyphRun>& LiveText::glyphs()
 {
     if (m_glyphs)
         return *m_glyphs;
-    QTextLayout layout(m_text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    m_glyphAscent = line.isValid() ? line.ascent() : 0;
-    m_glyphs = layout.glyphRuns();
+    const bool clockText =
+        std::all_of(m_text.cbegin(), m_text.cend(), [](QChar c) { return DigitRun::characters().contains(c); });
+    if (clockText && !m_digits)
+        m_digits.emplace(font());
+    if (const auto run = clockText ? m_digits->run(m_text) : std::nullopt) {
+        m_glyphAscent = m_digits->ascent();
+        m_glyphs = QList<QGlyphRun>{*run};
+        return *m_glyphs;
+    }
+    m_glyphs = DigitRun::shaped(m_text, font(), &m_glyphAscent);
     return *m_glyphs;
 }
