@@ -40,7 +40,7 @@ const QString& DigitRun::characters()
     return chars;
 }
 
-QList<QGlyphRun> DigitRun::shaped(const QString& text, const QFont& font, qreal* ascent)
+QList<QGlyphRun> DigitRun::shaped(const QString& text, const QFont& font, qreal* ascent, qreal* advance)
 {
     QTextLayout layout(text, font);
     QTextOption option;
@@ -51,6 +51,8 @@ QList<QGlyphRun> DigitRun::shaped(const QString& text, const QFont& font, qreal*
     layout.endLayout();
     if (ascent)
         *ascent = line.isValid() ? line.ascent() : 0;
+    if (advance)
+        *advance = line.isValid() ? line.horizontalAdvance() : 0;
     return layout.glyphRuns();
 }
 
@@ -79,6 +81,15 @@ std::optional<QGlyphRun> DigitRun::run(const QString& text) const
     if (!m_usable || text.isEmpty())
         return std::nullopt;
     return compose(text);
+}
+
+qreal DigitRun::advance(const QString& text) const
+{
+    qreal x = 0;
+    for (const QChar c : text)
+        if (const qsizetype i = characters().indexOf(c); i >= 0)
+            x += m_advances[i].x();
+    return x;
 }
 
 std::optional<QGlyphRun> DigitRun::compose(const QString& text) const

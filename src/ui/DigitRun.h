@@ -18,10 +18,12 @@ public:
     // or the font shapes them differently.
     std::optional<QGlyphRun> run(const QString& text) const;
     qreal ascent() const { return m_ascent; }
+    // How far the text moves the pen; only for the characters below.
+    qreal advance(const QString& text) const;
 
     static const QString& characters(); // "0123456789:"
-    // What a text layout makes of `text` in `font`, with its line's ascent.
-    static QList<QGlyphRun> shaped(const QString& text, const QFont& font, qreal* ascent);
+    // What a text layout makes of `text` in `font`, with its line's ascent and advance.
+    static QList<QGlyphRun> shaped(const QString& text, const QFont& font, qreal* ascent, qreal* advance = nullptr);
 
 private:
     std::optional<QGlyphRun> compose(const QString& text) const;

@@ -5,8 +5,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace {
 
 // Assistive technology asks for the text when it reads it: announcing a name change every second
@@ -103,7 +101,7 @@ QSize LiveText::measure() const
 void LiveText::remeasure()
 {
     m_glyphs.reset();
-    m_digits.reset();
+    m_lines.reset();
     m_widest = widestDigit(fontMetrics());
     m_shape = shape(m_text, m_widest);
     m_hint = measure();
@@ -141,15 +139,8 @@ const QList<QGlyphRun>& LiveText::glyphs()
 {
     if (m_glyphs)
         return *m_glyphs;
-    const bool clockText =
-        std::all_of(m_text.cbegin(), m_text.cend(), [](QChar c) { return DigitRun::characters().contains(c); });
-    if (clockText && !m_digits)
-        m_digits.emplace(font());
-    if (const auto run = clockText ? m_digits->run(m_text) : std::nullopt) {
-        m_glyphAscent = m_digits->ascent();
-        m_glyphs = QList<QGlyphRun>{*run};
-        return *m_glyphs;
-    }
-    m_glyphs = DigitRun::shaped(m_text, font(), &m_glyphAscent);
+    if (!m_lines)
+        m_lines.emplace(font());
+    m_glyphs = m_lines->glyphs(m_text, &m_glyphAscent);
     return *m_glyphs;
 }

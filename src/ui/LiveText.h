@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/ColorPair.h"
-#include "ui/DigitRun.h"
+#include "ui/LineGlyphs.h"
 
 #include <QGlyphRun>
 #include <QList>
@@ -51,6 +51,6 @@ private:
     QString m_shape;
     QSize m_hint;
     std::optional<QList<QGlyphRun>> m_glyphs; // absent: shaped at the next paint
-    std::optional<DigitRun> m_digits;         // made for the font when a clock text first needs it
+    std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
     qreal m_glyphAscent = 0;                  // of the shaped line, whose origin is its top
 };

@@ -72,11 +72,18 @@ TEST_F(LiveTextTest, AssistiveTechnologyReadsTheCurrentText)
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("00:09:59"));
 }
 
-// The glyphs kept between paints land where drawing the text would put them, also for a line
-// whose Japanese comes from a fallback font.
+// The glyphs kept between paints, the words shaped apart from the numbers, land where drawing the
+// text would put them, also for a line whose Japanese comes from a fallback font.
 TEST_F(LiveTextTest, KeptGlyphsPaintWhatTheTextPaints)
 {
-    for (const QString& value : {QStringLiteral("01:29:59"), QStringLiteral("経過 1:05（全体 2時間）")}) {
+    const QString values[] = {
+        QStringLiteral("01:29:59"),
+        QStringLiteral("経過 1:05（全体 2時間）"),
+        QStringLiteral("経過 00:00:07（全体 15分）"),
+        QStringLiteral("このアプリが終わるまで続けます · 経過 1:02:03"),
+        QStringLiteral("Tue 3 Mar 12:30, AV 7"),
+    };
+    for (const QString& value : values) {
         SCOPED_TRACE(value.toStdString());
         LiveText text(value, UIType::clock(), Theme::ink());
         text.setGround(Theme::surface());
