@@ -22,9 +22,24 @@ export QT_QPA_PLATFORM=offscreen TAVREL_TEST_NO_ADMIN=1 TAVREL_TEST_CONFIG_DIR=$
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 anon_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$1/status"; }
-# Nanoseconds on a CPU, every thread together: exact, where the user and system times of
-# /proc/PID/stat are counted in whole clock ticks.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
+# Nanoseconds on a CPU of every thread over $2 seconds, from each thread's schedstat: exact, where
+# the user and system times of /proc/PID/stat are counted in whole clock ticks. The threads are
+# looked at every second, so that one that ends meanwhile (a pool's idle thread) still counts.
+cpu_ns_over() {
+  local pid=$1 seconds=$2 tid value total=0
+  declare -A base=() last=()
+  for tid in $(ls /proc/"$pid"/task); do
+    read -r value _ < /proc/"$pid"/task/"$tid"/schedstat 2>/dev/null && base[$tid]=$value && last[$tid]=$value
+  done
+  for _ in $(seq "$seconds"); do
+    sleep 1
+    for tid in $(ls /proc/"$pid"/task 2>/dev/null); do
+      read -r value _ < /proc/"$pid"/task/"$tid"/schedstat 2>/dev/null && last[$tid]=$value
+    done
+  done
+  for tid in "${!last[@]}"; do total=$((total + last[$tid] - ${base[$tid]:-0})); done
+  echo "$total"
+}
 launch() { TAVREL_TEST_MENU=$1 "$app" >"$work/out" 2>"$work/err" & pid=$!; }
 finish() { kill -TERM "$pid"; wait "$pid" || true; }
 wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
@@ -38,11 +53,7 @@ wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
 cpu_minute() {
   wait_lines "$1" 20
   sleep 2
-  local before after
-  before=$(cpu_ns "$pid")
-  sleep 60
-  after=$(cpu_ns "$pid")
-  awk -v a="$after" -v b="$before" 'BEGIN { printf "%.3f", (a - b) / 1e9 }'
+  awk -v ns="$(cpu_ns_over "$pid" 60)" 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 
 launch ""
