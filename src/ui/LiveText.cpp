@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
+
+#include <utility>
 
 namespace {
 
@@ -63,7 +66,7 @@ void LiveText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_glyphs.reset();
+    std::optional<QList<QGlyphRun>> before = std::exchange(m_glyphs, std::nullopt);
     if (QString shaped = shape(text, m_widest); shaped != m_shape) {
         m_shape = std::move(shaped);
         const QSize hint = measure();
@@ -71,8 +74,44 @@ void LiveText::setText(const QString& text)
             m_hint = hint;
             updateGeometry();
         }
+        before.reset();
     }
-    update();
+    if (!isVisible() || !before)
+        return update();
+    update(changedArea(*before));
+}
+
+QPointF LiveText::glyphOrigin() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
+    return {0, baseline - m_glyphAscent};
+}
+
+// A clock's digits stay in place, so only the ink of the glyphs that changed, before and after,
+// needs painting: most seconds that is one digit of eight.
+QRect LiveText::changedArea(const QList<QGlyphRun>& before)
+{
+    const QList<QGlyphRun>& after = glyphs();
+    if (before.size() != 1 || after.size() != 1)
+        return rect();
+    const QGlyphRun& old = before.first();
+    const QGlyphRun& now = after.first();
+    if (old.rawFont() != now.rawFont() || old.positions() != now.positions())
+        return rect();
+    const QRawFont font = now.rawFont();
+    const QPointF origin = glyphOrigin();
+    QRectF area;
+    for (qsizetype i = 0; i < now.glyphIndexes().size(); ++i) {
+        const quint32 a = old.glyphIndexes()[i];
+        const quint32 b = now.glyphIndexes()[i];
+        if (a == b)
+            continue;
+        const QPointF at = origin + now.positions()[i];
+        area |= font.boundingRect(a).translated(at) | font.boundingRect(b).translated(at);
+    }
+    // Antialiased edges reach into the next pixel.
+    return area.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
 }
 
 void LiveText::setColor(const ColorPair& color)
@@ -128,10 +167,9 @@ void LiveText::paintEvent(QPaintEvent*)
     if (m_ground)
         painter.fillRect(rect(), m_ground->now());
     painter.setPen(m_color.now());
-    const QFontMetrics metrics = fontMetrics();
-    const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
-    const QPointF origin(0, baseline - m_glyphAscent);
-    for (const QGlyphRun& run : glyphs())
+    const QList<QGlyphRun>& runs = glyphs();
+    const QPointF origin = glyphOrigin();
+    for (const QGlyphRun& run : runs)
         painter.drawGlyphRun(origin, run);
 }
 

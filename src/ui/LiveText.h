@@ -43,6 +43,8 @@ private:
     void remeasure();
     // The text's glyphs, shaped once per text and font rather than at every paint.
     const QList<QGlyphRun>& glyphs();
+    QPointF glyphOrigin() const; // where the glyphs' line starts; valid once they are made
+    QRect changedArea(const QList<QGlyphRun>& before);
 
     QString m_text;
     ColorPair m_color;

@@ -5,12 +5,33 @@
 #include "ui/WidgetShots.h"
 
 #include <QAccessible>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
 class LiveTextTest : public WidgetTest {};
+
+// Hands every event of one object to a function.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QObject* target, std::function<void(QObject*, QEvent*)> onEvent) : m_onEvent(std::move(onEvent))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_onEvent(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_onEvent;
+};
 
 } // namespace
 
@@ -104,4 +125,33 @@ TEST_F(LiveTextTest, KeptGlyphsPaintWhatTheTextPaints)
         text.setText(QStringLiteral("00:00:01")); // a new value is shaped anew
         EXPECT_NE(WidgetShots::grab(&text, QStringLiteral("live-text-kept")), kept);
     }
+}
+
+// A clock that moves by a second paints only the digits that changed, and the screen then holds
+// what painting the whole new value gives.
+TEST_F(LiveTextTest, ASecondLaterOnlyTheChangedDigitsArePainted)
+{
+    const auto shown = [](LiveText& text) {
+        text.setGround(Theme::surface());
+        text.resize(text.sizeHint());
+        text.show();
+        WidgetShots::settle();
+        return text.screen()->grabWindow(text.winId()).toImage();
+    };
+    LiveText ticking(QStringLiteral("01:29:59"), UIType::clock(), Theme::ink());
+    shown(ticking);
+    QRegion painted;
+    const auto capture = [&painted](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+    };
+    PaintSpy spy(&ticking, capture);
+    ticking.setText(QStringLiteral("01:29:58"));
+    WidgetShots::settle();
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_LT(painted.boundingRect().width(), ticking.width() / 3);
+    const QImage after = ticking.screen()->grabWindow(ticking.winId()).toImage();
+
+    LiveText fresh(QStringLiteral("01:29:58"), UIType::clock(), Theme::ink());
+    EXPECT_EQ(after, shown(fresh));
 }
