@@ -100,6 +100,17 @@ QRect LiveText::changedArea(const QList<QGlyphRun>& before)
     if (old.rawFont() != now.rawFont() || old.positions() != now.positions())
         return rect();
     const QRawFont font = now.rawFont();
+    // A glyph's ink is looked up once: a clock has eleven of them.
+    if (font != m_inkFont) {
+        m_ink.clear();
+        m_inkFont = font;
+    }
+    const auto ink = [this, &font](quint32 glyph) {
+        auto it = m_ink.constFind(glyph);
+        if (it == m_ink.constEnd())
+            it = m_ink.insert(glyph, font.boundingRect(glyph));
+        return *it;
+    };
     const QPointF origin = glyphOrigin();
     QRectF area;
     for (qsizetype i = 0; i < now.glyphIndexes().size(); ++i) {
@@ -108,7 +119,7 @@ QRect LiveText::changedArea(const QList<QGlyphRun>& before)
         if (a == b)
             continue;
         const QPointF at = origin + now.positions()[i];
-        area |= font.boundingRect(a).translated(at) | font.boundingRect(b).translated(at);
+        area |= ink(a).translated(at) | ink(b).translated(at);
     }
     // Antialiased edges reach into the next pixel.
     return area.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
@@ -141,6 +152,7 @@ void LiveText::remeasure()
 {
     m_glyphs.reset();
     m_lines.reset();
+    m_ink.clear();
     m_widest = widestDigit(fontMetrics());
     m_shape = shape(m_text, m_widest);
     m_hint = measure();

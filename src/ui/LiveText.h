@@ -4,7 +4,9 @@
 #include "ui/LineGlyphs.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QList>
+#include <QRawFont>
 #include <QWidget>
 
 #include <optional>
@@ -54,5 +56,7 @@ private:
     QSize m_hint;
     std::optional<QList<QGlyphRun>> m_glyphs; // absent: shaped at the next paint
     std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
-    qreal m_glyphAscent = 0;                  // of the shaped line, whose origin is its top
+    QHash<quint32, QRectF> m_ink;             // of m_inkFont's glyphs, by glyph
+    QRawFont m_inkFont;
+    qreal m_glyphAscent = 0; // of the shaped line, whose origin is its top
 };
