@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Private memory and CPU time of the real application on the fake desktop, one line each:
-# right after start-up, after 100 runs started and stopped through the status menu (with the
-# figure after the first of them), and over 60 seconds of an active run. A measurement, not a test: it prints, it does not judge.
-# Usage: benchmarks/app_bench.sh [build folder]   (default: build)
+# Private memory and CPU time of the real application on the fake desktop, one line each: right
+# after start-up, after the first run and after 100 runs started and stopped through the status
+# menu, and over 60 seconds of an active run with the window shown, of one with the window closed
+# to the tray, and of no run with the window closed to the tray. A measurement, not a test: it
+# prints, it does not judge. CPU time is every thread's time on a CPU (per-thread schedstat); on a
+# busy machine repeat the CPU figures (BENCH_REPEAT=3) and read the smallest.
+# Usage: [BENCH_REPEAT=n] benchmarks/app_bench.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -13,15 +16,30 @@ trap 'rm -rf "$work"' EXIT
 
 cat > "$work/inner.sh" <<'INNER'
 set -euo pipefail
-work=$1 app=$2
+work=$1 app=$2 repeat=$3
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
 export QT_QPA_PLATFORM=offscreen TAVREL_TEST_NO_ADMIN=1 TAVREL_TEST_CONFIG_DIR=$work/config
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 anon_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$1/status"; }
-# Nanoseconds on a CPU, every thread together: exact, where the user and system times of
-# /proc/PID/stat are counted in whole clock ticks.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
+# Nanoseconds on a CPU of every thread over $2 seconds, from each thread's schedstat: exact, where
+# the user and system times of /proc/PID/stat are counted in whole clock ticks. The threads are
+# looked at every second, so that one that ends meanwhile (a pool's idle thread) still counts.
+cpu_ns_over() {
+  local pid=$1 seconds=$2 tid value total=0
+  declare -A base=() last=()
+  for tid in $(ls /proc/"$pid"/task); do
+    read -r value _ < /proc/"$pid"/task/"$tid"/schedstat 2>/dev/null && base[$tid]=$value && last[$tid]=$value
+  done
+  for _ in $(seq "$seconds"); do
+    sleep 1
+    for tid in $(ls /proc/"$pid"/task 2>/dev/null); do
+      read -r value _ < /proc/"$pid"/task/"$tid"/schedstat 2>/dev/null && last[$tid]=$value
+    done
+  done
+  for tid in "${!last[@]}"; do total=$((total + last[$tid] - ${base[$tid]:-0})); done
+  echo "$total"
+}
 launch() { TAVREL_TEST_MENU=$1 "$app" >"$work/out" 2>"$work/err" & pid=$!; }
 finish() { kill -TERM "$pid"; wait "$pid" || true; }
 wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
@@ -30,6 +48,12 @@ wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
     sleep 0.1
   done
   echo "the menu script did not finish" >&2; return 1
+}
+# CPU seconds over 60 s once the script's $1 lines are done.
+cpu_minute() {
+  wait_lines "$1" 20
+  sleep 2
+  awk -v ns="$(cpu_ns_over "$pid" 60)" 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 
 launch ""
@@ -43,20 +67,28 @@ launch "$script"
 # The first run builds what every later one reuses (the running screen's fonts and glyphs): growth
 # over the cycles is measured against it.
 wait_lines 2 20
-first=$(anon_kb "$pid")
+echo "private memory after the first run: $(anon_kb "$pid") kB"
 wait_lines 200 120
 sleep 1
-echo "private memory after 100 runs: $(anon_kb "$pid") kB (after the first run: $first kB)"
+echo "private memory after 100 runs: $(anon_kb "$pid") kB"
 finish
 
-launch "startDuration:0"
-wait_lines 1 20
-sleep 2
-before=$(cpu_ns "$pid")
-sleep 60
-after=$(cpu_ns "$pid")
-echo "CPU seconds over 60 s of a run: $(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.3f", (a - b) / 1e9 }')"
-finish
+# Closed to the tray, the window stays hidden between runs only when the tray keeps the application.
+mkdir -p -m 700 "$TAVREL_TEST_CONFIG_DIR"
+for round in $(seq "$repeat"); do
+  [ "$repeat" -gt 1 ] && echo "round $round:"
+  launch "startDuration:0"
+  echo "CPU seconds over 60 s of a run, window shown: $(cpu_minute 1)"
+  finish
+  launch "startDuration:0,closeToTray"
+  echo "CPU seconds over 60 s of a run, window hidden: $(cpu_minute 2)"
+  finish
+  printf 'CLOSE_ACTION=menubar\n' > "$TAVREL_TEST_CONFIG_DIR/config" && chmod 600 "$TAVREL_TEST_CONFIG_DIR/config"
+  launch "closeToTray"
+  echo "CPU seconds over 60 s of no run, window hidden: $(cpu_minute 1)"
+  finish
+  rm -f "$TAVREL_TEST_CONFIG_DIR/config"
+done
 INNER
 
-tests/fake-desktop/fake-desktop -- bash "$work/inner.sh" "$work" "$app"
+tests/fake-desktop/fake-desktop -- bash "$work/inner.sh" "$work" "$app" "${BENCH_REPEAT:-1}"

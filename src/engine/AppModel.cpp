@@ -60,8 +60,9 @@ AppModel::~AppModel() = default;
 
 AppModel::Services AppModel::withSystemDefaults(Services s)
 {
+    // In UTC: the run's arithmetic then needs no time zone; texts convert for themselves.
     if (!s.clock)
-        s.clock = [] { return QDateTime::currentDateTime(); };
+        s.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!s.timers)
         s.timers = &TimerFactory::system();
     if (!s.alerts)

@@ -271,7 +271,9 @@ void AppModel::resetRunState(const Resolved& resolved, bool lid)
     publish(m_mode, resolved.mode, &AppModel::modeChanged);
     publish(m_runLabel, resolved.label, &AppModel::runLabelChanged);
     publish(m_startDate, start, &AppModel::startDateChanged);
-    const QDateTime end = resolved.endDate.value_or(start.addSecs(resolved.seconds));
+    // A local end time is taken as the moment it names: comparing with a local time costs a
+    // time-zone lookup at every tick.
+    const QDateTime end = resolved.endDate ? resolved.endDate->toUTC() : start.addSecs(resolved.seconds);
     publish(m_endDate, end, &AppModel::endDateChanged);
     // A timer run's total is the true distance from the start to its end.
     const double total =

@@ -1,6 +1,7 @@
 #include "model/Fmt.h"
 
 #include "model/L.h"
+#include "model/LocalZone.h"
 
 #include <algorithm>
 #include <functional>
@@ -90,7 +91,7 @@ QString jp(qint64 seconds)
 QString clock(const QDateTime& date)
 {
     // "H:mm" of the local time; QDateTime's own formatting is locale-free for these fields.
-    return date.toLocalTime().toString(QStringLiteral("H:mm"));
+    return LocalZone::toLocal(date).toString(QStringLiteral("H:mm"));
 }
 
 } // namespace Fmt

@@ -1,48 +1,63 @@
 #include "platform/LinuxLidSensor.h"
 
-#include <QDBusMessage>
-#include <QDBusVariant>
+#include "platform/BusFlag.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 namespace {
 
-// A lid read must not hold up the caller for long: the services answer at once or not at all.
-constexpr int busTimeoutMs = 2000;
+BusFlag* follow(const QDBusConnection& bus, BusFlag::Address address)
+{
+    auto* flag = new BusFlag(bus, std::move(address));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(
+            app, &QObject::destroyed, flag, [flag] { delete flag; }, Qt::DirectConnection);
+    return flag;
+}
+
+std::optional<bool> valueOf(BusFlag* flag)
+{
+    return flag ? flag->value() : std::nullopt;
+}
 
 } // namespace
 
 LinuxLidSensor::LinuxLidSensor(QDBusConnection bus, QString procRoot)
-    : m_bus(std::move(bus)), m_procRoot(std::move(procRoot))
+    : m_logind(follow(bus, {QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("LidClosed")})),
+      m_upower(follow(bus, {QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"),
+                            QStringLiteral("org.freedesktop.UPower"), QStringLiteral("LidIsClosed")})),
+      m_procRoot(std::move(procRoot))
 {
+}
+
+LinuxLidSensor::~LinuxLidSensor()
+{
+    delete m_logind.data();
+    delete m_upower.data();
 }
 
 std::optional<bool> LinuxLidSensor::closed()
 {
-    if (auto logind = busFlag(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                              QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("LidClosed")))
+    if (auto logind = valueOf(m_logind))
         return logind;
-    if (auto upower = busFlag(QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"),
-                              QStringLiteral("org.freedesktop.UPower"), QStringLiteral("LidIsClosed")))
+    if (auto upower = valueOf(m_upower))
         return upower;
     return acpiButton();
 }
 
-std::optional<bool> LinuxLidSensor::busFlag(const QString& service, const QString& path, const QString& interface,
-                                            const QString& property) const
+void LinuxLidSensor::setOnChange(std::function<void()> onChange)
 {
-    if (!m_bus.isConnected())
-        return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
-    call << interface << property;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, busTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
-    if (value.typeId() != QMetaType::Bool)
-        return std::nullopt;
-    return value.toBool();
+    auto shared = std::make_shared<std::function<void()>>(std::move(onChange));
+    for (BusFlag* flag : {m_logind.data(), m_upower.data()}) {
+        if (!flag)
+            continue;
+        QObject::disconnect(flag, &BusFlag::changed, nullptr, nullptr);
+        if (*shared)
+            QObject::connect(flag, &BusFlag::changed, flag, [shared] { (*shared)(); });
+    }
 }
 
 // Each lid has a folder with a "state" file: "state:      open" or "state:      closed".

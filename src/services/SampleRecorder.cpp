@@ -24,6 +24,8 @@ SampleRecorder::Options withDefaults(SampleRecorder::Options options)
         options.counters = ActivitySampler::systemCounts;
     if (!options.clock)
         options.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!options.write)
+        options.write = SampleStore::save;
     return options;
 }
 
@@ -65,7 +67,8 @@ Sample fakeSample(int i, const QDateTime& start)
 SampleRecorder::SampleRecorder(QObject* parent) : SampleRecorder(Options{}, parent) {}
 
 SampleRecorder::SampleRecorder(Options options, QObject* parent)
-    : QObject(parent), m_options(withDefaults(std::move(options))), m_sampler(m_options.counters)
+    : QObject(parent), m_options(withDefaults(std::move(options))), m_sampler(m_options.counters),
+      m_saver(m_queue, m_options.write)
 {
     m_queue.setObjectName(QStringLiteral("tavrel.samples"));
     m_queue.setMaxThreadCount(1);
@@ -104,7 +107,7 @@ void SampleRecorder::begin(const QUuid& id)
     m_samples = fakeSeriesRequested(Snapshot::env()) ? fakeSeries(start) : QList<Sample>{};
     Q_EMIT samplesChanged();
     if (!m_samples.isEmpty())
-        SampleStore::save(m_samples, id);
+        m_saver.save(m_samples, id);
 }
 
 void SampleRecorder::tick(const QDateTime& now, bool closed, const Settings& settings)
@@ -147,13 +150,14 @@ void SampleRecorder::arrived(const QUuid& id, const Sample& sample)
         return; // the run ended or another began meanwhile
     append(m_samples, sample);
     Q_EMIT samplesChanged();
-    SampleStore::save(m_samples, id);
+    m_saver.save(m_samples, id);
 }
 
 void SampleRecorder::end()
 {
+    // A run's file is whole once the run is over: the history and a quit right after rely on it.
     if (m_runID && !m_samples.isEmpty())
-        SampleStore::save(m_samples, *m_runID);
+        m_saver.saveAndWait(m_samples, *m_runID);
     m_runID.reset();
 }
 

@@ -5,6 +5,7 @@
 #include "services/ActivitySampler.h"
 #include "services/PowerInfo.h"
 #include "services/Sample.h"
+#include "services/SampleSaver.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,7 +20,8 @@ struct Settings;
 
 // The shared recorder of the run in progress: the run engine's tick decides when a sample is due,
 // the sample is read off the main thread ("tavrel.samples", one read at a time), appended, the
-// series capped and the run's file rewritten. Everything but the reads belongs to the main thread.
+// series capped and the run's file rewritten on the same queue. Everything but the reads and the
+// writes belongs to the main thread.
 class SampleRecorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Sample> samples READ samples NOTIFY samplesChanged)
@@ -30,6 +32,7 @@ public:
         std::function<PowerInfo()> power;
         ActivitySampler::Reader counters;
         std::function<QDateTime()> clock; // the current time, on either thread
+        SampleSaver::Write write;         // the run's file
     };
 
     static constexpr qsizetype maxPoints = 3000; // the thinning threshold
@@ -47,6 +50,7 @@ public:
 
     void begin(const QUuid& id);
     void tick(const QDateTime& now, bool closed, const Settings& settings);
+    // Saves the series behind any write still out and returns once it is written.
     void end();
 
     // Appends a sample; from maxPoints samples on, the older half first loses every second sample.
@@ -69,5 +73,6 @@ private:
     std::optional<QDateTime> m_last; // absent: the distant past
     bool m_reading = false;
     ActivitySampler m_sampler; // only on m_queue
+    SampleSaver m_saver;       // its jobs run on m_queue, which therefore goes first
     QThreadPool m_queue;
 };

@@ -2,6 +2,7 @@
 
 #include "model/L.h"
 #include "model/Tuning.h"
+#include "platform/LidSensor.h"
 #include "platform/PowerSource.h"
 #include "platform/ScreenSource.h"
 #include "platform/SystemLog.h"
@@ -53,8 +54,12 @@ SystemWatch& SystemWatch::shared()
 {
     if (replacement)
         return *replacement;
-    static SystemWatch* const watch =
-        new SystemWatch(PowerSource::shared(), ScreenSource::shared(), TouchIDSudo::lidClosed);
+    static SystemWatch* const watch = [] {
+        auto* made = new SystemWatch(PowerSource::shared(), ScreenSource::shared(), TouchIDSudo::lidClosed);
+        // The lid is followed as it changes, not only at the run loop's checks.
+        LidSensor::shared().setOnChange([made] { made->refreshDisplays(); });
+        return made;
+    }();
     return *watch;
 }
 

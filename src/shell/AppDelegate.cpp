@@ -115,6 +115,7 @@ void AppDelegate::createWindow()
     options.views.watch = m_watch;
     m_window = std::make_unique<MainWindow>(*m_model, std::move(options));
     m_window->setMenuBar(m_menu->menuBar());
+    m_window->installEventFilter(this);
     m_settings = std::make_unique<SettingsWindowHost>(*m_model);
     ShellActions::setQuit([this] { requestTerminate(); });
     ShellActions::setShowSettings([this] { showSettings(); });
@@ -128,6 +129,7 @@ void AppDelegate::createStatusItem()
     hooks.showSettings = [this] { showSettings(); };
     hooks.quit = [this] { requestTerminate(); };
     hooks.windowVisible = [this] { return windowVisible(); };
+    hooks.windowShown = [this] { return m_window && m_window->isVisible(); };
     hooks.setWindowTitle = [this](const QString& title) {
         if (m_window)
             m_window->setWindowTitle(title);
@@ -234,6 +236,7 @@ void AppDelegate::runNormalMode()
     });
     if (const std::optional<QList<TestMenuScript::Step>> steps = TestMenuScript::fromEnvironment()) {
         m_testMenu = new TestMenuScript(*m_model, m_statusItem->statusMenu(), *steps, this);
+        m_testMenu->setCloseToTray([this] { m_window->closeToTray(); });
         m_testMenu->start();
     }
 }
@@ -303,6 +306,9 @@ void AppDelegate::requestTerminate()
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
+    // Sent before the window is mapped: it appears with the current title.
+    if (m_window && watched == m_window.get() && event->type() == QEvent::Show && m_statusItem)
+        m_statusItem->refreshTitles();
     if (watched != qApp || event->type() != QEvent::Quit)
         return QObject::eventFilter(watched, event);
     requestTerminate();

@@ -51,6 +51,8 @@ public:
     RootView* rootView() const { return m_root; }
     // Closed to the tray: hidden, without content, its top-left corner kept.
     bool isClosedToTray() const { return m_hiddenTopLeft.has_value(); }
+    // Hides the window as a close does when the tray holds the application.
+    void closeToTray();
     std::optional<QPoint> hiddenTopLeft() const { return m_hiddenTopLeft; }
     WindowPlacement& placement() { return m_placement; }
     QUndoStack* undoStack() const { return m_undo; }
@@ -70,7 +72,6 @@ protected:
 
 private:
     void makeContent();
-    void closeToTray();
     bool trayAvailable() const;
 
     AppModel& m_model;

@@ -142,8 +142,7 @@ void StatusItem::refreshIcon()
 void StatusItem::refreshTitles()
 {
     const Titles text = titles();
-    if (m_hooks.setWindowTitle)
-        m_hooks.setWindowTitle(text.window);
+    refreshWindowTitle(text.window);
     if (!m_present)
         return;
     refreshIcon();
@@ -153,6 +152,16 @@ void StatusItem::refreshTitles()
     m_title = title;
     m_iconChanged = false;
     m_backend->setToolTip(text.status.isEmpty() ? AppInfo::name() : text.status);
+}
+
+// A hidden window's title costs a round trip to the display server every second and is seen by nobody.
+void StatusItem::refreshWindowTitle(const QString& title)
+{
+    const auto& shown = m_hooks.windowShown ? m_hooks.windowShown : m_hooks.windowVisible;
+    if (!m_hooks.setWindowTitle || (shown && !shown()) || m_windowTitle == title)
+        return;
+    m_windowTitle = title;
+    m_hooks.setWindowTitle(title);
 }
 
 void StatusItem::ensureStatusItemForSnapshot()

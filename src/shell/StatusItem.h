@@ -30,6 +30,9 @@ public:
         std::function<void()> showSettings;
         std::function<void()> quit;
         std::function<bool()> windowVisible;
+        // On screen or in the task bar, minimized or not; none: windowVisible. A hidden window's
+        // title is set when it is shown again.
+        std::function<bool()> windowShown;
         std::function<void(const QString&)> setWindowTitle;
         // Refills the main menu's preset submenu and returns it; none when there is no such menu.
         std::function<QMenu*()> presetMenu;
@@ -52,7 +55,8 @@ public:
     // Shows or removes the item by the phase and the close action, then refreshTitles().
     void updateStatusItem();
     void ensureStatusItem();
-    // The window title and the item's icon and text; touches the tray only when they changed.
+    // The window title and the item's icon and text; touches the window and the tray only when
+    // they changed, and the window only while it is shown.
     void refreshTitles();
 
     bool exists() const { return m_present; }
@@ -81,6 +85,7 @@ private:
     Titles titles() const;
     QString iconName() const;
     void refreshIcon();
+    void refreshWindowTitle(const QString& title);
 
     AppModel& m_model;
     std::unique_ptr<TrayBackend> m_backend;
@@ -90,6 +95,7 @@ private:
     QPointer<QMenu> m_menu;
     QString m_iconName;
     std::optional<QString> m_title;
+    std::optional<QString> m_windowTitle; // the last one set
     bool m_iconChanged = false;
     QIcon m_icon; // the one the tray shows
 };

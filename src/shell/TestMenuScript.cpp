@@ -26,8 +26,13 @@ constexpr std::array actionNames{
     std::pair{MenuAction::startRecent, "startRecent"}, std::pair{MenuAction::startPreset, "startPreset"},
 };
 
+// Besides the menu: the window closed to the tray, so that a measurement sees the window hidden.
+const QLatin1String closeToTrayName("closeToTray");
+
 std::optional<MenuAction> actionNamed(const QString& name)
 {
+    if (name == closeToTrayName)
+        return MenuAction::none;
     for (const auto& [action, text] : actionNames) {
         if (name == QLatin1String(text))
             return action;
@@ -145,7 +150,12 @@ void TestMenuScript::next()
         return;
     }
     const Step step = m_steps.takeFirst();
-    m_menu.perform(step.action, step.tag);
+    if (step.name == closeToTrayName) {
+        if (m_closeToTray)
+            m_closeToTray();
+    } else {
+        m_menu.perform(step.action, step.tag);
+    }
     std::printf("%s\n", qPrintable(stateLine(step.name, m_model)));
     std::fflush(stdout);
     QTimer::singleShot(stepDelayMs, this, &TestMenuScript::next);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AppModel;
@@ -35,6 +36,7 @@ public:
 
     TestMenuScript(AppModel& model, StatusMenu& menu, QList<Step> steps, QObject* parent = nullptr);
     void start();
+    void setCloseToTray(std::function<void()> closeToTray) { m_closeToTray = std::move(closeToTray); }
 
     // "test menu: togglePause phase=running paused=1 remaining=1799"
     static QString stateLine(const QString& name, const AppModel& model);
@@ -47,4 +49,5 @@ private:
     AppModel& m_model;
     StatusMenu& m_menu;
     QList<Step> m_steps;
+    std::function<void()> m_closeToTray;
 };

@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
+
+#include <utility>
 
 namespace {
 
@@ -63,6 +66,7 @@ void LiveText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    std::optional<QList<QGlyphRun>> before = std::exchange(m_glyphs, std::nullopt);
     if (QString shaped = shape(text, m_widest); shaped != m_shape) {
         m_shape = std::move(shaped);
         const QSize hint = measure();
@@ -70,8 +74,55 @@ void LiveText::setText(const QString& text)
             m_hint = hint;
             updateGeometry();
         }
+        before.reset();
     }
-    update();
+    if (!isVisible() || !before)
+        return update();
+    update(changedArea(*before));
+}
+
+QPointF LiveText::glyphOrigin() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
+    return {0, baseline - m_glyphAscent};
+}
+
+// A clock's digits stay in place, so only the ink of the glyphs that changed, before and after,
+// needs painting: most seconds that is one digit of eight.
+QRect LiveText::changedArea(const QList<QGlyphRun>& before)
+{
+    const QList<QGlyphRun>& after = glyphs();
+    if (before.size() != 1 || after.size() != 1)
+        return rect();
+    const QGlyphRun& old = before.first();
+    const QGlyphRun& now = after.first();
+    if (old.rawFont() != now.rawFont() || old.positions() != now.positions())
+        return rect();
+    const QRawFont font = now.rawFont();
+    // A glyph's ink is looked up once: a clock has eleven of them.
+    if (font != m_inkFont) {
+        m_ink.clear();
+        m_inkFont = font;
+    }
+    const auto ink = [this, &font](quint32 glyph) {
+        auto it = m_ink.constFind(glyph);
+        if (it == m_ink.constEnd())
+            it = m_ink.insert(glyph, font.boundingRect(glyph));
+        return *it;
+    };
+    const QPointF origin = glyphOrigin();
+    QRectF area;
+    for (qsizetype i = 0; i < now.glyphIndexes().size(); ++i) {
+        const quint32 a = old.glyphIndexes()[i];
+        const quint32 b = now.glyphIndexes()[i];
+        if (a == b)
+            continue;
+        const QPointF at = origin + now.positions()[i];
+        area |= ink(a).translated(at) | ink(b).translated(at);
+    }
+    // Antialiased edges reach into the next pixel.
+    return area.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
 }
 
 void LiveText::setColor(const ColorPair& color)
@@ -99,6 +150,9 @@ QSize LiveText::measure() const
 
 void LiveText::remeasure()
 {
+    m_glyphs.reset();
+    m_lines.reset();
+    m_ink.clear();
     m_widest = widestDigit(fontMetrics());
     m_shape = shape(m_text, m_widest);
     m_hint = measure();
@@ -125,8 +179,18 @@ void LiveText::paintEvent(QPaintEvent*)
     if (m_ground)
         painter.fillRect(rect(), m_ground->now());
     painter.setPen(m_color.now());
-    // Drawn at a point: a text drawn into a rectangle is laid out into lines first, every time.
-    const QFontMetrics metrics = fontMetrics();
-    const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
-    painter.drawText(QPointF(0, baseline), m_text);
+    const QList<QGlyphRun>& runs = glyphs();
+    const QPointF origin = glyphOrigin();
+    for (const QGlyphRun& run : runs)
+        painter.drawGlyphRun(origin, run);
+}
+
+const QList<QGlyphRun>& LiveText::glyphs()
+{
+    if (m_glyphs)
+        return *m_glyphs;
+    if (!m_lines)
+        m_lines.emplace(font());
+    m_glyphs = m_lines->glyphs(m_text, &m_glyphAscent);
+    return *m_glyphs;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "ui/ColorPair.h"
+#include "ui/LineGlyphs.h"
 
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QRawFont>
 #include <QWidget>
 
 #include <optional>
@@ -38,6 +43,10 @@ protected:
 private:
     QSize measure() const;
     void remeasure();
+    // The text's glyphs, shaped once per text and font rather than at every paint.
+    const QList<QGlyphRun>& glyphs();
+    QPointF glyphOrigin() const; // where the glyphs' line starts; valid once they are made
+    QRect changedArea(const QList<QGlyphRun>& before);
 
     QString m_text;
     ColorPair m_color;
@@ -45,4 +54,9 @@ private:
     QChar m_widest = QLatin1Char('0');
     QString m_shape;
     QSize m_hint;
+    std::optional<QList<QGlyphRun>> m_glyphs; // absent: shaped at the next paint
+    std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
+    QHash<quint32, QRectF> m_ink;             // of m_inkFont's glyphs, by glyph
+    QRawFont m_inkFont;
+    qreal m_glyphAscent = 0; // of the shaped line, whose origin is its top
 };

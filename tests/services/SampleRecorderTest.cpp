@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -128,7 +129,8 @@ TEST_F(SampleRecorderTest, SamplesAtTheIntervalOfTheLidState)
     EXPECT_EQ(samples[1].t, later(60));
     EXPECT_EQ(samples[2].t, later(360));
     EXPECT_TRUE(samples[2].closed);
-    EXPECT_EQ(SampleStore::load(m_run), samples); // every sample rewrites the file
+    // Every sample rewrites the file, off the main thread.
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return SampleStore::load(m_run) == samples; }));
 }
 
 TEST_F(SampleRecorderTest, AnIntervalBelowOneSecondTakesNoSample)
@@ -191,8 +193,8 @@ TEST_F(SampleRecorderTest, ANewRunWaitsForTheReadOfTheOldOne)
     EXPECT_TRUE(recorder().samples().isEmpty());
 
     sampleAt(later(2), false, settings);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return SampleStore::load(next).size() == 1; }));
     EXPECT_FALSE(SampleStore::exists(m_run));
-    EXPECT_EQ(SampleStore::load(next).size(), 1);
 }
 
 TEST_F(SampleRecorderTest, EndKeepsTheSeriesAndSavesIt)
@@ -212,6 +214,7 @@ TEST_F(SampleRecorderTest, AMissingSensorOrBatteryLeavesItsKeyOut)
     m_withDrive = false;
     recorder().begin(m_run);
     sampleAt(later(0), false, intervals(60, 60));
+    ASSERT_TRUE(TestEnv::waitUntil([this] { return SampleStore::exists(m_run); }));
     const QJsonArray file = fileOf(m_run);
     ASSERT_EQ(file.size(), 1);
     EXPECT_EQ(file.at(0).toObject().keys(), (QStringList{"chip", "closed", "cpu", "t"}));
@@ -285,7 +288,7 @@ TEST_F(SampleRecorderTest, TheSnapshotGraphBeginsWithTheMadeUpSeries)
     EXPECT_EQ(published.count(), 1);
     const QList<Sample> samples = recorder().samples();
     ASSERT_EQ(samples.size(), 71);
-    EXPECT_EQ(SampleStore::load(m_run), samples); // saved at once
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return SampleStore::load(m_run) == samples; })); // saved at once
 
     // The clock's first look, made by begin, is now.
     const QDateTime now = t0.addSecs(1);
@@ -328,4 +331,48 @@ TEST_F(SampleRecorderTest, OnlyTheValueOneAsksForTheMadeUpSeries)
     recorder().begin(m_run);
     EXPECT_TRUE(recorder().samples().isEmpty());
     EXPECT_FALSE(SampleStore::exists(m_run));
+}
+
+TEST_F(SampleRecorderTest, ACrashFreeRunsFileIsTheRecordedList)
+{
+    recorder().begin(m_run);
+    for (int i = 0; i < 25; ++i)
+        sampleAt(later(i), i % 2 == 1, intervals(1, 1));
+    recorder().end(); // no wait: the end has waited for its save
+    EXPECT_EQ(SampleStore::load(m_run), recorder().samples());
+    EXPECT_EQ(recorder().samples().size(), 25);
+}
+
+TEST_F(SampleRecorderTest, TheEndWaitsForTheWriteInFlightAndThenItsOwn)
+{
+    QSemaphore held;
+    std::atomic<int> writes = 0;
+    std::atomic<bool> writing = false;
+    SampleRecorder::Options options;
+    options.readAll = [] { return QList<TemperatureValue>{}; };
+    options.power = [] { return PowerInfo(); };
+    options.counters = [] { return std::optional<ActivitySampler::Counts>(); };
+    options.write = [&](const QList<Sample>& samples, const QUuid& id) {
+        if (!writing.exchange(true))
+            held.acquire();
+        SampleStore::save(samples, id);
+        ++writes;
+    };
+    SampleRecorder slow(options);
+    slow.begin(m_run);
+    slow.tick(later(0), false, intervals(60, 60));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return writing.load(); })); // the sample's write is held
+
+    std::atomic<bool> ending = false;
+    std::thread release([&] {
+        while (!ending)
+            std::this_thread::yield();
+        held.release();
+    });
+    ending = true;
+    slow.end();
+    const int written = writes;
+    release.join();
+    EXPECT_EQ(written, 2); // the one in flight, then the end's
+    EXPECT_EQ(SampleStore::load(m_run), slow.samples());
 }

@@ -61,7 +61,10 @@ protected:
         hooks.showSettings = [this] { ++m_settingsShows; };
         hooks.quit = [this] { ++m_quits; };
         hooks.windowVisible = [this] { return m_windowVisible; };
-        hooks.setWindowTitle = [this](const QString& title) { m_windowTitle = title; };
+        hooks.setWindowTitle = [this](const QString& title) {
+            m_windowTitle = title;
+            ++m_windowTitleSets;
+        };
         m_item = std::make_unique<StatusItem>(model(), std::make_unique<RecordingTrayBackend>(m_tray), hooks,
                                               m_watch.get(), &m_updates);
         model().setOnTick([this] { m_item->refreshTitles(); });
@@ -110,6 +113,7 @@ protected:
     int m_settingsShows = 0;
     int m_quits = 0;
     QString m_windowTitle;
+    int m_windowTitleSets = 0;
 
 private:
     std::unique_ptr<StatusItem> m_item;

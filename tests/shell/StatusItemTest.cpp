@@ -154,8 +154,30 @@ TEST_F(StatusItemTest, RunEndingWithQuitRemovesTheItemAndBringsBackAHiddenWindow
         m.finish(FinishReason::user);
         EXPECT_FALSE(item().exists());
         EXPECT_EQ(m_windowShows, c.shows);
-        EXPECT_EQ(m_windowTitle, AppInfo::name());
+        if (m_windowVisible) { // a window left hidden gets its title when it is shown
+            EXPECT_EQ(m_windowTitle, AppInfo::name());
+        }
     }
+}
+
+TEST_F(StatusItemTest, AHiddenWindowGetsNoTitleAndAShownOneOnlyNewOnes)
+{
+    Settings settings;
+    settings.closeAction = CloseAction::menubar;
+    startRun(QStringLiteral("3"), settings);
+    m_windowVisible = false;
+    const int sets = m_windowTitleSets;
+    tick(5);
+    EXPECT_EQ(m_windowTitleSets, sets);
+
+    // Shown again, as the shell does: the current title once, then one a second.
+    m_windowVisible = true;
+    item().refreshTitles();
+    EXPECT_EQ(m_windowTitle, QStringLiteral("残り 01:29:55 — ") + AppInfo::name());
+    item().refreshTitles();
+    EXPECT_EQ(m_windowTitleSets, sets + 1);
+    tick();
+    EXPECT_EQ(m_windowTitleSets, sets + 2);
 }
 
 TEST_F(StatusItemTest, StopFromItsOwnMenuRemovesTheItemSafely)

@@ -6,11 +6,12 @@ namespace {
 
 TEST(TestMenuScriptTest, ParsesActionsWithTags)
 {
-    const auto steps = TestMenuScript::parse(QStringLiteral("startDuration:3, togglePause,extendHour"));
+    const auto steps = TestMenuScript::parse(QStringLiteral("startDuration:3, togglePause,extendHour,closeToTray"));
     ASSERT_TRUE(steps);
     const QList<TestMenuScript::Step> expected{{MenuAction::startDuration, 3, QStringLiteral("startDuration")},
                                                {MenuAction::togglePause, 0, QStringLiteral("togglePause")},
-                                               {MenuAction::extendHour, 0, QStringLiteral("extendHour")}};
+                                               {MenuAction::extendHour, 0, QStringLiteral("extendHour")},
+                                               {MenuAction::none, 0, QStringLiteral("closeToTray")}};
     EXPECT_EQ(*steps, expected);
 }
 

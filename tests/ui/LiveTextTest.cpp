@@ -5,11 +5,33 @@
 #include "ui/WidgetShots.h"
 
 #include <QAccessible>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
 class LiveTextTest : public WidgetTest {};
+
+// Hands every event of one object to a function.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QObject* target, std::function<void(QObject*, QEvent*)> onEvent) : m_onEvent(std::move(onEvent))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_onEvent(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_onEvent;
+};
 
 } // namespace
 
@@ -69,4 +91,67 @@ TEST_F(LiveTextTest, AssistiveTechnologyReadsTheCurrentText)
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
     text.setText(QStringLiteral("00:09:59"));
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("00:09:59"));
+}
+
+// The glyphs kept between paints, the words shaped apart from the numbers, land where drawing the
+// text would put them, also for a line whose Japanese comes from a fallback font.
+TEST_F(LiveTextTest, KeptGlyphsPaintWhatTheTextPaints)
+{
+    const QString values[] = {
+        QStringLiteral("01:29:59"),
+        QStringLiteral("経過 1:05（全体 2時間）"),
+        QStringLiteral("経過 00:00:07（全体 15分）"),
+        QStringLiteral("このアプリが終わるまで続けます · 経過 1:02:03"),
+        QStringLiteral("Tue 3 Mar 12:30, AV 7"),
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        LiveText text(value, UIType::clock(), Theme::ink());
+        text.setGround(Theme::surface());
+        text.resize(text.sizeHint() + QSize(0, 6));
+        const QImage kept = WidgetShots::grab(&text, QStringLiteral("live-text-kept"));
+
+        QImage drawn(kept.size(), kept.format());
+        drawn.setDevicePixelRatio(kept.devicePixelRatio());
+        QPainter painter(&drawn);
+        painter.fillRect(text.rect(), Theme::surface().now());
+        painter.setPen(Theme::ink().now());
+        painter.setFont(text.font());
+        const QFontMetrics metrics(text.font());
+        painter.drawText(QPointF(0, (text.height() - metrics.height()) / 2.0 + metrics.ascent()), value);
+        painter.end();
+        EXPECT_EQ(kept.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
+
+        text.setText(QStringLiteral("00:00:01")); // a new value is shaped anew
+        EXPECT_NE(WidgetShots::grab(&text, QStringLiteral("live-text-kept")), kept);
+    }
+}
+
+// A clock that moves by a second paints only the digits that changed, and the screen then holds
+// what painting the whole new value gives.
+TEST_F(LiveTextTest, ASecondLaterOnlyTheChangedDigitsArePainted)
+{
+    const auto shown = [](LiveText& text) {
+        text.setGround(Theme::surface());
+        text.resize(text.sizeHint());
+        text.show();
+        WidgetShots::settle();
+        return text.screen()->grabWindow(text.winId()).toImage();
+    };
+    LiveText ticking(QStringLiteral("01:29:59"), UIType::clock(), Theme::ink());
+    shown(ticking);
+    QRegion painted;
+    const auto capture = [&painted](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+    };
+    PaintSpy spy(&ticking, capture);
+    ticking.setText(QStringLiteral("01:29:58"));
+    WidgetShots::settle();
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_LT(painted.boundingRect().width(), ticking.width() / 3);
+    const QImage after = ticking.screen()->grabWindow(ticking.winId()).toImage();
+
+    LiveText fresh(QStringLiteral("01:29:58"), UIType::clock(), Theme::ink());
+    EXPECT_EQ(after, shown(fresh));
 }

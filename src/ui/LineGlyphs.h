@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/DigitRun.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// The glyphs of one line of a live text, made cheaply when only its numbers change: the words
+// around the numbers are shaped once and kept, the numbers are put together from their digits'
+// glyphs, and the pieces are set side by side on one baseline. A font whose digits this cannot
+// put together is shaped whole, every time.
+class LineGlyphs {
+public:
+    explicit LineGlyphs(const QFont& font);
+
+    // The glyphs with the line's top at y = 0; `ascent` receives the baseline's distance from it.
+    QList<QGlyphRun> glyphs(const QString& text, qreal* ascent);
+
+private:
+    struct Piece {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0;
+        qreal advance = 0;
+    };
+
+    Piece piece(const QString& text, bool digits);
+    Piece shapedPiece(const QString& text) const;
+
+    QFont m_font;
+    DigitRun m_digits;
+    QHash<QString, Piece> m_words; // the pieces between numbers, as shaped
+};
