@@ -3,8 +3,8 @@
 // process cleanly.
 #include "fake-desktop/FakeDesktop.h"
 
-#include "support/LoopbackServer.h"
 #include "support/AppProgram.h"
+#include "support/LoopbackServer.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
