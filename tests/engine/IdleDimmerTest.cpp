@@ -2,9 +2,9 @@
 #include "engine/Brightness.h"
 
 #include "platform/Backlight.h"
-#include "platform/FakeBacklight.h"
-#include "platform/FakeIdleSource.h"
 #include "platform/IdleSource.h"
+#include "support/FakeBacklight.h"
+#include "support/FakeIdleSource.h"
 #include "support/TestEnv.h"
 
 #include <QDeadlineTimer>

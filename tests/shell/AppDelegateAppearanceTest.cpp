@@ -3,8 +3,8 @@
 
 #include "engine/Alerts.h"
 #include "model/ConfigStore.h"
-#include "platform/FakeColorScheme.h"
 #include "shell/AppDelegate.h"
+#include "support/FakeColorScheme.h"
 #include "support/RecordingTrayBackend.h"
 #include "ui/AppearanceState.h"
 

@@ -2,12 +2,12 @@
 
 #include "engine/AppModel.h"
 #include "model/Paths.h"
-#include "platform/FakePowerAssertionService.h"
 #include "services/InfoWatch.h"
 #include "services/LidThermalLog.h"
 #include "services/SampleRecorder.h"
 #include "services/SystemWatch.h"
 #include "services/ThermalWatch.h"
+#include "support/FakePowerAssertionService.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeRunServices.h"
 #include "support/FakeScreenSource.h"
