@@ -2,7 +2,6 @@
 
 #include "engine/IdleDimmer.h"
 #include "engine/LidControl.h"
-#include "engine/RunAlerts.h"
 #include "engine/RunNotices.h"
 #include "engine/TouchIDControl.h"
 #include "model/ConfigFiles.h"
@@ -43,6 +42,7 @@ AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_assertions(m_services.assertionService),
       m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
 {
+    Q_ASSERT(m_services.alerts);
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;
     m_touchIDSudo = m_services.touchID->isEnabled();
@@ -65,8 +65,6 @@ AppModel::Services AppModel::withSystemDefaults(Services s)
         s.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!s.timers)
         s.timers = &TimerFactory::system();
-    if (!s.alerts)
-        s.alerts = &RunAlerts::system();
     if (!s.lid)
         s.lid = &LidControl::system();
     if (!s.touchID)

@@ -1,12 +1,12 @@
 #include "views/GeneralSettings.h"
 
-#include "engine/Alerts.h"
 #include "engine/AppModel.h"
 #include "model/Edition.h"
 #include "model/L.h"
 #include "services/LoginItem.h"
 #include "ui/ActionButton.h"
 #include "ui/ActionKind.h"
+#include "ui/Alerts.h"
 #include "ui/BaselineAlign.h"
 #include "ui/MIcon.h"
 #include "ui/QuietFocusWindow.h"

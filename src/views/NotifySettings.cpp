@@ -1,11 +1,11 @@
 #include "views/NotifySettings.h"
 
-#include "engine/Alerts.h"
 #include "engine/AppModel.h"
 #include "model/L.h"
 #include "services/Notifier.h"
 #include "services/PushSender.h"
 #include "ui/ActionButton.h"
+#include "ui/Alerts.h"
 #include "ui/QuietFocusWindow.h"
 #include "ui/SurfaceBox.h"
 #include "ui/SwitchToggle.h"
