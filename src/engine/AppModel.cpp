@@ -8,6 +8,7 @@
 #include "model/ConfigStore.h"
 #include "model/Paths.h"
 #include "model/PresetStore.h"
+#include "model/TestHooks.h"
 #include "model/UntilTime.h"
 #include "platform/ProcessInfo.h"
 #include "services/LidThermalLog.h"
@@ -91,6 +92,8 @@ AppModel::Services AppModel::withSystemDefaults(Services s)
         s.counters = &ActivitySampler::systemCounts;
     if (!s.run)
         s.run = [](const QString& path, const QStringList& args) { return runCommand(path, args); };
+    if (s.pmsetPath.isEmpty())
+        s.pmsetPath = TestHooks::pmsetPath();
     if (s.pid == 0)
         s.pid = static_cast<qint32>(QCoreApplication::applicationPid());
     return s;

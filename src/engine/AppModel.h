@@ -132,6 +132,8 @@ public:
         std::function<CommandResult(const QString& path, const QStringList& args)> run;
         // This process, as the lid-closed watchdog follows it.
         qint32 pid = 0;
+        // The power-settings program that the end action's sleep setting runs.
+        QString pmsetPath;
     };
 
     explicit AppModel(QObject* parent = nullptr);

@@ -58,6 +58,7 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
     if (!m_options.services.alerts)
         m_options.services.alerts = &DialogRunAlerts::shared();
     m_watch = m_options.services.watch;
+    m_closedLog = m_options.services.closedLog;
     m_model = std::make_unique<AppModel>(std::move(m_options.services));
 }
 
@@ -116,6 +117,7 @@ void AppDelegate::createWindow()
     options.hooks.trayAvailable = [this] { return m_statusItem->trayAvailable(); };
     options.hooks.quit = [this] { requestTerminate(); };
     options.views.watch = m_watch;
+    options.views.closedLog = m_closedLog;
     m_window = std::make_unique<MainWindow>(*m_model, std::move(options));
     m_window->setMenuBar(m_menu->menuBar());
     m_window->installEventFilter(this);
