@@ -2,13 +2,13 @@
 
 #include "engine/IdleDimmer.h"
 #include "engine/LidControl.h"
-#include "engine/RunAlerts.h"
 #include "engine/RunNotices.h"
 #include "engine/TouchIDControl.h"
 #include "model/ConfigFiles.h"
 #include "model/ConfigStore.h"
 #include "model/Paths.h"
 #include "model/PresetStore.h"
+#include "model/TestHooks.h"
 #include "model/UntilTime.h"
 #include "platform/ProcessInfo.h"
 #include "services/LidThermalLog.h"
@@ -43,6 +43,7 @@ AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_assertions(m_services.assertionService),
       m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
 {
+    Q_ASSERT(m_services.alerts);
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;
     m_touchIDSudo = m_services.touchID->isEnabled();
@@ -65,8 +66,6 @@ AppModel::Services AppModel::withSystemDefaults(Services s)
         s.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!s.timers)
         s.timers = &TimerFactory::system();
-    if (!s.alerts)
-        s.alerts = &RunAlerts::system();
     if (!s.lid)
         s.lid = &LidControl::system();
     if (!s.touchID)
@@ -93,6 +92,8 @@ AppModel::Services AppModel::withSystemDefaults(Services s)
         s.counters = &ActivitySampler::systemCounts;
     if (!s.run)
         s.run = [](const QString& path, const QStringList& args) { return runCommand(path, args); };
+    if (s.pmsetPath.isEmpty())
+        s.pmsetPath = TestHooks::pmsetPath();
     if (s.pid == 0)
         s.pid = static_cast<qint32>(QCoreApplication::applicationPid());
     return s;

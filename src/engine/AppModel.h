@@ -107,7 +107,8 @@ public:
     };
 
     // What the controller works with. Tests give fakes; every seam left empty is filled with the
-    // system's own (the shared objects, the real alerts, LidGuard, TouchIDSudo, Qt timers).
+    // system's own (the shared objects, LidGuard, TouchIDSudo, Qt timers). The alerts have no
+    // default here: the dialogs belong to the UI layer, and the application hands them in.
     struct Services {
         std::function<QDateTime()> clock;
         TimerFactory* timers = nullptr;
@@ -131,6 +132,8 @@ public:
         std::function<CommandResult(const QString& path, const QStringList& args)> run;
         // This process, as the lid-closed watchdog follows it.
         qint32 pid = 0;
+        // The power-settings program that the end action's sleep setting runs.
+        QString pmsetPath;
     };
 
     explicit AppModel(QObject* parent = nullptr);

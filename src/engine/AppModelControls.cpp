@@ -205,7 +205,7 @@ void AppModel::runThenAction()
     const auto word = pmsetWord(m_settings.thenAction);
     if (!word)
         return;
-    const CommandResult result = m_services.run(TestHooks::pmsetPath(), {*word});
+    const CommandResult result = m_services.run(m_services.pmsetPath, {*word});
     if (result.status != 0)
         SystemLog::write(QStringLiteral("Tavrel: pmset ") + *word + QStringLiteral(" に失敗しました: ") +
                          result.stderrText);

@@ -1,6 +1,7 @@
 #include "engine/IdleDimmer.h"
 
 #include "engine/Brightness.h"
+#include "engine/DimOverlay.h"
 #include "model/ConfigFiles.h"
 #include "model/ConfigStore.h"
 #include "model/Paths.h"
@@ -9,10 +10,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QScreen>
 #include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <charconv>
@@ -49,9 +48,9 @@ IdleDimmer::IdleDimmer() = default;
 
 IdleDimmer::~IdleDimmer() = default;
 
-QList<QWidget*> IdleDimmer::overlays() const
+QList<QWindow*> IdleDimmer::overlays() const
 {
-    QList<QWidget*> windows;
+    QList<QWindow*> windows;
     for (const auto& overlay : m_overlays)
         windows << overlay.get();
     return windows;
@@ -93,21 +92,7 @@ void IdleDimmer::dimScreen(QScreen& screen)
 
 void IdleDimmer::cover(QScreen& screen)
 {
-    auto overlay = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                                          Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
-                                                          Qt::Tool | Qt::X11BypassWindowManagerHint);
-    overlay->setAttribute(Qt::WA_ShowWithoutActivating);
-    overlay->setAttribute(Qt::WA_DeleteOnClose, false);
-    QPalette palette = overlay->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    overlay->setPalette(palette);
-    overlay->setAutoFillBackground(true);
-    overlay->setWindowOpacity(overlayOpacity);
-    overlay->setScreen(&screen);
-    overlay->setGeometry(screen.geometry());
-    overlay->show();
-    overlay->raise();
-    m_overlays.push_back(std::move(overlay));
+    m_overlays.push_back(std::make_unique<DimOverlay>(screen, overlayOpacity));
 }
 
 void IdleDimmer::writeBrightnessFile()

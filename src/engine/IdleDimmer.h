@@ -8,7 +8,8 @@
 
 class QScreen;
 class QTimer;
-class QWidget;
+class DimOverlay;
+class QWindow;
 
 // Darkens every screen while the user is idle during a run that lets the display dim: a panel
 // with brightness control goes to 30 % of its brightness, any other screen gets a black,
@@ -37,7 +38,7 @@ public:
 
     bool isDimmed() const { return m_isDimmed; }
     const QMap<quint32, float>& saved() const { return m_saved; }
-    QList<QWidget*> overlays() const;
+    QList<QWindow*> overlays() const;
     bool isWatching() const { return m_watchTimer != nullptr; }
 
 private:
@@ -48,7 +49,7 @@ private:
 
     bool m_isDimmed = false;
     QMap<quint32, float> m_saved; // display -> brightness before dimming
-    std::vector<std::unique_ptr<QWidget>> m_overlays;
+    std::vector<std::unique_ptr<DimOverlay>> m_overlays;
     std::unique_ptr<QTimer> m_watchTimer;
     double m_idleAtDim = 0;
 };

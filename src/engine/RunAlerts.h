@@ -6,8 +6,8 @@
 
 struct LockInfo;
 
-// The modal questions the run controller asks; the system's implementation shows the alerts of
-// Alerts, tests answer them.
+// The modal questions the run controller asks. The application hands in the dialogs of the UI
+// layer (DialogRunAlerts); tests answer them.
 class RunAlerts {
 public:
     virtual ~RunAlerts() = default;
@@ -15,6 +15,4 @@ public:
     virtual void info(const QString& title, const QString& text) = 0;
     virtual bool confirmStopOther(const LockInfo& info) = 0;
     virtual bool askContinueWithoutLid(const QString& detail, const std::optional<QString>& reason) = 0;
-
-    static RunAlerts& system();
 };

@@ -4,6 +4,7 @@
 #include "model/L.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
+#include "ui/WindowFront.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -57,15 +58,11 @@ void show(const QUuid& id, const QString& title)
 {
     const bool made = !windows().contains(id);
     QWidget* window = makeWindow(id, title);
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
+    bringToFront(window);
     // A stored run is read as the window comes on screen, which sets its height: centred again
     // with it, so a tall graph does not reach past the bottom of a laptop's screen.
     if (made)
         centre(window);
-    window->raise();
-    window->activateWindow();
 }
 
 qsizetype count()

@@ -1,6 +1,6 @@
 #include "menus/StandardMenus.h"
 
-#include "engine/Alerts.h"
+#include "ui/Alerts.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -39,20 +43,12 @@ std::optional<int> decimal(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-template <std::size_t N> std::optional<int> oneOf(const std::optional<QString>& text, const std::array<int, N>& allowed)
+template <std::size_t N> std::optional<int> oneOf(const QString& text, const std::array<int, N>& allowed)
 {
-    if (!text)
-        return std::nullopt;
-    const auto value = decimal(*text);
+    const auto value = decimal(text);
     if (!value || std::find(allowed.begin(), allowed.end(), *value) == allowed.end())
         return std::nullopt;
     return value;
-}
-
-std::optional<QString> valueOf(const ConfigStore::KeyValues& values, const char* key)
-{
-    const auto it = values.constFind(QLatin1String(key));
-    return it == values.constEnd() ? std::nullopt : std::optional(*it);
 }
 
 QString flag(bool b)
@@ -60,56 +56,163 @@ QString flag(bool b)
     return b ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-void applyConfig(Settings& s, const ConfigStore::KeyValues& v)
+// The two settings files: "config" is shared with the command-line tool, "app-config" is ours.
+enum class File { config, appConfig };
+
+// One setting as stored: its file, its key, how a stored value is read into the settings (only
+// when the key is there; a value it cannot use leaves the default) and how it is written.
+struct Key {
+    File file;
+    const char* name;
+    std::function<void(Settings&, const QString&)> read;
+    std::function<QString(const Settings&)> write;
+};
+
+// The field that `field` (a member pointer or an accessor) names, const when `s` is.
+template <typename Field, typename S> decltype(auto) at(const Field& field, S& s)
 {
-    const auto prevent = valueOf(v, "PREVENT_DISPLAY_SLEEP");
-    if (prevent == QStringLiteral("0"))
-        s.preventDisplaySleep = false;
-    else if (prevent == QStringLiteral("1"))
-        s.preventDisplaySleep = true;
-    if (const auto then = valueOf(v, "THEN_ACTION")) {
-        if (const auto action = fromRawValue<ThenAction>(*then))
-            s.thenAction = *action;
-    }
-    const auto last = valueOf(v, "LAST_CHOICE");
-    if (last && !last->isEmpty()) {
-        s.commandLastChoice = *last;
-        if (const auto key = DurationOption::fromCommandKey(*last))
-            s.lastChoice = *key;
+    return std::invoke(field, s);
+}
+
+// "1" is on, "0" off; anything else leaves the default.
+template <typename Field> Key flagKey(File file, const char* name, Field field)
+{
+    return {file, name,
+            [field](Settings& s, const QString& v) {
+                if (v == QStringLiteral("1"))
+                    at(field, s) = true;
+                else if (v == QStringLiteral("0"))
+                    at(field, s) = false;
+            },
+            [field](const Settings& s) { return flag(at(field, s)); }};
+}
+
+// A word of an enumeration (Choices).
+template <typename Field> Key wordKey(File file, const char* name, Field field)
+{
+    using Value = std::remove_cvref_t<decltype(at(field, std::declval<Settings&>()))>;
+    return {file, name,
+            [field](Settings& s, const QString& v) {
+                if (const auto value = fromRawValue<Value>(v))
+                    at(field, s) = *value;
+            },
+            [field](const Settings& s) { return rawValue(at(field, s)); }};
+}
+
+// A number that must be one of `allowed`.
+template <typename Field, std::size_t N>
+Key choiceKey(File file, const char* name, Field field, const std::array<int, N>& allowed)
+{
+    return {file, name,
+            [field, allowed](Settings& s, const QString& v) {
+                if (const auto value = oneOf(v, allowed))
+                    at(field, s) = *value;
+            },
+            [field](const Settings& s) { return QString::number(at(field, s)); }};
+}
+
+// A number that must be one of `allowed`, or none (an empty value).
+template <typename Field, std::size_t N>
+Key optionalChoiceKey(File file, const char* name, Field field, const std::array<int, N>& allowed)
+{
+    return {file, name, [field, allowed](Settings& s, const QString& v) { at(field, s) = oneOf(v, allowed); },
+            [field](const Settings& s) {
+                const std::optional<int>& value = at(field, s);
+                return value ? QString::number(*value) : QString();
+            }};
+}
+
+// A text that `valid` accepts.
+template <typename Field> Key textKey(File file, const char* name, Field field, bool (*valid)(const QString&))
+{
+    return {file, name,
+            [field, valid](Settings& s, const QString& v) {
+                if (valid(v))
+                    at(field, s) = v;
+            },
+            [field](const Settings& s) { return at(field, s); }};
+}
+
+// A set of notification events; a value it cannot read gives `fallback`.
+template <typename Field> Key eventsKey(File file, const char* name, Field field, const NotifyEvents& (*fallback)())
+{
+    return {file, name,
+            [field, fallback](Settings& s, const QString& v) { at(field, s) = NotifyEventSet::parse(v, fallback()); },
+            [field](const Settings& s) { return NotifyEventSet::serialize(at(field, s)); }};
+}
+
+// The command-line tool's last choice, in its own words; the window's choice follows it when
+// the tool's choice is one of ours.
+Key lastChoiceKey()
+{
+    return {File::config, "LAST_CHOICE",
+            [](Settings& s, const QString& v) {
+                if (v.isEmpty())
+                    return;
+                s.commandLastChoice = v;
+                if (const auto key = DurationOption::fromCommandKey(v))
+                    s.lastChoice = *key;
+            },
+            [](const Settings& s) { return s.commandLastChoice; }};
+}
+
+bool isDurationKey(const QString& key)
+{
+    return DurationOption::byKey(key) != nullptr;
+}
+
+// Every setting, in the order of the files: a new setting is one line here.
+const std::vector<Key>& keys()
+{
+    using F = File;
+    static const std::vector<Key> table{
+        flagKey(F::config, "PREVENT_DISPLAY_SLEEP", &Settings::preventDisplaySleep),
+        wordKey(F::config, "THEN_ACTION", &Settings::thenAction),
+        lastChoiceKey(),
+        wordKey(F::appConfig, "CLOSE_ACTION", &Settings::closeAction),
+        wordKey(F::appConfig, "APPEARANCE", &Settings::appearance),
+        textKey(F::appConfig, "LAST_DURATION", &Settings::lastChoice, isDurationKey),
+        choiceKey(F::appConfig, "HISTORY_LIMIT", &Settings::historyLimit, Settings::historyLimits),
+        flagKey(
+            F::appConfig, "COND_IDLE", [](auto& s) -> auto& { return s.conditions.untilIdle; }),
+        optionalChoiceKey(
+            F::appConfig, "COND_BATTERY", [](auto& s) -> auto& { return s.conditions.batteryFloor; },
+            RunConditions::batteryChoices),
+        flagKey(
+            F::appConfig, "COND_POWER", [](auto& s) -> auto& { return s.conditions.whileOnPower; }),
+        flagKey(
+            F::appConfig, "COND_DISPLAY", [](auto& s) -> auto& { return s.conditions.whileExternalDisplay; }),
+        flagKey(F::appConfig, "CHECK_UPDATES", &Settings::checkUpdates),
+        flagKey(F::appConfig, "DIM_IDLE", &Settings::dimWhenIdle),
+        choiceKey(F::appConfig, "DIM_MINUTES", &Settings::dimMinutes, Settings::dimChoices),
+        eventsKey(F::appConfig, "NOTIFY_MAC", &Settings::macEvents, NotifyEventSet::macDefault),
+        eventsKey(F::appConfig, "NOTIFY_PHONE", &Settings::phoneEvents, NotifyEventSet::phoneDefault),
+        flagKey(F::appConfig, "PUSH_ON", &Settings::pushEnabled),
+        textKey(F::appConfig, "PUSH_TOPIC", &Settings::pushTopic, PushTopic::isValidTopic),
+        choiceKey(F::appConfig, "INFO_OPEN", &Settings::infoOpenSeconds, Settings::infoOpenChoices),
+        choiceKey(F::appConfig, "INFO_CLOSED", &Settings::infoClosedSeconds, Settings::infoClosedChoices),
+    };
+    return table;
+}
+
+void apply(Settings& s, File file, const ConfigStore::KeyValues& values)
+{
+    for (const Key& key : keys()) {
+        if (key.file != file)
+            continue;
+        const auto it = values.constFind(QLatin1String(key.name));
+        if (it != values.constEnd())
+            key.read(s, *it);
     }
 }
 
-void applyAppConfig(Settings& s, const ConfigStore::KeyValues& v)
-{
-    auto is1 = [&v](const char* key) { return valueOf(v, key) == QStringLiteral("1"); };
-    if (const auto close = valueOf(v, "CLOSE_ACTION"); close && fromRawValue<CloseAction>(*close))
-        s.closeAction = *fromRawValue<CloseAction>(*close);
-    if (const auto look = valueOf(v, "APPEARANCE"); look && fromRawValue<AppAppearance>(*look))
-        s.appearance = *fromRawValue<AppAppearance>(*look);
-    if (const auto duration = valueOf(v, "LAST_DURATION"); duration && DurationOption::byKey(*duration))
-        s.lastChoice = *duration;
-    s.historyLimit = oneOf(valueOf(v, "HISTORY_LIMIT"), Settings::historyLimits).value_or(s.historyLimit);
-    s.conditions.untilIdle = is1("COND_IDLE");
-    s.conditions.batteryFloor = oneOf(valueOf(v, "COND_BATTERY"), RunConditions::batteryChoices);
-    s.conditions.whileOnPower = is1("COND_POWER");
-    s.conditions.whileExternalDisplay = is1("COND_DISPLAY");
-    s.checkUpdates = valueOf(v, "CHECK_UPDATES") != QStringLiteral("0");
-    s.dimWhenIdle = is1("DIM_IDLE");
-    s.dimMinutes = oneOf(valueOf(v, "DIM_MINUTES"), Settings::dimChoices).value_or(s.dimMinutes);
-    s.macEvents = NotifyEventSet::parse(valueOf(v, "NOTIFY_MAC"), NotifyEventSet::macDefault());
-    s.phoneEvents = NotifyEventSet::parse(valueOf(v, "NOTIFY_PHONE"), NotifyEventSet::phoneDefault());
-    s.pushEnabled = is1("PUSH_ON");
-    if (const auto topic = valueOf(v, "PUSH_TOPIC"); topic && PushTopic::isValidTopic(*topic))
-        s.pushTopic = *topic;
-    s.infoOpenSeconds = oneOf(valueOf(v, "INFO_OPEN"), Settings::infoOpenChoices).value_or(s.infoOpenSeconds);
-    s.infoClosedSeconds = oneOf(valueOf(v, "INFO_CLOSED"), Settings::infoClosedChoices).value_or(s.infoClosedSeconds);
-}
-
-QString lines(std::initializer_list<std::pair<const char*, QString>> pairs)
+QString text(const Settings& s, File file)
 {
     QString text;
-    for (const auto& [key, value] : pairs)
-        text += QLatin1String(key) + QLatin1Char('=') + value + QLatin1Char('\n');
+    for (const Key& key : keys()) {
+        if (key.file == file)
+            text += QLatin1String(key.name) + QLatin1Char('=') + key.write(s) + QLatin1Char('\n');
+    }
     return text;
 }
 
@@ -159,44 +262,21 @@ Settings load()
     Settings s;
     const auto config = ConfigFiles::readSmallUtf8(Paths::configFile());
     if (config)
-        applyConfig(s, parse(*config));
+        apply(s, File::config, parse(*config));
     const auto appConfig = ConfigFiles::readSmallUtf8(Paths::appConfigFile());
     if (appConfig)
-        applyAppConfig(s, parse(*appConfig));
+        apply(s, File::appConfig, parse(*appConfig));
     return s;
 }
 
 QString configText(const Settings& s)
 {
-    return lines({
-        {"PREVENT_DISPLAY_SLEEP", flag(s.preventDisplaySleep)},
-        {"THEN_ACTION", rawValue(s.thenAction)},
-        {"LAST_CHOICE", s.commandLastChoice},
-    });
+    return text(s, File::config);
 }
 
 QString appConfigText(const Settings& s)
 {
-    const auto& c = s.conditions;
-    return lines({
-        {"CLOSE_ACTION", rawValue(s.closeAction)},
-        {"APPEARANCE", rawValue(s.appearance)},
-        {"LAST_DURATION", s.lastChoice},
-        {"HISTORY_LIMIT", QString::number(s.historyLimit)},
-        {"COND_IDLE", flag(c.untilIdle)},
-        {"COND_BATTERY", c.batteryFloor ? QString::number(*c.batteryFloor) : QString()},
-        {"COND_POWER", flag(c.whileOnPower)},
-        {"COND_DISPLAY", flag(c.whileExternalDisplay)},
-        {"CHECK_UPDATES", flag(s.checkUpdates)},
-        {"DIM_IDLE", flag(s.dimWhenIdle)},
-        {"DIM_MINUTES", QString::number(s.dimMinutes)},
-        {"NOTIFY_MAC", NotifyEventSet::serialize(s.macEvents)},
-        {"NOTIFY_PHONE", NotifyEventSet::serialize(s.phoneEvents)},
-        {"PUSH_ON", flag(s.pushEnabled)},
-        {"PUSH_TOPIC", s.pushTopic},
-        {"INFO_OPEN", QString::number(s.infoOpenSeconds)},
-        {"INFO_CLOSED", QString::number(s.infoClosedSeconds)},
-    });
+    return text(s, File::appConfig);
 }
 
 void save(const Settings& settings)

@@ -1,6 +1,5 @@
 #include "shell/AppDelegate.h"
 
-#include "engine/Alerts.h"
 #include "model/AppInfo.h"
 #include "model/Snapshot.h"
 #include "model/TestHooks.h"
@@ -17,7 +16,9 @@
 #include "shell/SettingsWindow.h"
 #include "shell/StatusItem.h"
 #include "shell/TestMenuScript.h"
+#include "ui/Alerts.h"
 #include "ui/AppearanceState.h"
+#include "ui/DialogRunAlerts.h"
 #include "ui/ShellActions.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdatePrompt.h"
@@ -54,7 +55,10 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
         if (m_appearance == AppAppearance::automatic)
             applyAppearance();
     });
+    if (!m_options.services.alerts)
+        m_options.services.alerts = &DialogRunAlerts::shared();
     m_watch = m_options.services.watch;
+    m_closedLog = m_options.services.closedLog;
     m_model = std::make_unique<AppModel>(std::move(m_options.services));
 }
 
@@ -113,6 +117,7 @@ void AppDelegate::createWindow()
     options.hooks.trayAvailable = [this] { return m_statusItem->trayAvailable(); };
     options.hooks.quit = [this] { requestTerminate(); };
     options.views.watch = m_watch;
+    options.views.closedLog = m_closedLog;
     m_window = std::make_unique<MainWindow>(*m_model, std::move(options));
     m_window->setMenuBar(m_menu->menuBar());
     m_window->installEventFilter(this);

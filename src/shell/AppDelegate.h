@@ -105,7 +105,8 @@ private:
     void exit(int status);
 
     Options m_options;
-    SystemWatch* m_watch = nullptr; // the run controller's; none: the shared one
+    SystemWatch* m_watch = nullptr;       // the run controller's; none: the shared one
+    LidThermalLog* m_closedLog = nullptr; // likewise
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<MainWindow> m_window;

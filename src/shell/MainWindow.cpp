@@ -7,6 +7,7 @@
 #include "ui/ShellActions.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
+#include "ui/WindowFront.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -89,12 +90,7 @@ void MainWindow::showWindow()
         m_hiddenTopLeft.reset();
         m_placement.keepOnScreen();
     }
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
+    bringToFront(this);
     clearInitialFocus(this);
 }
 

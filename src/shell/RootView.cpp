@@ -1,6 +1,7 @@
 #include "shell/RootView.h"
 
 #include "engine/AppModel.h"
+#include "services/LidThermalLog.h"
 #include "services/Notifier.h"
 #include "services/SystemWatch.h"
 #include "ui/Layout.h"
@@ -19,7 +20,8 @@ RootView::RootView(AppModel& model, QWidget* parent) : RootView(model, Services{
 
 RootView::RootView(AppModel& model, Services services, QWidget* parent)
     : QWidget(parent), m_model(model), m_watch(services.watch ? *services.watch : SystemWatch::shared()),
-      m_notifier(services.notifier ? *services.notifier : Notifier::shared())
+      m_notifier(services.notifier ? *services.notifier : Notifier::shared()),
+      m_closedLog(services.closedLog ? *services.closedLog : LidThermalLog::shared())
 {
     setFont(UIType::body());
     Themed::setColor(this, QPalette::Window, Theme::ground());
@@ -75,7 +77,7 @@ QWidget* RootView::makeScreen(Phase phase)
         static_cast<SetupView*>(screen)->setHeightLimit(m_limit);
         break;
     case Phase::running:
-        screen = new RunningView(m_model, m_notifier, this);
+        screen = new RunningView(m_model, m_watch, m_notifier, m_closedLog, this);
         break;
     case Phase::finished:
         screen = new FinishedView(m_model, this);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AppModel;
+class LidThermalLog;
 class Notifier;
 class QVBoxLayout;
 class SystemWatch;
@@ -22,6 +23,7 @@ public:
     struct Services {
         SystemWatch* watch = nullptr;
         Notifier* notifier = nullptr;
+        LidThermalLog* closedLog = nullptr;
     };
 
     explicit RootView(AppModel& model, QWidget* parent = nullptr);
@@ -43,6 +45,7 @@ private:
     AppModel& m_model;
     SystemWatch& m_watch;
     Notifier& m_notifier;
+    LidThermalLog& m_closedLog;
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_screen;
     Phase m_shown = Phase::setup;

@@ -7,6 +7,7 @@
 #include "shell/WindowPlacement.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
+#include "ui/WindowFront.h"
 
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -81,12 +82,7 @@ void SettingsWindow::centre()
 
 void SettingsWindow::showSettings()
 {
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
+    bringToFront(this);
     MainWindow::clearInitialFocus(this);
 }
 

@@ -5,10 +5,10 @@
 #include "update/UpdateInstaller.h"
 #include "update/UpdatePrompt.h"
 
-#include "engine/Alerts.h"
 #include "model/AppInfo.h"
 #include "platform/AppBundle.h"
 #include "platform/SystemLog.h"
+#include "ui/Alerts.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -8,6 +8,17 @@
 
 namespace FieldLayout {
 
+QWidget* row(std::initializer_list<QWidget*> widgets, int spacing)
+{
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget, 0, Qt::AlignVCenter);
+    return line;
+}
+
 void addContent(QBoxLayout* row, QWidget* content)
 {
     const bool wraps = content->sizePolicy().hasHeightForWidth();

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <initializer_list>
+
 class QBoxLayout;
 class TextLabel;
 
@@ -28,5 +30,7 @@ inline constexpr int rowSpacing = 14;
 // Adds the content and the flexible space after it: a wrapping content takes the width it is
 // given, any other keeps its ideal width.
 void addContent(QBoxLayout* row, QWidget* content);
+// A line of widgets side by side, centred on one another, `spacing` apart.
+QWidget* row(std::initializer_list<QWidget*> widgets, int spacing);
 
 } // namespace FieldLayout

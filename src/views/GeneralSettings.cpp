@@ -1,15 +1,15 @@
 #include "views/GeneralSettings.h"
 
-#include "engine/Alerts.h"
 #include "engine/AppModel.h"
 #include "model/Edition.h"
 #include "model/L.h"
 #include "services/LoginItem.h"
 #include "ui/ActionButton.h"
 #include "ui/ActionKind.h"
+#include "ui/Alerts.h"
 #include "ui/BaselineAlign.h"
 #include "ui/MIcon.h"
-#include "ui/QuietFocusWindow.h"
+#include "ui/SheetDialog.h"
 #include "ui/SwitchToggle.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -50,17 +50,6 @@ public:
 private:
     AppModel& m_model;
 };
-
-QWidget* row(std::initializer_list<QWidget*> widgets, int spacing)
-{
-    auto* line = new QWidget;
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* widget : widgets)
-        layout->addWidget(widget, 0, Qt::AlignVCenter);
-    return line;
-}
 
 TextLabel* columnLabel(const QString& text)
 {
@@ -137,7 +126,8 @@ GeneralSettings::GeneralSettings(AppModel& model, LoginItem& login, UpdateChecke
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(8);
     column->addWidget(new FieldRow(L(QStringLiteral("外観")), lw, m_appearance));
-    column->addWidget(new FieldRow(L(QStringLiteral("ウインドウを閉じたら")), lw, row({m_close, closeTip}, 8)));
+    column->addWidget(
+        new FieldRow(L(QStringLiteral("ウインドウを閉じたら")), lw, FieldLayout::row({m_close, closeTip}, 8)));
     column->addWidget(loginRows());
     column->addWidget(m_loginNote);
     if (Edition::hasLid)
@@ -213,7 +203,7 @@ void GeneralSettings::addAuthRows(QLayout* column)
         L(QStringLiteral("閉じたときの設定を変えるときの認証です。\n\nTouch ID にすると、パスワードの代わりに Touch "
                          "ID で確認できます。ターミナルで管理者の確認が出るときも、Touch ID "
                          "で通ります。切り替えるときに管理者のパスワードを 1回入れます。")));
-    column->addWidget(new FieldRow(L(QStringLiteral("認証")), m_lw, row({m_auth, tip}, 8)));
+    column->addWidget(new FieldRow(L(QStringLiteral("認証")), m_lw, FieldLayout::row({m_auth, tip}, 8)));
 
     m_unavailableCaution = new CautionLine(QString());
     m_unavailableNote = new FieldNote(m_lw, m_unavailableCaution);
@@ -247,7 +237,7 @@ QWidget* GeneralSettings::historyRow()
         new SegmentedChoice<int>(optionsOf(Settings::historyLimits, countLabel), setting(&Settings::historyLimit));
     m_clearHistory = new ActionButton(ActionKind::small, L(QStringLiteral("履歴を削除")));
     connect(m_clearHistory, &QAbstractButton::clicked, this, &GeneralSettings::clearHistory);
-    return row({m_historyChoice, m_clearHistory}, 8);
+    return FieldLayout::row({m_historyChoice, m_clearHistory}, 8);
 }
 
 QWidget* GeneralSettings::intervalRow(bool closed)
@@ -263,13 +253,13 @@ QWidget* GeneralSettings::intervalRow(bool closed)
                              "をおさえられます。\n\n「オフ」にすると、開いているときは温度などの行を表示せず、閉じてい"
                              "るときは記録しません"
                              "。温度の通知は「通知」の設定に従います。")));
-        return row({columnLabel(L(QStringLiteral("閉じているとき"))), m_closedChoice, tip}, 8);
+        return FieldLayout::row({columnLabel(L(QStringLiteral("閉じているとき"))), m_closedChoice, tip}, 8);
     }
     m_openChoice = new SegmentedChoice<int>(optionsOf(Settings::infoOpenChoices, &intervalLabel),
                                             setting(&Settings::infoOpenSeconds));
     if (!Edition::hasLid)
         return m_openChoice;
-    return row({columnLabel(L(QStringLiteral("開いているとき"))), m_openChoice}, 8);
+    return FieldLayout::row({columnLabel(L(QStringLiteral("開いているとき"))), m_openChoice}, 8);
 }
 
 QWidget* GeneralSettings::updateRow()
@@ -277,7 +267,7 @@ QWidget* GeneralSettings::updateRow()
     m_checkUpdates = new SwitchToggle(L(QStringLiteral("1日1回確認する")));
     connect(m_checkUpdates, &QAbstractButton::clicked, this,
             [this](bool on) { m_model.editSettings([on](Settings& s) { s.checkUpdates = on; }); });
-    return row({m_checkUpdates, new InfoTip(updateHelpText())}, 8);
+    return FieldLayout::row({m_checkUpdates, new InfoTip(updateHelpText())}, 8);
 }
 
 void GeneralSettings::showEvent(QShowEvent* event)
@@ -363,15 +353,9 @@ void GeneralSettings::openSheet(bool enable)
     if (m_sheet)
         return;
     auto* dialog = new TouchIDDialog(m_model, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QuietFocus::install(dialog);
     Themed::setColor(dialog, QPalette::Window, Theme::ground());
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_sheetView = new TouchIDSheet(m_model, enable);
-    layout->addWidget(m_sheetView);
+    SheetDialog::setUp(*dialog, m_sheetView);
     m_sheet = dialog;
     dialog->show();
 }

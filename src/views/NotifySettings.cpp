@@ -1,12 +1,12 @@
 #include "views/NotifySettings.h"
 
-#include "engine/Alerts.h"
 #include "engine/AppModel.h"
 #include "model/L.h"
 #include "services/Notifier.h"
 #include "services/PushSender.h"
 #include "ui/ActionButton.h"
-#include "ui/QuietFocusWindow.h"
+#include "ui/Alerts.h"
+#include "ui/SheetDialog.h"
 #include "ui/SurfaceBox.h"
 #include "ui/SwitchToggle.h"
 #include "ui/TextLabel.h"
@@ -55,17 +55,6 @@ QWidget* centred(QWidget* content, int width)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content, 0, Qt::AlignCenter);
     return cell;
-}
-
-QWidget* row(std::initializer_list<QWidget*> widgets, int spacing)
-{
-    auto* line = new QWidget;
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* widget : widgets)
-        layout->addWidget(widget, 0, Qt::AlignVCenter);
-    return line;
 }
 
 } // namespace
@@ -161,7 +150,7 @@ QWidget* NotifySettings::pushRow()
     m_pushSwitch = new SwitchToggle(L(QStringLiteral("iPhone・Apple Watch に通知する")));
     connect(m_pushSwitch, &QAbstractButton::clicked, this, &NotifySettings::setPush);
     m_pushHelp = new InfoTip(pushHelpText());
-    return row({m_pushSwitch, m_pushHelp}, 8);
+    return FieldLayout::row({m_pushSwitch, m_pushHelp}, 8);
 }
 
 QWidget* NotifySettings::destinationBlock(int lw)
@@ -201,7 +190,7 @@ QWidget* NotifySettings::destinationBlock(int lw)
 
     auto* details = new QVBoxLayout;
     details->setSpacing(8);
-    details->addWidget(row({m_topic, m_copy, m_renew}, 8), 0, Qt::AlignLeading);
+    details->addWidget(FieldLayout::row({m_topic, m_copy, m_renew}, 8), 0, Qt::AlignLeading);
     details->addWidget(testRow);
     details->addWidget(note);
 
@@ -282,14 +271,8 @@ void NotifySettings::openGuide()
     if (m_guide || !guideFactory())
         return;
     auto* sheet = new QDialog(window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    QuietFocus::install(sheet);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     // Closing the guide only closes it; nothing is stored.
-    layout->addWidget(guideFactory()([sheet = QPointer<QDialog>(sheet)] {
+    SheetDialog::setUp(*sheet, guideFactory()([sheet = QPointer<QDialog>(sheet)] {
         if (sheet)
             sheet->close();
     }));

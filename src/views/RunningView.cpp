@@ -146,10 +146,14 @@ bool sameChipsButTexts(const QList<RunningView::Chip>& a, const QList<RunningVie
 
 } // namespace
 
-RunningView::RunningView(AppModel& model, QWidget* parent) : RunningView(model, Notifier::shared(), parent) {}
+RunningView::RunningView(AppModel& model, QWidget* parent)
+    : RunningView(model, SystemWatch::shared(), Notifier::shared(), LidThermalLog::shared(), parent)
+{
+}
 
-RunningView::RunningView(AppModel& model, Notifier& notifier, QWidget* parent)
-    : QWidget(parent), m_model(model), m_watch(SystemWatch::shared())
+RunningView::RunningView(AppModel& model, SystemWatch& watch, Notifier& notifier, LidThermalLog& closedLog,
+                         QWidget* parent)
+    : QWidget(parent), m_model(model), m_watch(watch), m_closedLog(closedLog)
 {
     m_box = new RunBox;
     auto* box = new QVBoxLayout(m_box);
@@ -337,7 +341,7 @@ void RunningView::connectSources()
                                          &SystemWatch::inClamshellChanged, &SystemWatch::lidBlockedByBatteryChanged};
     for (WatchChanged changed : watchSignals)
         connect(&m_watch, changed, this, &RunningView::refresh);
-    connect(&LidThermalLog::shared(), &LidThermalLog::lastChanged, this, &RunningView::refreshInfo);
+    connect(&m_closedLog, &LidThermalLog::lastChanged, this, &RunningView::refreshInfo);
 }
 
 void RunningView::refresh()
@@ -484,7 +488,7 @@ void RunningView::refreshInfo()
     m_thermal->setHidden(standalone);
     m_system->setHidden(standalone);
     m_closedBox->setHidden(!standalone);
-    m_info->setHidden(standalone && !LidThermalLog::shared().last());
+    m_info->setHidden(standalone && !m_closedLog.last());
 }
 
 QString RunningView::lidLabel() const

@@ -14,6 +14,7 @@ class ClosedThermalRow;
 class ConditionChip;
 class ElidedLabel;
 class FlowRow;
+class LidThermalLog;
 class LiveText;
 class MIcon;
 class Notifier;
@@ -34,7 +35,8 @@ class RunningView : public QWidget {
 
 public:
     explicit RunningView(AppModel& model, QWidget* parent = nullptr);
-    RunningView(AppModel& model, Notifier& notifier, QWidget* parent = nullptr);
+    RunningView(AppModel& model, SystemWatch& watch, Notifier& notifier, LidThermalLog& closedLog,
+                QWidget* parent = nullptr);
 
     // One condition chip: its icon, text and colour.
     struct Chip {
@@ -106,6 +108,7 @@ private:
 
     AppModel& m_model;
     SystemWatch& m_watch;
+    LidThermalLog& m_closedLog;
     QList<Chip> m_shownChips;
 
     QWidget* m_box = nullptr;

@@ -67,6 +67,8 @@ ColorPair diskColor(std::optional<qint64> free)
 
 SystemInfoRows::SystemInfoRows(QWidget* parent)
     : QWidget(parent), m_watch(InfoWatch::shared()),
+      m_shown(
+          *this, [this] { m_watch.start(); }, [this] { m_watch.stop(); }),
       m_powerLine(new InfoLine(QStringLiteral("power"), L(QStringLiteral("電源")))),
       m_loadLine(new InfoLine(QStringLiteral("speed"), L(QStringLiteral("負荷")))),
       m_diskLine(new InfoLine(QStringLiteral("hard_drive"), L(QStringLiteral("ディスク")))),
@@ -99,10 +101,7 @@ SystemInfoRows::SystemInfoRows(QWidget* parent)
     refreshDisk();
 }
 
-SystemInfoRows::~SystemInfoRows()
-{
-    setWatching(false);
-}
+SystemInfoRows::~SystemInfoRows() = default;
 
 QString SystemInfoRows::rate(double bytesPerSecond)
 {
@@ -177,27 +176,4 @@ void SystemInfoRows::refreshDisk()
     const std::optional<qint64> free = m_watch.diskFree();
     m_disk->setValue(free ? bytes(*free) : unknown, diskColor(free));
     m_diskLine->updateAccessibleName();
-}
-
-void SystemInfoRows::setWatching(bool on)
-{
-    if (on == m_watching)
-        return;
-    m_watching = on;
-    if (on)
-        m_watch.start();
-    else
-        m_watch.stop();
-}
-
-void SystemInfoRows::showEvent(QShowEvent* event)
-{
-    setWatching(true);
-    QWidget::showEvent(event);
-}
-
-void SystemInfoRows::hideEvent(QHideEvent* event)
-{
-    setWatching(false);
-    QWidget::hideEvent(event);
 }

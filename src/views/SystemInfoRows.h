@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/PowerInfo.h"
+#include "ui/ShownWatch.h"
 
 #include <QWidget>
 
@@ -38,18 +39,13 @@ public:
     InfoItem* net() const { return m_net; }
     InfoItem* disk() const { return m_disk; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void refreshPower();
     void refreshLoad();
     void refreshDisk();
-    void setWatching(bool on);
 
     InfoWatch& m_watch;
-    bool m_watching = false;
+    ShownWatch m_shown;
     InfoLine* m_powerLine;
     InfoLine* m_loadLine;
     InfoLine* m_diskLine;

@@ -27,6 +27,8 @@ void openRunGraph()
 
 ThermalRow::ThermalRow(QWidget* parent)
     : QWidget(parent), m_watch(ThermalWatch::shared()),
+      m_shown(
+          *this, [this] { m_watch.start(); }, [this] { m_watch.stop(); }),
       m_line(new InfoLine(QStringLiteral("device_thermostat"), L(QStringLiteral("温度")))),
       m_chip(new InfoItem(L(QStringLiteral("チップ")), temp(std::nullopt))),
       m_ssd(new InfoItem(QStringLiteral("SSD"), temp(std::nullopt))),
@@ -47,10 +49,7 @@ ThermalRow::ThermalRow(QWidget* parent)
     refresh();
 }
 
-ThermalRow::~ThermalRow()
-{
-    setWatching(false);
-}
+ThermalRow::~ThermalRow() = default;
 
 QString ThermalRow::temp(std::optional<double> value)
 {
@@ -77,27 +76,4 @@ void ThermalRow::refresh()
     m_ssd->setValue(temp(reading.ssd), Theme::ink());
     m_battery->setValue(temp(reading.battery), Theme::ink());
     m_line->updateAccessibleName();
-}
-
-void ThermalRow::setWatching(bool on)
-{
-    if (on == m_watching)
-        return;
-    m_watching = on;
-    if (on)
-        m_watch.start();
-    else
-        m_watch.stop();
-}
-
-void ThermalRow::showEvent(QShowEvent* event)
-{
-    setWatching(true);
-    QWidget::showEvent(event);
-}
-
-void ThermalRow::hideEvent(QHideEvent* event)
-{
-    setWatching(false);
-    QWidget::hideEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ColorPair.h"
+#include "ui/ShownWatch.h"
 
 #include <QWidget>
 
@@ -34,16 +35,11 @@ public:
     SparkRow* spark() const { return m_spark; }
     ClosedThermalRow* closed() const { return m_closed; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void refresh();
-    void setWatching(bool on);
 
     ThermalWatch& m_watch;
-    bool m_watching = false;
+    ShownWatch m_shown;
     InfoLine* m_line;
     InfoItem* m_chip;
     InfoItem* m_ssd;

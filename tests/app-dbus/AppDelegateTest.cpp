@@ -2,7 +2,6 @@
 // notifications, with a run controller on fakes and a recording tray.
 #include "fake-desktop/FakeDesktop.h"
 
-#include "engine/Alerts.h"
 #include "model/ConfigStore.h"
 #include "model/Paths.h"
 #include "services/LockFile.h"
@@ -12,6 +11,7 @@
 #include "shell/StatusItem.h"
 #include "support/AppModelHarness.h"
 #include "support/RecordingTrayBackend.h"
+#include "ui/Alerts.h"
 #include "ui/ShellActions.h"
 
 #include <QFile>

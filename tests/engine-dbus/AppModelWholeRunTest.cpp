@@ -112,13 +112,7 @@ protected:
         return TestEnv::waitUntil([&] { return !m.isBusy(); }, generousMs) && m.lidGuardStarted() && state() == "1";
     }
 
-    void tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_time = m_time.addSecs(1);
-            m_timers.fireAll();
-        }
-    }
+    void tick(int count = 1) { m_timers.advance(m_time, count); }
 
     QString tool(const char* name) const { return m_work.filePath(QStringLiteral("tools/")) + QLatin1String(name); }
     QString bundleBin() const { return m_work.filePath(QStringLiteral("Tavrel.app/Contents/MacOS/")); }

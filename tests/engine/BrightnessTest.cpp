@@ -1,7 +1,7 @@
 #include "engine/Brightness.h"
 
 #include "platform/Backlight.h"
-#include "platform/FakeBacklight.h"
+#include "support/FakeBacklight.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -2,9 +2,9 @@
 #include "engine/Brightness.h"
 
 #include "platform/Backlight.h"
-#include "platform/FakeBacklight.h"
-#include "platform/FakeIdleSource.h"
 #include "platform/IdleSource.h"
+#include "support/FakeBacklight.h"
+#include "support/FakeIdleSource.h"
 #include "support/TestEnv.h"
 
 #include <QDeadlineTimer>
@@ -12,7 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
-#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -101,12 +101,12 @@ TEST_F(IdleDimmerTest, DimsAtTheThresholdAndComesBackAtTheNextInput)
 
     // Only the external screen, which has no brightness control, is covered.
     ASSERT_EQ(dimmer->overlays().size(), 1);
-    QWidget* overlay = dimmer->overlays().constFirst();
+    QWindow* overlay = dimmer->overlays().constFirst();
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), screenNamed(QStringLiteral("HDMI-1"))->geometry());
-    EXPECT_NEAR(overlay->windowOpacity(), 0.7, 0.01); // kept in 8 bits
-    EXPECT_TRUE(overlay->windowFlags().testFlag(Qt::WindowTransparentForInput));
-    EXPECT_TRUE(overlay->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_NEAR(overlay->opacity(), 0.7, 0.01); // kept in 8 bits
+    EXPECT_TRUE(overlay->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(overlay->flags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(dimmer->isWatching());
 
     idle.value = 0.2; // the user moved the mouse

@@ -1,6 +1,6 @@
 #include "engine/PowerAssertions.h"
 
-#include "platform/FakePowerAssertionService.h"
+#include "support/FakePowerAssertionService.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -46,21 +46,6 @@ protected:
         return m;
     }
 
-    // One second later, the timers fire; `count` times.
-    void tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_time = m_time.addSecs(1);
-            m_timers.fireAll();
-        }
-    }
-    // Seconds pass until the clock reads `until`, one firing a second.
-    void tickUntil(const QDateTime& until)
-    {
-        while (m_time < until)
-            tick();
-    }
-
     // Waits until the temperature watch has read the chip at `celsius`.
     bool chipReads(double celsius)
     {

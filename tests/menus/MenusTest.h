@@ -2,8 +2,8 @@
 
 #include "menus/StandardMenus.h"
 
-#include "engine/Alerts.h"
 #include "support/TestEnv.h"
+#include "ui/Alerts.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,11 +1,11 @@
 // The delegate's appearance: "auto" follows the desktop's colour scheme, "light" and "dark" do not.
 #include "WindowHarness.h"
 
-#include "engine/Alerts.h"
 #include "model/ConfigStore.h"
-#include "platform/FakeColorScheme.h"
 #include "shell/AppDelegate.h"
+#include "support/FakeColorScheme.h"
 #include "support/RecordingTrayBackend.h"
+#include "ui/Alerts.h"
 #include "ui/AppearanceState.h"
 
 #include <gtest/gtest.h>

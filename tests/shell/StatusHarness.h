@@ -43,14 +43,6 @@ protected:
         m.start();
         return m;
     }
-    void tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_time = m_time.addSecs(1);
-            m_timers.fireAll();
-        }
-    }
-
     StatusItem& makeItem()
     {
         StatusItem::Hooks hooks;

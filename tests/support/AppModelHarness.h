@@ -2,12 +2,12 @@
 
 #include "engine/AppModel.h"
 #include "model/Paths.h"
-#include "platform/FakePowerAssertionService.h"
 #include "services/InfoWatch.h"
 #include "services/LidThermalLog.h"
 #include "services/SampleRecorder.h"
 #include "services/SystemWatch.h"
 #include "services/ThermalWatch.h"
+#include "support/FakePowerAssertionService.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeRunServices.h"
 #include "support/FakeScreenSource.h"
@@ -96,6 +96,15 @@ protected:
         return *m_model;
     }
     AppModel& model() { return *m_model; }
+
+    // One second later, the timers fire; `count` times.
+    void tick(int count = 1) { m_timers.advance(m_time, count); }
+    // Seconds pass until the clock reads `until`, one firing a second.
+    void tickUntil(const QDateTime& until)
+    {
+        while (m_time < until)
+            tick();
+    }
     void destroyModel() { m_model.reset(); }
 
     // A local time today's date of the test, at the given clock time.

@@ -63,6 +63,14 @@ public:
             }
         }
     }
+    // `seconds` times: the clock moves on by one second, then every running timer fires.
+    void advance(QDateTime& clock, int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            clock = clock.addSecs(1);
+            fireAll();
+        }
+    }
 
 private:
     class Handle : public RunTimer {

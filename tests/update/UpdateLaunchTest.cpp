@@ -2,7 +2,7 @@
 #include "update/UpdatePrompt.h"
 
 #include "UpdateTestSupport.h"
-#include "engine/Alerts.h"
+#include "ui/Alerts.h"
 
 namespace {
 

@@ -48,13 +48,6 @@ protected:
         EXPECT_EQ(m.phase(), Phase::running);
         return m;
     }
-    void tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_time = m_time.addSecs(1);
-            m_timers.fireAll();
-        }
-    }
     static Settings endingWith(ThenAction action)
     {
         Settings s;

@@ -1,7 +1,6 @@
 #include "FakeNotifications.h"
 #include "ViewTest.h"
 
-#include "engine/Alerts.h"
 #include "model/ConfigStore.h"
 #include "model/Fmt.h"
 #include "model/L.h"
@@ -9,6 +8,7 @@
 #include "services/Notifier.h"
 #include "services/PushSender.h"
 #include "ui/ActionButton.h"
+#include "ui/Alerts.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MIcon.h"
 #include "ui/SwitchToggle.h"

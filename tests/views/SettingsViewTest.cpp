@@ -1,7 +1,6 @@
 #include "FakeNotifications.h"
 #include "ViewTest.h"
 
-#include "engine/Alerts.h"
 #include "model/AppInfo.h"
 #include "model/ConfigStore.h"
 #include "model/L.h"
@@ -14,6 +13,7 @@
 #include "services/Notifier.h"
 #include "services/PushSender.h"
 #include "ui/ActionButton.h"
+#include "ui/Alerts.h"
 #include "ui/SubmitField.h"
 #include "ui/SwitchToggle.h"
 #include "ui/TextLabel.h"

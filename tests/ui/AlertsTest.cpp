@@ -1,4 +1,4 @@
-#include "engine/Alerts.h"
+#include "ui/Alerts.h"
 #include "model/Fmt.h"
 #include "model/StringTable.h"
 #include "services/LockFile.h"

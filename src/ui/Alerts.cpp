@@ -1,4 +1,4 @@
-#include "engine/Alerts.h"
+#include "ui/Alerts.h"
 
 #include "model/AppInfo.h"
 #include "model/Fmt.h"
