@@ -40,14 +40,17 @@ QDateTime nextFullHour(const QDateTime& now)
 AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
 
 AppModel::AppModel(Services services, QObject* parent)
-    : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_assertions(m_services.assertionService),
-      m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
+    : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_fingerprint(*m_services.touchID),
+      m_assertions(m_services.assertionService), m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
 {
     Q_ASSERT(m_services.alerts);
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;
-    m_touchIDSudo = m_services.touchID->isEnabled();
-    m_touchIDAvailability = m_services.touchID->availability();
+    connect(&m_fingerprint, &FingerprintSetting::enabledChanged, this, &AppModel::touchIDSudoChanged);
+    connect(&m_fingerprint, &FingerprintSetting::targetChanged, this, &AppModel::touchIDTargetChanged);
+    connect(&m_fingerprint, &FingerprintSetting::workingChanged, this, &AppModel::touchIDWorkingChanged);
+    connect(&m_fingerprint, &FingerprintSetting::errorChanged, this, &AppModel::touchIDErrorChanged);
+    connect(&m_fingerprint, &FingerprintSetting::availabilityChanged, this, &AppModel::touchIDAvailabilityChanged);
     m_services.restoreLeftoverBrightness();
     m_settings = ConfigStore::load();
     m_choice = m_settings.lastChoice;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DisplayDimmer.h"
+#include "engine/FingerprintSetting.h"
 #include "engine/PowerAssertions.h"
 #include "engine/RunTimer.h"
 #include "model/AppEntry.h"
@@ -150,11 +151,11 @@ public:
     QList<AppEntry> runningApps() const { return m_runningApps; }
     std::optional<qint32> watchPID() const { return m_watchPID; }
     bool lidGuard() const { return m_lidGuard; }
-    bool touchIDSudo() const { return m_touchIDSudo; }
-    std::optional<bool> touchIDTarget() const { return m_touchIDTarget; }
-    bool touchIDWorking() const { return m_touchIDWorking; }
-    std::optional<QString> touchIDError() const { return m_touchIDError; }
-    TouchIDSudo::Availability touchIDAvailability() const { return m_touchIDAvailability; }
+    bool touchIDSudo() const { return m_fingerprint.isEnabled(); }
+    std::optional<bool> touchIDTarget() const { return m_fingerprint.target(); }
+    bool touchIDWorking() const { return m_fingerprint.isWorking(); }
+    std::optional<QString> touchIDError() const { return m_fingerprint.error(); }
+    TouchIDSudo::Availability touchIDAvailability() const { return m_fingerprint.availability(); }
     QList<UserPreset> presets() const { return m_presets; }
     // Why the last write of the presets file failed; none once a write succeeds.
     std::optional<QString> presetsSaveError() const { return m_presetsSaveError; }
@@ -237,7 +238,7 @@ public:
     bool lidGuardStarted() const { return m_lidStarted || m_lidArmed; }
     bool confirmsWithTouchID() const;
     void snapshotSetLidStarted(bool on);
-    bool touchIDBlocked() const { return m_touchIDAvailability.kind == TouchIDSudo::Availability::Kind::unavailable; }
+    bool touchIDBlocked() const { return m_fingerprint.isBlocked(); }
     void refreshTouchIDAvailability();
     void refreshTouchIDSudo();
     void setTouchIDSudo(bool on);
@@ -413,6 +414,7 @@ private:
     LidThermalLog& closedLog() const { return *m_services.closedLog; }
 
     Services m_services;
+    FingerprintSetting m_fingerprint;
 
     // Published, in the order the screens think of them.
     Settings m_settings;
@@ -422,11 +424,6 @@ private:
     QList<AppEntry> m_runningApps;
     std::optional<qint32> m_watchPID;
     bool m_lidGuard = false;
-    bool m_touchIDSudo = false;
-    std::optional<bool> m_touchIDTarget;
-    bool m_touchIDWorking = false;
-    std::optional<QString> m_touchIDError;
-    TouchIDSudo::Availability m_touchIDAvailability;
     QList<UserPreset> m_presets;
     std::optional<QString> m_presetsSaveError;
     QList<HistoryEntry> m_history;
@@ -489,7 +486,6 @@ private:
     void startWhileRunning();
     void lidStartedWhileRunning(quint64 token, const AdminResult& result);
     void leftoverLidRestored(quint64 token, const AdminResult& result);
-    void touchIDApplied(bool target, const AdminResult& result);
     void applyLid(bool lid);
     std::optional<QString> applyKind(const RunSpec& spec);
     void applyUntil(const RunSpec& spec);

@@ -43,7 +43,5 @@ void AppModel::snapshotSetRunConditions(const RunConditions& conditions)
 
 void AppModel::snapshotSetTouchID(std::optional<bool> target, bool working, const std::optional<QString>& error)
 {
-    publish(m_touchIDTarget, target, &AppModel::touchIDTargetChanged);
-    publish(m_touchIDWorking, working, &AppModel::touchIDWorkingChanged);
-    publish(m_touchIDError, error, &AppModel::touchIDErrorChanged);
+    m_fingerprint.snapshotSet(target, working, error);
 }
