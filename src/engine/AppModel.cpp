@@ -41,11 +41,13 @@ AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
 
 AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_fingerprint(*m_services.touchID),
+      m_runHistory(*m_services.samples, [this] { return m_settings.historyLimit; }),
       m_assertions(m_services.assertionService), m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
 {
     Q_ASSERT(m_services.alerts);
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;
+    connect(&m_runHistory, &RunHistory::changed, this, &AppModel::historyChanged);
     connect(&m_fingerprint, &FingerprintSetting::enabledChanged, this, &AppModel::touchIDSudoChanged);
     connect(&m_fingerprint, &FingerprintSetting::targetChanged, this, &AppModel::touchIDTargetChanged);
     connect(&m_fingerprint, &FingerprintSetting::workingChanged, this, &AppModel::touchIDWorkingChanged);
@@ -110,10 +112,7 @@ void AppModel::load()
         if (m_presets.size() != stored->size())
             PresetStore::save(m_presets, PresetStore::presetsFile());
     }
-    m_history = PresetStore::load<HistoryEntry>(PresetStore::historyFile()).value_or(QList<HistoryEntry>{});
-    // The file itself is trimmed by the next write, which merges what another instance still has.
-    if (m_history.size() > m_settings.historyLimit)
-        m_history.resize(std::max(0, m_settings.historyLimit));
+    m_runHistory.load();
     ConfigFiles::removeStaleTemporaries(Paths::configDir());
     ConfigFiles::removeStaleTemporaries(SampleStore::dir());
 }

@@ -3,6 +3,7 @@
 #include "engine/DisplayDimmer.h"
 #include "engine/FingerprintSetting.h"
 #include "engine/PowerAssertions.h"
+#include "engine/RunHistory.h"
 #include "engine/RunTimer.h"
 #include "model/AppEntry.h"
 #include "model/HistoryEntry.h"
@@ -159,7 +160,7 @@ public:
     QList<UserPreset> presets() const { return m_presets; }
     // Why the last write of the presets file failed; none once a write succeeds.
     std::optional<QString> presetsSaveError() const { return m_presetsSaveError; }
-    QList<HistoryEntry> history() const { return m_history; }
+    QList<HistoryEntry> history() const { return m_runHistory.entries(); }
     SettingsTab settingsTab() const { return m_settingsTab; }
     std::optional<QUuid> selectedPresetID() const { return m_selectedPresetID; }
     std::optional<RunSpec> lastRunSpec() const { return m_lastRunSpec; }
@@ -382,11 +383,6 @@ private:
     void resetRunState(const Resolved& resolved, bool lid);
     void writeLock();
 
-    void setHistory(const QList<HistoryEntry>& history);
-    // The entry of this instance's run while it has no length; another instance's may stand first.
-    HistoryEntry* openEntry(QList<HistoryEntry>& history) const;
-    void pruneSamples(const QSet<QUuid>& keep);
-
     void tickOnce();
     void checkIdle();
     void setWaiting(const std::optional<QString>& reason);
@@ -415,6 +411,7 @@ private:
 
     Services m_services;
     FingerprintSetting m_fingerprint;
+    RunHistory m_runHistory;
 
     // Published, in the order the screens think of them.
     Settings m_settings;
@@ -426,8 +423,6 @@ private:
     bool m_lidGuard = false;
     QList<UserPreset> m_presets;
     std::optional<QString> m_presetsSaveError;
-    QList<HistoryEntry> m_history;
-    std::optional<QUuid> m_openEntryID;
     SettingsTab m_settingsTab = SettingsTab::general;
     std::optional<QUuid> m_selectedPresetID;
     std::optional<RunSpec> m_lastRunSpec;

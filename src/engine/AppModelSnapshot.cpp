@@ -33,7 +33,7 @@ void AppModel::snapshotSetFinished(const SnapshotFinished& finished)
 void AppModel::snapshotSetRecords(const QList<UserPreset>& presets, const QList<HistoryEntry>& history)
 {
     publish(m_presets, presets, &AppModel::presetsChanged);
-    publish(m_history, history, &AppModel::historyChanged);
+    m_runHistory.snapshotSet(history);
 }
 
 void AppModel::snapshotSetRunConditions(const RunConditions& conditions)
