@@ -48,6 +48,9 @@ AppModel::AppModel(Services services, QObject* parent)
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;
     connect(&m_runHistory, &RunHistory::changed, this, &AppModel::historyChanged);
+    connect(&m_presetLibrary, &PresetLibrary::presetsChanged, this, &AppModel::presetsChanged);
+    connect(&m_presetLibrary, &PresetLibrary::saveErrorChanged, this, &AppModel::presetsSaveErrorChanged);
+    connect(&m_presetLibrary, &PresetLibrary::selectedChanged, this, &AppModel::selectedPresetIDChanged);
     connect(&m_fingerprint, &FingerprintSetting::enabledChanged, this, &AppModel::touchIDSudoChanged);
     connect(&m_fingerprint, &FingerprintSetting::targetChanged, this, &AppModel::touchIDTargetChanged);
     connect(&m_fingerprint, &FingerprintSetting::workingChanged, this, &AppModel::touchIDWorkingChanged);
@@ -107,11 +110,7 @@ AppModel::Services AppModel::withSystemDefaults(Services s)
 // The stored presets and history. Stored copies of the old built-in starters go, once.
 void AppModel::load()
 {
-    if (const auto stored = PresetStore::load<UserPreset>(PresetStore::presetsFile())) {
-        m_presets = UserPreset::withoutOldStarters(*stored);
-        if (m_presets.size() != stored->size())
-            PresetStore::save(m_presets, PresetStore::presetsFile());
-    }
+    m_presetLibrary.load();
     m_runHistory.load();
     ConfigFiles::removeStaleTemporaries(Paths::configDir());
     ConfigFiles::removeStaleTemporaries(SampleStore::dir());
@@ -174,7 +173,7 @@ void AppModel::setSettingsTab(SettingsTab tab)
 
 void AppModel::setSelectedPresetID(std::optional<QUuid> id)
 {
-    publish(m_selectedPresetID, id, &AppModel::selectedPresetIDChanged);
+    m_presetLibrary.setSelected(id);
 }
 
 void AppModel::setPhase(Phase phase)

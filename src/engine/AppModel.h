@@ -3,6 +3,7 @@
 #include "engine/DisplayDimmer.h"
 #include "engine/FingerprintSetting.h"
 #include "engine/PowerAssertions.h"
+#include "engine/PresetLibrary.h"
 #include "engine/RunHistory.h"
 #include "engine/RunTimer.h"
 #include "model/AppEntry.h"
@@ -157,12 +158,12 @@ public:
     bool touchIDWorking() const { return m_fingerprint.isWorking(); }
     std::optional<QString> touchIDError() const { return m_fingerprint.error(); }
     TouchIDSudo::Availability touchIDAvailability() const { return m_fingerprint.availability(); }
-    QList<UserPreset> presets() const { return m_presets; }
+    QList<UserPreset> presets() const { return m_presetLibrary.presets(); }
     // Why the last write of the presets file failed; none once a write succeeds.
-    std::optional<QString> presetsSaveError() const { return m_presetsSaveError; }
+    std::optional<QString> presetsSaveError() const { return m_presetLibrary.saveError(); }
     QList<HistoryEntry> history() const { return m_runHistory.entries(); }
     SettingsTab settingsTab() const { return m_settingsTab; }
-    std::optional<QUuid> selectedPresetID() const { return m_selectedPresetID; }
+    std::optional<QUuid> selectedPresetID() const { return m_presetLibrary.selected(); }
     std::optional<RunSpec> lastRunSpec() const { return m_lastRunSpec; }
     Phase phase() const { return m_phase; }
     QDateTime now() const { return m_now; }
@@ -412,6 +413,7 @@ private:
     Services m_services;
     FingerprintSetting m_fingerprint;
     RunHistory m_runHistory;
+    PresetLibrary m_presetLibrary;
 
     // Published, in the order the screens think of them.
     Settings m_settings;
@@ -421,10 +423,7 @@ private:
     QList<AppEntry> m_runningApps;
     std::optional<qint32> m_watchPID;
     bool m_lidGuard = false;
-    QList<UserPreset> m_presets;
-    std::optional<QString> m_presetsSaveError;
     SettingsTab m_settingsTab = SettingsTab::general;
-    std::optional<QUuid> m_selectedPresetID;
     std::optional<RunSpec> m_lastRunSpec;
     Phase m_phase = Phase::setup;
     QDateTime m_now;
@@ -487,7 +486,6 @@ private:
     std::optional<QString> applyWatch(const RunSpec& spec);
     std::optional<qint32> runningPidOf(const QString& bundleId) const;
     RunSpec defaultPresetSpec() const;
-    void savePresets();
     std::function<void()> m_onShowSettings;
     // --- end of lid-closed, fingerprint and preset helpers ---
 };

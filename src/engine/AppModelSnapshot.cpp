@@ -32,7 +32,7 @@ void AppModel::snapshotSetFinished(const SnapshotFinished& finished)
 
 void AppModel::snapshotSetRecords(const QList<UserPreset>& presets, const QList<HistoryEntry>& history)
 {
-    publish(m_presets, presets, &AppModel::presetsChanged);
+    m_presetLibrary.snapshotSet(presets);
     m_runHistory.snapshotSet(history);
 }
 
