@@ -47,6 +47,7 @@ AppModel::AppModel(Services services, QObject* parent)
     Q_ASSERT(m_services.alerts);
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;
+    connect(&m_lidSteps, &LidSteps::busyTextChanged, this, &AppModel::busyMessageChanged);
     connect(&m_runHistory, &RunHistory::changed, this, &AppModel::historyChanged);
     connect(&m_presetLibrary, &PresetLibrary::presetsChanged, this, &AppModel::presetsChanged);
     connect(&m_presetLibrary, &PresetLibrary::saveErrorChanged, this, &AppModel::presetsSaveErrorChanged);
@@ -192,18 +193,4 @@ void AppModel::callOnPhaseChange()
 {
     if (m_onPhaseChange)
         m_onPhaseChange();
-}
-
-quint64 AppModel::beginLidOperation(const QString& busyText)
-{
-    publish(m_busyMessage, std::optional(busyText), &AppModel::busyMessageChanged);
-    return ++m_lidOperation;
-}
-
-bool AppModel::endLidOperation(quint64 token)
-{
-    if (token != m_lidOperation)
-        return false;
-    publish(m_busyMessage, std::optional<QString>(), &AppModel::busyMessageChanged);
-    return true;
 }

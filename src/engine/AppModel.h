@@ -2,6 +2,7 @@
 
 #include "engine/DisplayDimmer.h"
 #include "engine/FingerprintSetting.h"
+#include "engine/LidSteps.h"
 #include "engine/PowerAssertions.h"
 #include "engine/PresetLibrary.h"
 #include "engine/RunHistory.h"
@@ -167,7 +168,7 @@ public:
     std::optional<RunSpec> lastRunSpec() const { return m_lastRunSpec; }
     Phase phase() const { return m_phase; }
     QDateTime now() const { return m_now; }
-    std::optional<QString> busyMessage() const { return m_busyMessage; }
+    std::optional<QString> busyMessage() const { return m_lidSteps.busyText(); }
     GuardMode mode() const { return m_mode; }
     QDateTime startDate() const { return m_startDate; }
     QDateTime endDate() const { return m_endDate; }
@@ -199,7 +200,7 @@ public:
     void setSelectedPresetID(std::optional<QUuid> id);
 
     // While busy, the start, lid-closed and fingerprint operations do nothing.
-    bool isBusy() const { return m_busyMessage.has_value(); }
+    bool isBusy() const { return m_lidSteps.isBusy(); }
 
     // The shell's callbacks, set once at launch and always called on the main thread.
     void setOnTick(std::function<void()> onTick) { m_onTick = std::move(onTick); }
@@ -361,10 +362,9 @@ private:
     void callOnTick();
     void callOnPhaseChange();
 
-    // A lid-closed or administrator step owns the busy text it set: a completion of an earlier
-    // step finds its token outdated and leaves both the text and the state alone.
-    quint64 beginLidOperation(const QString& busyText);
-    bool endLidOperation(quint64 token);
+    // A lid-closed or administrator step owns the busy text it set (LidSteps).
+    quint64 beginLidOperation(const QString& busyText) { return m_lidSteps.begin(busyText); }
+    bool endLidOperation(quint64 token) { return m_lidSteps.end(token); }
     QString rightsText() const;
 
     QString trimmedCustomText() const;
@@ -414,6 +414,7 @@ private:
     FingerprintSetting m_fingerprint;
     RunHistory m_runHistory;
     PresetLibrary m_presetLibrary;
+    LidSteps m_lidSteps;
 
     // Published, in the order the screens think of them.
     Settings m_settings;
@@ -427,7 +428,6 @@ private:
     std::optional<RunSpec> m_lastRunSpec;
     Phase m_phase = Phase::setup;
     QDateTime m_now;
-    std::optional<QString> m_busyMessage;
     GuardMode m_mode = GuardMode::timer;
     QDateTime m_startDate;
     QDateTime m_endDate;
@@ -467,7 +467,6 @@ private:
     bool m_sawExternalDisplay = false;
     int m_thermalSent = 0; // 0 normal, 1 warm, 2 hot
     bool m_thermalWatching = false;
-    quint64 m_lidOperation = 0;
     // --- Run loop and controls state ---
     quint64 m_finishCount = 0;     // tells the restore after one run from that after a later one
     bool m_finishQuitting = false; // the last finish happens because the application quits
