@@ -40,14 +40,23 @@ QDateTime nextFullHour(const QDateTime& now)
 AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
 
 AppModel::AppModel(Services services, QObject* parent)
-    : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_assertions(m_services.assertionService),
-      m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
+    : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_fingerprint(*m_services.touchID),
+      m_runHistory(*m_services.samples, [this] { return m_settings.historyLimit; }),
+      m_assertions(m_services.assertionService), m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
 {
     Q_ASSERT(m_services.alerts);
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;
-    m_touchIDSudo = m_services.touchID->isEnabled();
-    m_touchIDAvailability = m_services.touchID->availability();
+    connect(&m_lidSteps, &LidSteps::busyTextChanged, this, &AppModel::busyMessageChanged);
+    connect(&m_runHistory, &RunHistory::changed, this, &AppModel::historyChanged);
+    connect(&m_presetLibrary, &PresetLibrary::presetsChanged, this, &AppModel::presetsChanged);
+    connect(&m_presetLibrary, &PresetLibrary::saveErrorChanged, this, &AppModel::presetsSaveErrorChanged);
+    connect(&m_presetLibrary, &PresetLibrary::selectedChanged, this, &AppModel::selectedPresetIDChanged);
+    connect(&m_fingerprint, &FingerprintSetting::enabledChanged, this, &AppModel::touchIDSudoChanged);
+    connect(&m_fingerprint, &FingerprintSetting::targetChanged, this, &AppModel::touchIDTargetChanged);
+    connect(&m_fingerprint, &FingerprintSetting::workingChanged, this, &AppModel::touchIDWorkingChanged);
+    connect(&m_fingerprint, &FingerprintSetting::errorChanged, this, &AppModel::touchIDErrorChanged);
+    connect(&m_fingerprint, &FingerprintSetting::availabilityChanged, this, &AppModel::touchIDAvailabilityChanged);
     m_services.restoreLeftoverBrightness();
     m_settings = ConfigStore::load();
     m_choice = m_settings.lastChoice;
@@ -102,15 +111,8 @@ AppModel::Services AppModel::withSystemDefaults(Services s)
 // The stored presets and history. Stored copies of the old built-in starters go, once.
 void AppModel::load()
 {
-    if (const auto stored = PresetStore::load<UserPreset>(PresetStore::presetsFile())) {
-        m_presets = UserPreset::withoutOldStarters(*stored);
-        if (m_presets.size() != stored->size())
-            PresetStore::save(m_presets, PresetStore::presetsFile());
-    }
-    m_history = PresetStore::load<HistoryEntry>(PresetStore::historyFile()).value_or(QList<HistoryEntry>{});
-    // The file itself is trimmed by the next write, which merges what another instance still has.
-    if (m_history.size() > m_settings.historyLimit)
-        m_history.resize(std::max(0, m_settings.historyLimit));
+    m_presetLibrary.load();
+    m_runHistory.load();
     ConfigFiles::removeStaleTemporaries(Paths::configDir());
     ConfigFiles::removeStaleTemporaries(SampleStore::dir());
 }
@@ -172,7 +174,7 @@ void AppModel::setSettingsTab(SettingsTab tab)
 
 void AppModel::setSelectedPresetID(std::optional<QUuid> id)
 {
-    publish(m_selectedPresetID, id, &AppModel::selectedPresetIDChanged);
+    m_presetLibrary.setSelected(id);
 }
 
 void AppModel::setPhase(Phase phase)
@@ -191,18 +193,4 @@ void AppModel::callOnPhaseChange()
 {
     if (m_onPhaseChange)
         m_onPhaseChange();
-}
-
-quint64 AppModel::beginLidOperation(const QString& busyText)
-{
-    publish(m_busyMessage, std::optional(busyText), &AppModel::busyMessageChanged);
-    return ++m_lidOperation;
-}
-
-bool AppModel::endLidOperation(quint64 token)
-{
-    if (token != m_lidOperation)
-        return false;
-    publish(m_busyMessage, std::optional<QString>(), &AppModel::busyMessageChanged);
-    return true;
 }

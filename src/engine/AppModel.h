@@ -1,7 +1,11 @@
 #pragma once
 
 #include "engine/DisplayDimmer.h"
+#include "engine/FingerprintSetting.h"
+#include "engine/LidSteps.h"
 #include "engine/PowerAssertions.h"
+#include "engine/PresetLibrary.h"
+#include "engine/RunHistory.h"
 #include "engine/RunTimer.h"
 #include "model/AppEntry.h"
 #include "model/HistoryEntry.h"
@@ -150,21 +154,21 @@ public:
     QList<AppEntry> runningApps() const { return m_runningApps; }
     std::optional<qint32> watchPID() const { return m_watchPID; }
     bool lidGuard() const { return m_lidGuard; }
-    bool touchIDSudo() const { return m_touchIDSudo; }
-    std::optional<bool> touchIDTarget() const { return m_touchIDTarget; }
-    bool touchIDWorking() const { return m_touchIDWorking; }
-    std::optional<QString> touchIDError() const { return m_touchIDError; }
-    TouchIDSudo::Availability touchIDAvailability() const { return m_touchIDAvailability; }
-    QList<UserPreset> presets() const { return m_presets; }
+    bool touchIDSudo() const { return m_fingerprint.isEnabled(); }
+    std::optional<bool> touchIDTarget() const { return m_fingerprint.target(); }
+    bool touchIDWorking() const { return m_fingerprint.isWorking(); }
+    std::optional<QString> touchIDError() const { return m_fingerprint.error(); }
+    TouchIDSudo::Availability touchIDAvailability() const { return m_fingerprint.availability(); }
+    QList<UserPreset> presets() const { return m_presetLibrary.presets(); }
     // Why the last write of the presets file failed; none once a write succeeds.
-    std::optional<QString> presetsSaveError() const { return m_presetsSaveError; }
-    QList<HistoryEntry> history() const { return m_history; }
+    std::optional<QString> presetsSaveError() const { return m_presetLibrary.saveError(); }
+    QList<HistoryEntry> history() const { return m_runHistory.entries(); }
     SettingsTab settingsTab() const { return m_settingsTab; }
-    std::optional<QUuid> selectedPresetID() const { return m_selectedPresetID; }
+    std::optional<QUuid> selectedPresetID() const { return m_presetLibrary.selected(); }
     std::optional<RunSpec> lastRunSpec() const { return m_lastRunSpec; }
     Phase phase() const { return m_phase; }
     QDateTime now() const { return m_now; }
-    std::optional<QString> busyMessage() const { return m_busyMessage; }
+    std::optional<QString> busyMessage() const { return m_lidSteps.busyText(); }
     GuardMode mode() const { return m_mode; }
     QDateTime startDate() const { return m_startDate; }
     QDateTime endDate() const { return m_endDate; }
@@ -196,7 +200,7 @@ public:
     void setSelectedPresetID(std::optional<QUuid> id);
 
     // While busy, the start, lid-closed and fingerprint operations do nothing.
-    bool isBusy() const { return m_busyMessage.has_value(); }
+    bool isBusy() const { return m_lidSteps.isBusy(); }
 
     // The shell's callbacks, set once at launch and always called on the main thread.
     void setOnTick(std::function<void()> onTick) { m_onTick = std::move(onTick); }
@@ -237,7 +241,7 @@ public:
     bool lidGuardStarted() const { return m_lidStarted || m_lidArmed; }
     bool confirmsWithTouchID() const;
     void snapshotSetLidStarted(bool on);
-    bool touchIDBlocked() const { return m_touchIDAvailability.kind == TouchIDSudo::Availability::Kind::unavailable; }
+    bool touchIDBlocked() const { return m_fingerprint.isBlocked(); }
     void refreshTouchIDAvailability();
     void refreshTouchIDSudo();
     void setTouchIDSudo(bool on);
@@ -358,10 +362,9 @@ private:
     void callOnTick();
     void callOnPhaseChange();
 
-    // A lid-closed or administrator step owns the busy text it set: a completion of an earlier
-    // step finds its token outdated and leaves both the text and the state alone.
-    quint64 beginLidOperation(const QString& busyText);
-    bool endLidOperation(quint64 token);
+    // A lid-closed or administrator step owns the busy text it set (LidSteps).
+    quint64 beginLidOperation(const QString& busyText) { return m_lidSteps.begin(busyText); }
+    bool endLidOperation(quint64 token) { return m_lidSteps.end(token); }
     QString rightsText() const;
 
     QString trimmedCustomText() const;
@@ -380,11 +383,6 @@ private:
     void begin(const Resolved& resolved, bool lid);
     void resetRunState(const Resolved& resolved, bool lid);
     void writeLock();
-
-    void setHistory(const QList<HistoryEntry>& history);
-    // The entry of this instance's run while it has no length; another instance's may stand first.
-    HistoryEntry* openEntry(QList<HistoryEntry>& history) const;
-    void pruneSamples(const QSet<QUuid>& keep);
 
     void tickOnce();
     void checkIdle();
@@ -413,6 +411,10 @@ private:
     LidThermalLog& closedLog() const { return *m_services.closedLog; }
 
     Services m_services;
+    FingerprintSetting m_fingerprint;
+    RunHistory m_runHistory;
+    PresetLibrary m_presetLibrary;
+    LidSteps m_lidSteps;
 
     // Published, in the order the screens think of them.
     Settings m_settings;
@@ -422,21 +424,10 @@ private:
     QList<AppEntry> m_runningApps;
     std::optional<qint32> m_watchPID;
     bool m_lidGuard = false;
-    bool m_touchIDSudo = false;
-    std::optional<bool> m_touchIDTarget;
-    bool m_touchIDWorking = false;
-    std::optional<QString> m_touchIDError;
-    TouchIDSudo::Availability m_touchIDAvailability;
-    QList<UserPreset> m_presets;
-    std::optional<QString> m_presetsSaveError;
-    QList<HistoryEntry> m_history;
-    std::optional<QUuid> m_openEntryID;
     SettingsTab m_settingsTab = SettingsTab::general;
-    std::optional<QUuid> m_selectedPresetID;
     std::optional<RunSpec> m_lastRunSpec;
     Phase m_phase = Phase::setup;
     QDateTime m_now;
-    std::optional<QString> m_busyMessage;
     GuardMode m_mode = GuardMode::timer;
     QDateTime m_startDate;
     QDateTime m_endDate;
@@ -476,7 +467,6 @@ private:
     bool m_sawExternalDisplay = false;
     int m_thermalSent = 0; // 0 normal, 1 warm, 2 hot
     bool m_thermalWatching = false;
-    quint64 m_lidOperation = 0;
     // --- Run loop and controls state ---
     quint64 m_finishCount = 0;     // tells the restore after one run from that after a later one
     bool m_finishQuitting = false; // the last finish happens because the application quits
@@ -489,14 +479,12 @@ private:
     void startWhileRunning();
     void lidStartedWhileRunning(quint64 token, const AdminResult& result);
     void leftoverLidRestored(quint64 token, const AdminResult& result);
-    void touchIDApplied(bool target, const AdminResult& result);
     void applyLid(bool lid);
     std::optional<QString> applyKind(const RunSpec& spec);
     void applyUntil(const RunSpec& spec);
     std::optional<QString> applyWatch(const RunSpec& spec);
     std::optional<qint32> runningPidOf(const QString& bundleId) const;
     RunSpec defaultPresetSpec() const;
-    void savePresets();
     std::function<void()> m_onShowSettings;
     // --- end of lid-closed, fingerprint and preset helpers ---
 };

@@ -2,24 +2,7 @@
 
 #include "model/DurationOption.h"
 #include "model/DurationParser.h"
-#include "model/PresetStore.h"
 #include "model/RawValue.h"
-#include "services/SampleRecorder.h"
-#include "services/SampleStore.h"
-
-#include <algorithm>
-
-namespace {
-
-QSet<QUuid> idsOf(const QList<HistoryEntry>& history)
-{
-    QSet<QUuid> ids;
-    for (const HistoryEntry& entry : history)
-        ids.insert(entry.id);
-    return ids;
-}
-
-} // namespace
 
 std::optional<RunSpec> AppModel::currentSpec() const
 {
@@ -62,82 +45,27 @@ std::optional<RunSpec> AppModel::currentSpec() const
     return spec;
 }
 
-// Another instance may have written the file meanwhile: what is written, and shown, is the merge.
-void AppModel::setHistory(const QList<HistoryEntry>& history)
-{
-    const QList<HistoryEntry> written =
-        PresetStore::saveHistory(m_history, history, m_settings.historyLimit, PresetStore::historyFile());
-    publish(m_history, written, &AppModel::historyChanged);
-}
-
-HistoryEntry* AppModel::openEntry(QList<HistoryEntry>& history) const
-{
-    if (!m_openEntryID)
-        return nullptr;
-    const auto it =
-        std::find_if(history.begin(), history.end(), [this](const HistoryEntry& e) { return e.id == *m_openEntryID; });
-    return it == history.end() || it->guardedSeconds ? nullptr : &*it;
-}
-
-// A kept-aside history may still name runs: their sample files stay.
-void AppModel::pruneSamples(const QSet<QUuid>& keep)
-{
-    SampleStore::prune(keep | PresetStore::idsInKeptCopies(PresetStore::historyFile()));
-}
-
 void AppModel::recordStart(const RunSpec& spec)
 {
-    HistoryEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.startedAt = currentTime();
-    entry.spec = spec;
-    QList<HistoryEntry> history = m_history;
-    history.prepend(entry);
-    if (history.size() > m_settings.historyLimit)
-        history.resize(std::max(0, m_settings.historyLimit));
-    m_openEntryID = entry.id;
-    setHistory(history);
-    samples().begin(entry.id);
-    pruneSamples(idsOf(m_history));
+    m_runHistory.recordStart(spec, currentTime());
 }
 
 void AppModel::recordClosed(const ClosedSummary& summary)
 {
-    QList<HistoryEntry> history = m_history;
-    HistoryEntry* entry = openEntry(history);
-    if (!entry)
-        return;
-    entry->closedSeconds = entry->closedSeconds.value_or(0) + summary.seconds;
-    if (const auto chip = summary.max.chip)
-        entry->closedMaxChip = std::max(entry->closedMaxChip.value_or(*chip), *chip);
-    setHistory(history);
+    m_runHistory.recordClosed(summary);
 }
 
 void AppModel::recordFinish(qint64 seconds, FinishReason reason)
 {
-    QList<HistoryEntry> history = m_history;
-    HistoryEntry* entry = openEntry(history);
-    if (!entry)
-        return;
-    entry->guardedSeconds = seconds;
-    entry->reason = rawValue(reason);
-    m_openEntryID.reset();
-    setHistory(history);
+    m_runHistory.recordFinish(seconds, reason);
 }
 
 void AppModel::clearHistory()
 {
-    setHistory({});
-    QSet<QUuid> keep;
-    if (const auto recording = samples().runID())
-        keep.insert(*recording);
-    pruneSamples(keep);
+    m_runHistory.clear();
 }
 
 void AppModel::trimHistory()
 {
-    if (m_history.size() <= m_settings.historyLimit)
-        return;
-    setHistory(m_history.first(std::max(0, m_settings.historyLimit)));
-    pruneSamples(idsOf(m_history));
+    m_runHistory.trim();
 }

@@ -2,7 +2,6 @@
 
 #include "engine/LidControl.h"
 #include "engine/RunAlerts.h"
-#include "engine/TouchIDControl.h"
 #include "model/Edition.h"
 #include "model/L.h"
 #include "platform/SystemLog.h"
@@ -10,10 +9,9 @@
 #include "services/SystemWatch.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 // The lid-closed switches of the setup and running screens, the restore of a setting left behind by
-// an earlier launch, and the fingerprint setting of sudo.
+// an earlier launch; the fingerprint setting of sudo forwards to FingerprintSetting.
 
 namespace {
 
@@ -26,12 +24,12 @@ QString restoringText()
 
 bool AppModel::confirmsWithTouchID() const
 {
-    return m_touchIDSudo && m_services.touchID->availability().kind == TouchIDSudo::Availability::Kind::available;
+    return m_fingerprint.confirms();
 }
 
 void AppModel::refreshTouchIDAvailability()
 {
-    publish(m_touchIDAvailability, m_services.touchID->availability(), &AppModel::touchIDAvailabilityChanged);
+    m_fingerprint.refreshAvailability();
 }
 
 void AppModel::setLidGuard(bool on)
@@ -210,66 +208,22 @@ void AppModel::snapshotSetLidStarted(bool on)
 
 void AppModel::refreshTouchIDSudo()
 {
-    publish(m_touchIDSudo, m_services.touchID->isEnabled(), &AppModel::touchIDSudoChanged);
-    refreshTouchIDAvailability();
+    m_fingerprint.refresh();
 }
 
-// Opens the password sheet, which stays while a target is set.
 void AppModel::setTouchIDSudo(bool on)
 {
-    if (isBusy() || m_touchIDWorking || on == m_touchIDSudo)
+    if (isBusy())
         return;
-    publish(m_touchIDError, std::optional<QString>(), &AppModel::touchIDErrorChanged);
-    publish(m_touchIDTarget, std::optional(on), &AppModel::touchIDTargetChanged);
+    m_fingerprint.request(on);
 }
 
 void AppModel::cancelTouchIDSudo()
 {
-    if (m_touchIDWorking)
-        return;
-    publish(m_touchIDTarget, std::optional<bool>(), &AppModel::touchIDTargetChanged);
-    publish(m_touchIDError, std::optional<QString>(), &AppModel::touchIDErrorChanged);
+    m_fingerprint.cancel();
 }
 
-// sudo blocks, so it runs on the thread pool; only the result comes back to the main thread.
 void AppModel::applyTouchIDSudo(const QString& password)
 {
-    if (!m_touchIDTarget || m_touchIDWorking || password.isEmpty())
-        return;
-    publish(m_touchIDWorking, true, &AppModel::touchIDWorkingChanged);
-    publish(m_touchIDError, std::optional<QString>(), &AppModel::touchIDErrorChanged);
-    const bool target = *m_touchIDTarget;
-    std::function<void(AdminResult)> done = [self = QPointer(this), target](AdminResult result) {
-        if (self)
-            self->touchIDApplied(target, result);
-    };
-    TouchIDControl* control = m_services.touchID;
-    QThreadPool::globalInstance()->start([control, target, password, done = std::move(done)] {
-        const AdminResult result = control->apply(target, password);
-        onMain([done, result] { done(result); });
-    });
-}
-
-void AppModel::touchIDApplied(bool target, const AdminResult& result)
-{
-    publish(m_touchIDWorking, false, &AppModel::touchIDWorkingChanged);
-    publish(m_touchIDSudo, m_services.touchID->isEnabled(), &AppModel::touchIDSudoChanged);
-    refreshTouchIDAvailability();
-    switch (result.kind) {
-    case AdminResult::Kind::cancelled:
-        return; // the sheet stays open
-    case AdminResult::Kind::failed:
-        publish(m_touchIDError, std::optional(result.text), &AppModel::touchIDErrorChanged);
-        return;
-    case AdminResult::Kind::ok:
-        if (m_touchIDSudo == target) {
-            publish(m_touchIDTarget, std::optional<bool>(), &AppModel::touchIDTargetChanged);
-            return;
-        }
-        publish(m_touchIDError,
-                std::optional(L(QStringLiteral("書き込みは終わりましたが、設定が変わっていません（%@）"),
-                                TouchIDSudo::target().file)),
-                &AppModel::touchIDErrorChanged);
-        return;
-    }
+    m_fingerprint.apply(password);
 }

@@ -1,6 +1,5 @@
 #include "engine/AppModel.h"
 
-#include "engine/PresetCommand.h"
 #include "engine/RunAlerts.h"
 #include "model/DurationOption.h"
 #include "model/Edition.h"
@@ -8,20 +7,12 @@
 #include "model/L.h"
 #include "model/RawValue.h"
 
-#include <QUndoStack>
-
 #include <algorithm>
 
 // Stored specs back into the setup state, and the preset list with undo. After launch these are the
 // only writers of the presets file.
 
 namespace {
-
-qsizetype indexOfPreset(const QList<UserPreset>& presets, const QUuid& id)
-{
-    const auto it = std::find_if(presets.cbegin(), presets.cend(), [&](const UserPreset& p) { return p.id == id; });
-    return it == presets.cend() ? -1 : it - presets.cbegin();
-}
 
 const QString presetIcon = QStringLiteral("coffee");
 
@@ -132,22 +123,14 @@ void AppModel::start(const RunSpec& spec)
     start();
 }
 
-// With a stack the change goes through a command, whose first redo comes back here without one.
 void AppModel::setPresets(const QList<UserPreset>& list, QUndoStack* undo, const QString& actionName)
 {
-    if (undo) {
-        undo->push(new PresetCommand(this, m_presets, list, actionName));
-        return;
-    }
-    publish(m_presets, list, &AppModel::presetsChanged);
-    savePresets();
+    m_presetLibrary.set(list, undo, actionName);
 }
 
 QUuid AppModel::addPreset(const QString& name, const QString& icon, const RunSpec& spec, QUndoStack* undo)
 {
-    const UserPreset preset{QUuid::createUuid(), name, icon, spec};
-    setPresets(QList<UserPreset>{preset} + m_presets, undo, L(QStringLiteral("プリセットの追加")));
-    return preset.id;
+    return m_presetLibrary.add(name, icon, spec, undo);
 }
 
 void AppModel::newPreset(QUndoStack* undo)
@@ -175,73 +158,33 @@ void AppModel::openPresetEditor(std::optional<QUuid> id)
     setSettingsTab(SettingsTab::presets);
     if (id)
         setSelectedPresetID(id);
-    else if (!m_selectedPresetID && !m_presets.isEmpty())
-        setSelectedPresetID(m_presets.first().id);
+    else if (!selectedPresetID() && !presets().isEmpty())
+        setSelectedPresetID(presets().first().id);
     if (m_onShowSettings)
         m_onShowSettings();
 }
 
 void AppModel::updatePreset(const UserPreset& preset, QUndoStack* undo, const QString& actionName)
 {
-    const qsizetype at = indexOfPreset(m_presets, preset.id);
-    if (at < 0)
-        return;
-    QList<UserPreset> list = m_presets;
-    list[at] = preset;
-    setPresets(list, undo, actionName);
+    m_presetLibrary.update(preset, undo, actionName);
 }
 
 void AppModel::duplicatePreset(const UserPreset& preset, QUndoStack* undo)
 {
-    const qsizetype at = indexOfPreset(m_presets, preset.id);
-    if (at < 0)
-        return;
-    const UserPreset& original = m_presets[at];
-    const QString name = original.name.isEmpty() ? QString() : original.name + L(QStringLiteral(" のコピー"));
-    const UserPreset copy{QUuid::createUuid(), name, original.icon, original.spec};
-    QList<UserPreset> list = m_presets;
-    list.insert(at + 1, copy);
-    setPresets(list, undo, L(QStringLiteral("プリセットの複製")));
-    setSelectedPresetID(copy.id);
+    m_presetLibrary.duplicate(preset, undo);
 }
 
 void AppModel::deletePreset(const UserPreset& preset, QUndoStack* undo)
 {
-    const qsizetype at = indexOfPreset(m_presets, preset.id);
-    if (at < 0)
-        return;
-    QList<UserPreset> list = m_presets;
-    list.removeIf([&](const UserPreset& p) { return p.id == preset.id; });
-    setPresets(list, undo, L(QStringLiteral("プリセットの削除")));
-    if (m_selectedPresetID != preset.id)
-        return;
-    if (m_presets.isEmpty())
-        setSelectedPresetID(std::nullopt);
-    else
-        setSelectedPresetID(m_presets[std::min(at, m_presets.size() - 1)].id);
+    m_presetLibrary.remove(preset, undo);
 }
 
-// Moving up lands right before the target, moving down right after it.
 void AppModel::movePreset(const QUuid& id, const QUuid& target, QUndoStack* undo)
 {
-    const qsizetype from = indexOfPreset(m_presets, id);
-    const qsizetype to = indexOfPreset(m_presets, target);
-    if (id == target || from < 0 || to < 0)
-        return;
-    QList<UserPreset> list = m_presets;
-    const UserPreset moved = list.takeAt(from);
-    list.insert(to, moved);
-    setPresets(list, undo, L(QStringLiteral("プリセットの並べ替え")));
+    m_presetLibrary.move(id, target, undo);
 }
 
-// An offset of 0 would change nothing and leave an empty step on the undo stack.
 void AppModel::movePreset(const QUuid& id, int offset, QUndoStack* undo)
 {
-    const qsizetype from = indexOfPreset(m_presets, id);
-    const qsizetype to = from + offset;
-    if (from < 0 || offset == 0 || to < 0 || to >= m_presets.size())
-        return;
-    QList<UserPreset> list = m_presets;
-    list.swapItemsAt(from, to);
-    setPresets(list, undo, L(QStringLiteral("プリセットの並べ替え")));
+    m_presetLibrary.move(id, offset, undo);
 }

@@ -32,8 +32,8 @@ void AppModel::snapshotSetFinished(const SnapshotFinished& finished)
 
 void AppModel::snapshotSetRecords(const QList<UserPreset>& presets, const QList<HistoryEntry>& history)
 {
-    publish(m_presets, presets, &AppModel::presetsChanged);
-    publish(m_history, history, &AppModel::historyChanged);
+    m_presetLibrary.snapshotSet(presets);
+    m_runHistory.snapshotSet(history);
 }
 
 void AppModel::snapshotSetRunConditions(const RunConditions& conditions)
@@ -43,7 +43,5 @@ void AppModel::snapshotSetRunConditions(const RunConditions& conditions)
 
 void AppModel::snapshotSetTouchID(std::optional<bool> target, bool working, const std::optional<QString>& error)
 {
-    publish(m_touchIDTarget, target, &AppModel::touchIDTargetChanged);
-    publish(m_touchIDWorking, working, &AppModel::touchIDWorkingChanged);
-    publish(m_touchIDError, error, &AppModel::touchIDErrorChanged);
+    m_fingerprint.snapshotSet(target, working, error);
 }

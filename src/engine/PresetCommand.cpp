@@ -1,6 +1,6 @@
 #include "engine/PresetCommand.h"
 
-#include "engine/AppModel.h"
+#include "engine/PresetLibrary.h"
 
 #include <QHash>
 #include <QSet>
@@ -78,27 +78,28 @@ qsizetype placeAfterNeighbour(const QList<UserPreset>& current, const QList<User
 
 } // namespace
 
-PresetCommand::PresetCommand(AppModel* model, QList<UserPreset> before, QList<UserPreset> after, const QString& text)
-    : QUndoCommand(text), m_model(model), m_before(std::move(before)), m_after(std::move(after))
+PresetCommand::PresetCommand(PresetLibrary* library, QList<UserPreset> before, QList<UserPreset> after,
+                             const QString& text)
+    : QUndoCommand(text), m_library(library), m_before(std::move(before)), m_after(std::move(after))
 {
 }
 
 void PresetCommand::redo()
 {
-    if (!m_model)
+    if (!m_library)
         return;
     if (!m_done) {
         m_done = true;
-        m_model->setPresets(m_after, nullptr, text());
+        m_library->set(m_after, nullptr, text());
         return;
     }
-    m_model->setPresets(carry(m_model->presets(), m_before, m_after), nullptr, text());
+    m_library->set(carry(m_library->presets(), m_before, m_after), nullptr, text());
 }
 
 void PresetCommand::undo()
 {
-    if (m_model)
-        m_model->setPresets(carry(m_model->presets(), m_after, m_before), nullptr, text());
+    if (m_library)
+        m_library->set(carry(m_library->presets(), m_after, m_before), nullptr, text());
 }
 
 QList<UserPreset> PresetCommand::carry(QList<UserPreset> current, const QList<UserPreset>& before,

@@ -6,14 +6,14 @@
 #include <QPointer>
 #include <QUndoCommand>
 
-class AppModel;
+class PresetLibrary;
 
 // One change of the preset list on an undo stack. Undo and redo carry the change preset by preset
 // onto the list as it is then, so presets changed in between (through another window's stack, or
 // without one) keep those changes.
 class PresetCommand : public QUndoCommand {
 public:
-    PresetCommand(AppModel* model, QList<UserPreset> before, QList<UserPreset> after, const QString& text);
+    PresetCommand(PresetLibrary* library, QList<UserPreset> before, QList<UserPreset> after, const QString& text);
 
     void undo() override;
     void redo() override;
@@ -25,7 +25,7 @@ public:
                                    const QList<UserPreset>& after);
 
 private:
-    QPointer<AppModel> m_model;
+    QPointer<PresetLibrary> m_library;
     QList<UserPreset> m_before;
     QList<UserPreset> m_after;
     bool m_done = false; // the first redo, when the stack takes the command, has nothing to carry

@@ -1,0 +1,123 @@
+#include "engine/RunHistory.h"
+
+#include "model/PresetStore.h"
+#include "model/RawValue.h"
+#include "services/SampleRecorder.h"
+#include "services/SampleStore.h"
+
+#include <algorithm>
+
+namespace {
+
+QSet<QUuid> idsOf(const QList<HistoryEntry>& history)
+{
+    QSet<QUuid> ids;
+    for (const HistoryEntry& entry : history)
+        ids.insert(entry.id);
+    return ids;
+}
+
+} // namespace
+
+RunHistory::RunHistory(SampleRecorder& samples, std::function<int()> limit, QObject* parent)
+    : QObject(parent), m_samples(samples), m_limit(std::move(limit))
+{
+}
+
+void RunHistory::load()
+{
+    m_entries = PresetStore::load<HistoryEntry>(PresetStore::historyFile()).value_or(QList<HistoryEntry>{});
+    if (m_entries.size() > m_limit())
+        m_entries.resize(std::max(0, m_limit()));
+}
+
+void RunHistory::publish(const QList<HistoryEntry>& entries)
+{
+    if (entries == m_entries)
+        return;
+    m_entries = entries;
+    Q_EMIT changed();
+}
+
+// Another instance may have written the file meanwhile: what is written, and shown, is the merge.
+void RunHistory::set(const QList<HistoryEntry>& entries)
+{
+    publish(PresetStore::saveHistory(m_entries, entries, m_limit(), PresetStore::historyFile()));
+}
+
+HistoryEntry* RunHistory::openEntry(QList<HistoryEntry>& entries) const
+{
+    if (!m_openEntryID)
+        return nullptr;
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [this](const HistoryEntry& e) { return e.id == *m_openEntryID; });
+    return it == entries.end() || it->guardedSeconds ? nullptr : &*it;
+}
+
+// A kept-aside history may still name runs: their sample files stay.
+void RunHistory::pruneSamples(const QSet<QUuid>& keep)
+{
+    SampleStore::prune(keep | PresetStore::idsInKeptCopies(PresetStore::historyFile()));
+}
+
+void RunHistory::recordStart(const RunSpec& spec, const QDateTime& startedAt)
+{
+    HistoryEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.startedAt = startedAt;
+    entry.spec = spec;
+    QList<HistoryEntry> entries = m_entries;
+    entries.prepend(entry);
+    if (entries.size() > m_limit())
+        entries.resize(std::max(0, m_limit()));
+    m_openEntryID = entry.id;
+    set(entries);
+    m_samples.begin(entry.id);
+    pruneSamples(idsOf(m_entries));
+}
+
+void RunHistory::recordClosed(const ClosedSummary& summary)
+{
+    QList<HistoryEntry> entries = m_entries;
+    HistoryEntry* entry = openEntry(entries);
+    if (!entry)
+        return;
+    entry->closedSeconds = entry->closedSeconds.value_or(0) + summary.seconds;
+    if (const auto chip = summary.max.chip)
+        entry->closedMaxChip = std::max(entry->closedMaxChip.value_or(*chip), *chip);
+    set(entries);
+}
+
+void RunHistory::recordFinish(qint64 seconds, FinishReason reason)
+{
+    QList<HistoryEntry> entries = m_entries;
+    HistoryEntry* entry = openEntry(entries);
+    if (!entry)
+        return;
+    entry->guardedSeconds = seconds;
+    entry->reason = rawValue(reason);
+    m_openEntryID.reset();
+    set(entries);
+}
+
+void RunHistory::clear()
+{
+    set({});
+    QSet<QUuid> keep;
+    if (const auto recording = m_samples.runID())
+        keep.insert(*recording);
+    pruneSamples(keep);
+}
+
+void RunHistory::trim()
+{
+    if (m_entries.size() <= m_limit())
+        return;
+    set(m_entries.first(std::max(0, m_limit())));
+    pruneSamples(idsOf(m_entries));
+}
+
+void RunHistory::snapshotSet(const QList<HistoryEntry>& entries)
+{
+    publish(entries);
+}

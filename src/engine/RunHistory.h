@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/HistoryEntry.h"
+#include "model/RunSpec.h"
+#include "model/RunState.h"
+#include "services/ClosedSummary.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class SampleRecorder;
+
+// The history of runs, newest first, at most `limit` entries: the entry of this instance's run is
+// opened as it begins and completed as it ends. Every change is written at once, merged with what
+// another instance wrote meanwhile; sample files of runs no longer listed are removed.
+class RunHistory : public QObject {
+    Q_OBJECT
+
+public:
+    RunHistory(SampleRecorder& samples, std::function<int()> limit, QObject* parent = nullptr);
+
+    const QList<HistoryEntry>& entries() const { return m_entries; }
+
+    // The stored history, cut to the limit in memory; the file is cut by the next write.
+    void load();
+    void recordStart(const RunSpec& spec, const QDateTime& startedAt);
+    void recordClosed(const ClosedSummary& summary);
+    void recordFinish(qint64 seconds, FinishReason reason);
+    void clear();
+    // After the limit was lowered.
+    void trim();
+
+    // Only the snapshot mode sets the entries directly.
+    void snapshotSet(const QList<HistoryEntry>& entries);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void set(const QList<HistoryEntry>& entries);
+    void publish(const QList<HistoryEntry>& entries);
+    // The entry of this instance's run while it has no length; another instance's may stand first.
+    HistoryEntry* openEntry(QList<HistoryEntry>& entries) const;
+    void pruneSamples(const QSet<QUuid>& keep);
+
+    SampleRecorder& m_samples;
+    std::function<int()> m_limit;
+    QList<HistoryEntry> m_entries;
+    std::optional<QUuid> m_openEntryID;
+};
