@@ -19,6 +19,8 @@ set -euo pipefail
 work=$1 app=$2 repeat=$3
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
 export QT_QPA_PLATFORM=offscreen TAVREL_TEST_NO_ADMIN=1 TAVREL_TEST_CONFIG_DIR=$work/config
+# The update check asks a closed port on this machine, never the website.
+export TAVREL_TEST_UPDATE_URL=http://127.0.0.1:9/version.json
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 anon_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$1/status"; }

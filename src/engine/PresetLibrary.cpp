@@ -103,13 +103,15 @@ void PresetLibrary::duplicate(const UserPreset& preset, QUndoStack* undo)
 
 void PresetLibrary::remove(const UserPreset& preset, QUndoStack* undo)
 {
-    const qsizetype at = indexOfPreset(m_presets, preset.id);
+    // The preset may be an element of the list that is about to be replaced.
+    const QUuid id = preset.id;
+    const qsizetype at = indexOfPreset(m_presets, id);
     if (at < 0)
         return;
     QList<UserPreset> list = m_presets;
-    list.removeIf([&](const UserPreset& p) { return p.id == preset.id; });
+    list.removeIf([&](const UserPreset& p) { return p.id == id; });
     set(list, undo, L(QStringLiteral("プリセットの削除")));
-    if (m_selected != preset.id)
+    if (m_selected != id)
         return;
     if (m_presets.isEmpty())
         setSelected(std::nullopt);
