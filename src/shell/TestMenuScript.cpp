@@ -28,6 +28,8 @@ constexpr std::array actionNames{
 
 // Besides the menu: the window closed to the tray, so that a measurement sees the window hidden.
 const QLatin1String closeToTrayName("closeToTray");
+// Waits for the update check's answer and prints what it shows.
+const QLatin1String updatesName("updates");
 
 std::optional<MenuAction> actionNamed(const QString& name)
 {
@@ -83,7 +85,7 @@ std::optional<TestMenuScript::Step> parseStep(const QString& word)
     const QStringList parts = word.trimmed().split(QLatin1Char(':'));
     if (parts.size() > 2)
         return std::nullopt;
-    if (parts.size() == 1 && parts.first() == QStringLiteral("updates"))
+    if (parts.size() == 1 && parts.first() == updatesName)
         return TestMenuScript::Step{MenuAction::none, 0, parts.first()};
     const std::optional<MenuAction> action = actionNamed(parts.first());
     if (!action)
@@ -143,7 +145,7 @@ void TestMenuScript::next()
 {
     if (m_steps.isEmpty())
         return;
-    if (m_steps.first().action == MenuAction::none) {
+    if (m_steps.first().name == updatesName) {
         if (reportUpdates(m_menu))
             m_steps.removeFirst();
         QTimer::singleShot(stepDelayMs, this, &TestMenuScript::next);

@@ -146,6 +146,16 @@ TEST_F(AppStartTest, WithoutARunASignalEndsAtOnce)
     EXPECT_TRUE(lastReason().isEmpty());
 }
 
+// Closing to the tray is a step of its own: it waits for no update check and opens no window.
+TEST_F(AppStartTest, ClosingToTheTrayIsNotTheUpdatesStep)
+{
+    start(QStringLiteral("startDuration:0,closeToTray"));
+    ASSERT_TRUE(printed("test menu: closeToTray phase=running")) << output().constData();
+    EXPECT_FALSE(output().contains("test menu: updates")) << output().constData();
+    ASSERT_EQ(::kill(static_cast<pid_t>(m_app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(ended());
+}
+
 TEST_F(AppStartTest, ANewerVersionShowsInTheStatusMenuAndTheSettings)
 {
     LoopbackServer site;
