@@ -40,7 +40,9 @@ void SetupFooter::setClockForTesting(std::function<QDateTime()> clock)
     clockOverride() = std::move(clock);
 }
 
-SetupFooter::SetupFooter(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+SetupFooter::SetupFooter(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_shown(
+                                           *this, [this] { followClock(true); }, [this] { followClock(false); })
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -53,9 +55,9 @@ SetupFooter::SetupFooter(AppModel& model, QWidget* parent) : QWidget(parent), m_
                          &AppModel::watchPIDChanged, &AppModel::runningAppsChanged, &AppModel::settingsChanged,
                          &AppModel::busyMessageChanged, &AppModel::lidGuardChanged, &AppModel::phaseChanged})
         connect(&m_model, changed, this, &SetupFooter::refresh);
+    // The summary follows the clock only while somebody can read it.
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &SetupFooter::refresh);
-    m_timer.start();
     refresh();
 }
 
@@ -121,6 +123,17 @@ void SetupFooter::refresh()
     m_detail->setText(m_model.busyMessage().value_or(summary.detail));
     m_busy->setVisible(m_model.isBusy());
     m_start->setEnabled(summary.valid && !m_model.isBusy());
+}
+
+void SetupFooter::followClock(bool on)
+{
+    if (!on) {
+        m_timer.stop();
+        return;
+    }
+    // Shown again, the summary is current at once.
+    refresh();
+    m_timer.start();
 }
 
 void SetupFooter::paintEvent(QPaintEvent*)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ShownWatch.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QTimer>
@@ -13,7 +15,7 @@ class BusyIndicator;
 class TextLabel;
 
 // The setup screen's footer: the quick starts above a bar that says what the start button would
-// start, worked out afresh every second and on every change of the model, and the start button
+// start, worked out afresh every second while it is shown and on every change of the model, and the start button
 // itself (the window's Return key).
 class SetupFooter : public QWidget {
     Q_OBJECT
@@ -39,6 +41,7 @@ protected:
 private:
     QWidget* makeQuickStartRow();
     QWidget* makeStartBar();
+    void followClock(bool on);
 
     AppModel& m_model;
     TextLabel* m_quickLabel = nullptr;
@@ -48,4 +51,5 @@ private:
     BusyIndicator* m_busy = nullptr;
     ActionButton* m_start = nullptr;
     QTimer m_timer;
+    ShownWatch m_shown; // after the timer it starts and stops
 };

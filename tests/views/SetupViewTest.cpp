@@ -479,6 +479,14 @@ TEST_F(SetupViewTest, FooterEndTimeMovesWithTheClock)
     m_time = at(12, 1, 0, 100);
     ASSERT_TRUE(
         TestEnv::waitUntil([&] { return footer().detail()->text() == QStringLiteral("終了予定 13:01"); }, 3000));
+
+    // Hidden, it does not follow the clock; shown again, it is current at once.
+    view().hide();
+    m_time = at(12, 2, 0, 100);
+    QTest::qWait(1500);
+    EXPECT_EQ(footer().detail()->text(), QStringLiteral("終了予定 13:01"));
+    view().show();
+    EXPECT_EQ(footer().detail()->text(), QStringLiteral("終了予定 13:02"));
 }
 
 TEST_F(SetupViewTest, StartAndQuickStartsBeginRuns)
