@@ -42,11 +42,16 @@ AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
 AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_fingerprint(*m_services.touchID),
       m_runHistory(*m_services.samples, [this] { return m_settings.historyLimit; }),
-      m_assertions(m_services.assertionService), m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
+      m_assertions(m_services.assertionService), m_dimmer(std::move(m_services.dimmer)),
+      m_run(*m_services.timers, currentTime()),
+      m_conditions({*m_services.watch, *m_services.thermal, *m_services.notices, m_assertions, *m_dimmer, m_settings,
+                    m_services.counters, m_services.processEnded}),
+      m_countdown({*m_services.timers, m_settings, m_services.run, m_services.pmsetPath, m_services.endActionHeld})
 {
     Q_ASSERT(m_services.alerts);
-    const QDateTime created = currentTime();
-    m_now = m_startDate = m_endDate = m_pauseStarted = created;
+    const QDateTime created = m_run.startDate();
+    m_now = created;
+    connectRunParts();
     connect(&m_lidSteps, &LidSteps::busyTextChanged, this, &AppModel::busyMessageChanged);
     connect(&m_runHistory, &RunHistory::changed, this, &AppModel::historyChanged);
     connect(&m_presetLibrary, &PresetLibrary::presetsChanged, this, &AppModel::presetsChanged);
@@ -67,6 +72,28 @@ AppModel::AppModel(Services services, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
+
+// The parts' changes are the front's published changes, in the order the parts make them.
+void AppModel::connectRunParts()
+{
+    connect(&m_run, &ActiveRun::secondPassed, this, &AppModel::tickOnce);
+    connect(&m_run, &ActiveRun::modeChanged, this, &AppModel::modeChanged);
+    connect(&m_run, &ActiveRun::startDateChanged, this, &AppModel::startDateChanged);
+    connect(&m_run, &ActiveRun::endDateChanged, this, &AppModel::endDateChanged);
+    connect(&m_run, &ActiveRun::totalChanged, this, &AppModel::totalChanged);
+    connect(&m_run, &ActiveRun::pausedChanged, this, &AppModel::pausedChanged);
+    connect(&m_run, &ActiveRun::pauseStartedChanged, this, &AppModel::pauseStartedChanged);
+    connect(&m_run, &ActiveRun::labelChanged, this, &AppModel::runLabelChanged);
+    connect(&m_run, &ActiveRun::watchIconChanged, this, &AppModel::watchIconChanged);
+    connect(&m_run, &ActiveRun::guardedSecondsChanged, this, &AppModel::guardedSecondsChanged);
+    connect(&m_run, &ActiveRun::finishReasonChanged, this, &AppModel::finishReasonChanged);
+    connect(&m_conditions, &EndConditions::onBatteryChanged, this, &AppModel::onBatteryChanged);
+    connect(&m_conditions, &EndConditions::conditionsChanged, this, &AppModel::runConditionsChanged);
+    connect(&m_conditions, &EndConditions::waitingReasonChanged, this, &AppModel::waitingReasonChanged);
+    connect(&m_conditions, &EndConditions::idleSinceChanged, this, &AppModel::idleSinceChanged);
+    connect(&m_countdown, &EndActionCountdown::countdownChanged, this, &AppModel::thenCountdownChanged);
+    connect(&m_countdown, &EndActionCountdown::cancelledChanged, this, &AppModel::thenCancelledChanged);
+}
 
 AppModel::Services AppModel::withSystemDefaults(Services s)
 {
@@ -103,6 +130,8 @@ AppModel::Services AppModel::withSystemDefaults(Services s)
         s.run = [](const QString& path, const QStringList& args) { return runCommand(path, args); };
     if (s.pmsetPath.isEmpty())
         s.pmsetPath = TestHooks::pmsetPath();
+    if (!s.endActionHeld)
+        s.endActionHeld = &SelfTest::isRequested;
     if (s.pid == 0)
         s.pid = static_cast<qint32>(QCoreApplication::applicationPid());
     return s;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "engine/ActiveRun.h"
 #include "engine/DisplayDimmer.h"
+#include "engine/EndActionCountdown.h"
+#include "engine/EndConditions.h"
 #include "engine/FingerprintSetting.h"
 #include "engine/LidSteps.h"
 #include "engine/PowerAssertions.h"
 #include "engine/PresetLibrary.h"
+#include "engine/PublishValue.h"
 #include "engine/RunHistory.h"
 #include "engine/RunTimer.h"
 #include "model/AppEntry.h"
@@ -138,6 +142,8 @@ public:
         qint32 pid = 0;
         // The power-settings program that the end action's sleep setting runs.
         QString pmsetPath;
+        // True while the end action must not run: the self-test never puts the machine to sleep.
+        std::function<bool()> endActionHeld;
     };
 
     explicit AppModel(QObject* parent = nullptr);
@@ -169,25 +175,25 @@ public:
     Phase phase() const { return m_phase; }
     QDateTime now() const { return m_now; }
     std::optional<QString> busyMessage() const { return m_lidSteps.busyText(); }
-    GuardMode mode() const { return m_mode; }
-    QDateTime startDate() const { return m_startDate; }
-    QDateTime endDate() const { return m_endDate; }
-    double total() const { return m_total; }
-    bool paused() const { return m_paused; }
-    QDateTime pauseStarted() const { return m_pauseStarted; }
-    QString runLabel() const { return m_runLabel; }
-    std::optional<QString> watchIcon() const { return m_watchIcon; } // the application's icon name
+    GuardMode mode() const { return m_run.mode(); }
+    QDateTime startDate() const { return m_run.startDate(); }
+    QDateTime endDate() const { return m_run.endDate(); }
+    double total() const { return m_run.total(); }
+    bool paused() const { return m_run.paused(); }
+    QDateTime pauseStarted() const { return m_run.pauseStarted(); }
+    QString runLabel() const { return m_run.label(); }
+    std::optional<QString> watchIcon() const { return m_run.watchIcon(); } // the application's icon name
     bool lidActiveThisRun() const { return m_lidActiveThisRun; }
     std::optional<QString> lidReleasedReason() const { return m_lidReleasedReason; }
-    bool onBattery() const { return m_onBattery; }
-    RunConditions runConditions() const { return m_runConditions; }
-    std::optional<QString> waitingReason() const { return m_waitingReason; }
-    std::optional<QDateTime> idleSince() const { return m_idleSince; }
-    FinishReason finishReason() const { return m_finishReason; }
-    qint64 guardedSeconds() const { return m_guardedSeconds; }
+    bool onBattery() const { return m_conditions.onBattery(); }
+    RunConditions runConditions() const { return m_conditions.conditions(); }
+    std::optional<QString> waitingReason() const { return m_conditions.waitingReason(); }
+    std::optional<QDateTime> idleSince() const { return m_conditions.idleSince(); }
+    FinishReason finishReason() const { return m_run.finishReason(); }
+    qint64 guardedSeconds() const { return m_run.guardedSeconds(); }
     LidRestore lidRestore() const { return m_lidRestore; }
-    std::optional<int> thenCountdown() const { return m_thenCountdown; }
-    bool thenCancelled() const { return m_thenCancelled; }
+    std::optional<int> thenCountdown() const { return m_countdown.countdown(); }
+    bool thenCancelled() const { return m_countdown.cancelled(); }
 
     // The setup screen's two-way bindings. Every change of the settings is saved.
     void setSettings(const Settings& settings);
@@ -351,10 +357,7 @@ private:
     // Assigns a published value and tells its observers when it changed.
     template <typename T, typename U> void publish(T& field, U&& value, void (AppModel::*changed)())
     {
-        if (field == value)
-            return;
-        field = std::forward<U>(value);
-        Q_EMIT(this->*changed)();
+        publishValue(this, field, std::forward<U>(value), changed);
     }
     void setPhase(Phase phase);
     void setLidGuardValue(bool on) { publish(m_lidGuard, on, &AppModel::lidGuardChanged); }
@@ -384,26 +387,18 @@ private:
     void resetRunState(const Resolved& resolved, bool lid);
     void writeLock();
 
+    void connectRunParts();
     void tickOnce();
     void checkIdle();
-    void setWaiting(const std::optional<QString>& reason);
 
     // --- Run loop, run controls and finish: helpers (AppModelLoop.cpp, AppModelControls.cpp) ---
-    void updateDimming();
     bool runConditionChecks(); // false once a condition has ended the run
     void checkLidSetting();
-    void checkTemperature();
     bool checkEnd(); // false once the run has ended
-    void noticeDisplayLoss();
-    bool batteryFloorReached() const;
-    std::optional<QString> waitingReasonNow() const;
-    void moveEnd(double seconds);
     void sendEndNotice(FinishReason reason);
     void restoreLidAfterRun();
     void lidRestoredAfterRun(quint64 token, quint64 finish, bool ok);
     void afterFinish();
-    void countdownStep();
-    void runThenAction();
     // --- end of run loop and controls helpers ---
 
     SystemWatch& watch() const { return *m_services.watch; }
@@ -428,46 +423,24 @@ private:
     std::optional<RunSpec> m_lastRunSpec;
     Phase m_phase = Phase::setup;
     QDateTime m_now;
-    GuardMode m_mode = GuardMode::timer;
-    QDateTime m_startDate;
-    QDateTime m_endDate;
-    double m_total = 0;
-    bool m_paused = false;
-    QDateTime m_pauseStarted;
-    QString m_runLabel;
-    std::optional<QString> m_watchIcon;
     bool m_lidActiveThisRun = false;
     std::optional<QString> m_lidReleasedReason;
-    bool m_onBattery = false;
-    RunConditions m_runConditions;
-    std::optional<QString> m_waitingReason;
-    std::optional<QDateTime> m_idleSince;
-    FinishReason m_finishReason = FinishReason::user;
-    qint64 m_guardedSeconds = 0;
     LidRestore m_lidRestore = LidRestore::notUsed;
-    std::optional<int> m_thenCountdown;
-    bool m_thenCancelled = false;
 
     // Plain state.
     std::optional<RunSpec> m_pendingSpec; // recorded in the history when the run begins
     std::function<void()> m_onTick;
     std::function<void()> m_onPhaseChange;
     std::function<void(bool)> m_onFinished;
-    bool m_warned = false;
     bool m_lidStarted = false; // this run holds the lid-closed setting
     bool m_lidArmed = false;   // applied from the setup screen, before any run
-    int m_tick = 0;
-    std::unique_ptr<RunTimer> m_timer;
-    std::unique_ptr<RunTimer> m_thenTimer;
-    std::optional<RunningApp> m_watchApp;
     QList<std::function<void()>> m_pendingShutdown;
     PowerAssertions m_assertions;
-    ActivitySampler m_sampler;
     std::unique_ptr<DisplayDimmer> m_dimmer;
-    bool m_sawExternalDisplay = false;
-    int m_thermalSent = 0; // 0 normal, 1 warm, 2 hot
-    bool m_thermalWatching = false;
     // --- Run loop and controls state ---
+    ActiveRun m_run;            // the clock of the active run
+    EndConditions m_conditions; // what the run waits for or ends at, checked as it goes
+    EndActionCountdown m_countdown;
     quint64 m_finishCount = 0;     // tells the restore after one run from that after a later one
     bool m_finishQuitting = false; // the last finish happens because the application quits
     // --- end of run loop and controls state ---

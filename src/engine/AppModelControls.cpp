@@ -3,61 +3,37 @@
 #include "engine/LidControl.h"
 #include "engine/RunNotice.h"
 #include "model/L.h"
-#include "model/TestHooks.h"
 #include "model/Tuning.h"
-#include "platform/SystemLog.h"
 #include "services/LidThermalLog.h"
 #include "services/LockFile.h"
 #include "services/SampleRecorder.h"
-#include "services/ThermalWatch.h"
 
 #include <QPointer>
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 // Pause, extend, shorten, finish with the end action, and quitting.
 
 namespace {
 
-constexpr int countdownSeconds = 5;
-constexpr qint64 shortestEndSeconds = 60; // shortening never ends a run sooner than this from now
-
 QString restoringText()
 {
     return L(QStringLiteral("閉じたときの設定を元に戻しています…"));
 }
 
-// The end action's one argument; none for "none".
-std::optional<QString> pmsetWord(ThenAction action)
-{
-    switch (action) {
-    case ThenAction::sleep:
-        return QStringLiteral("sleepnow");
-    case ThenAction::display:
-        return QStringLiteral("displaysleepnow");
-    case ThenAction::none:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
-// A pause moves the end by its length on resume; the assertions stay held meanwhile.
+// The assertions stay held while paused.
 void AppModel::togglePause()
 {
-    if (m_phase != Phase::running || m_mode != GuardMode::timer)
+    if (m_phase != Phase::running || !m_run.isTimed())
         return;
     const QDateTime t = currentTime();
-    if (m_paused) {
-        moveEnd(m_pauseStarted.msecsTo(t) / 1000.0);
-        publish(m_paused, false, &AppModel::pausedChanged);
+    if (m_run.paused()) {
+        m_run.resume(t);
         writeLock();
     } else {
-        publish(m_pauseStarted, t, &AppModel::pauseStartedChanged);
-        publish(m_paused, true, &AppModel::pausedChanged);
+        m_run.pause(t);
     }
     publish(m_now, t, &AppModel::nowChanged);
     callOnTick();
@@ -65,35 +41,24 @@ void AppModel::togglePause()
 
 void AppModel::extend(double seconds)
 {
-    if (m_phase != Phase::running || m_mode != GuardMode::timer)
+    if (m_phase != Phase::running || !m_run.isTimed())
         return;
-    moveEnd(seconds);
-    m_warned = false; // the end warning comes again before the new end
+    m_run.lengthen(seconds);
     writeLock();
     publish(m_now, currentTime(), &AppModel::nowChanged);
     callOnTick();
 }
 
-// A warning already sent is not repeated; one not sent yet comes with the next tick.
+// A warning not sent yet comes with the next tick.
 void AppModel::shorten()
 {
-    if (m_phase != Phase::running || m_mode != GuardMode::timer)
+    if (m_phase != Phase::running || !m_run.isTimed())
         return;
-    moveEnd(-Tuning::adjustStep);
     const QDateTime t = currentTime();
-    if (m_endDate <= t) {
-        publish(m_endDate, t.addSecs(shortestEndSeconds), &AppModel::endDateChanged);
-        publish(m_total, m_startDate.msecsTo(m_endDate) / 1000.0, &AppModel::totalChanged);
-    }
+    m_run.shorten(Tuning::adjustStep, t);
     writeLock();
     publish(m_now, t, &AppModel::nowChanged);
     callOnTick();
-}
-
-void AppModel::moveEnd(double seconds)
-{
-    publish(m_endDate, m_endDate.addMSecs(std::llround(seconds * 1000)), &AppModel::endDateChanged);
-    publish(m_total, m_total + seconds, &AppModel::totalChanged);
 }
 
 // Gives back every resource of the run, records it and, once the lid-closed setting is back,
@@ -102,23 +67,15 @@ void AppModel::finish(FinishReason reason, bool quitting)
 {
     if (m_phase != Phase::running)
         return;
-    m_timer.reset();
     m_assertions.release();
     m_dimmer->restore();
-    const QDateTime t = currentTime();
-    publish(m_guardedSeconds, std::max<qint64>(0, m_startDate.msecsTo(t) / 1000), &AppModel::guardedSecondsChanged);
-    publish(m_finishReason, reason, &AppModel::finishReasonChanged);
+    m_run.end(currentTime(), reason);
     if (const auto summary = closedLog().finish(m_settings))
         recordClosed(*summary);
-    recordFinish(m_guardedSeconds, reason);
+    recordFinish(m_run.guardedSeconds(), reason);
     samples().end();
-    if (m_thermalWatching)
-        m_services.thermal->stop();
-    m_thermalWatching = false;
     LockFile::clearIfMine();
-    m_watchApp.reset();
-    publish(m_waitingReason, std::optional<QString>(), &AppModel::waitingReasonChanged);
-    publish(m_idleSince, std::optional<QDateTime>(), &AppModel::idleSinceChanged);
+    m_conditions.end();
     if (!quitting)
         sendEndNotice(reason);
     ++m_finishCount;
@@ -134,7 +91,8 @@ void AppModel::finish(FinishReason reason, bool quitting)
 
 void AppModel::sendEndNotice(FinishReason reason)
 {
-    if (const auto notice = RunNotice::finished(reason, m_runLabel, m_runConditions.batteryFloor.value_or(0)))
+    if (const auto notice =
+            RunNotice::finished(reason, m_run.label(), m_conditions.conditions().batteryFloor.value_or(0)))
         notice->send(m_settings, *m_services.notices);
 }
 
@@ -168,57 +126,16 @@ void AppModel::afterFinish()
         reply();
     if (!self || m_finishQuitting)
         return;
-    const bool started = m_finishReason != FinishReason::user && m_settings.thenAction != ThenAction::none;
-    if (started) {
-        publish(m_thenCancelled, false, &AppModel::thenCancelledChanged);
-        publish(m_thenCountdown, std::optional(countdownSeconds), &AppModel::thenCountdownChanged);
-        m_thenTimer = m_services.timers->start(std::chrono::seconds(1), [guard = QPointer(this)] {
-            if (guard)
-                guard->countdownStep();
-        });
-    }
+    const bool started = m_run.finishReason() != FinishReason::user && m_settings.thenAction != ThenAction::none;
+    if (started)
+        m_countdown.begin();
     if (m_onFinished)
         m_onFinished(started);
 }
 
-void AppModel::countdownStep()
-{
-    if (!m_thenCountdown) {
-        m_thenTimer.reset();
-        return;
-    }
-    if (*m_thenCountdown > 1) {
-        publish(m_thenCountdown, std::optional(*m_thenCountdown - 1), &AppModel::thenCountdownChanged);
-        return;
-    }
-    m_thenTimer.reset();
-    publish(m_thenCountdown, std::optional<int>(), &AppModel::thenCountdownChanged);
-    runThenAction();
-}
-
-// The settings are read again now: a change during the countdown counts, and "none" runs nothing.
-// The self-test never puts the machine to sleep, whatever its settings file holds.
-void AppModel::runThenAction()
-{
-    if (SelfTest::isRequested())
-        return;
-    const auto word = pmsetWord(m_settings.thenAction);
-    if (!word)
-        return;
-    const CommandResult result = m_services.run(m_services.pmsetPath, {*word});
-    if (result.status != 0)
-        SystemLog::write(QStringLiteral("Tavrel: pmset ") + *word + QStringLiteral(" に失敗しました: ") +
-                         result.stderrText);
-}
-
 void AppModel::cancelThenAction(bool silently)
 {
-    if (!m_thenCountdown)
-        return;
-    m_thenTimer.reset();
-    publish(m_thenCountdown, std::optional<int>(), &AppModel::thenCountdownChanged);
-    if (!silently)
-        publish(m_thenCancelled, true, &AppModel::thenCancelledChanged);
+    m_countdown.cancel(silently);
 }
 
 bool AppModel::needsShutdownWork() const

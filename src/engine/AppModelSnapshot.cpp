@@ -2,31 +2,22 @@
 
 void AppModel::snapshotSetRunning(const SnapshotRun& run)
 {
-    publish(m_startDate, run.startDate, &AppModel::startDateChanged);
-    publish(m_endDate, run.endDate, &AppModel::endDateChanged);
-    publish(m_total, run.total, &AppModel::totalChanged);
+    m_run.snapshotSetDates(run.startDate, run.endDate, run.total);
     publish(m_now, run.now, &AppModel::nowChanged);
     publish(m_lidActiveThisRun, run.lidActive, &AppModel::lidActiveThisRunChanged);
     snapshotSetLidStarted(run.lidActive);
-    publish(m_waitingReason, run.waitingReason, &AppModel::waitingReasonChanged);
-    publish(m_idleSince, run.idleSince, &AppModel::idleSinceChanged);
-    publish(m_mode, run.mode, &AppModel::modeChanged);
-    publish(m_runLabel, run.runLabel, &AppModel::runLabelChanged);
-    publish(m_watchIcon, run.watchIcon, &AppModel::watchIconChanged);
-    publish(m_paused, run.paused, &AppModel::pausedChanged);
-    publish(m_pauseStarted, run.pauseStarted, &AppModel::pauseStartedChanged);
+    m_conditions.snapshotSetWaiting(run.waitingReason, run.idleSince);
+    m_run.snapshotSetShown(run.mode, run.runLabel, run.watchIcon, run.paused, run.pauseStarted);
     setPhase(Phase::running);
 }
 
 void AppModel::snapshotSetFinished(const SnapshotFinished& finished)
 {
-    publish(m_runLabel, finished.runLabel, &AppModel::runLabelChanged);
-    publish(m_guardedSeconds, finished.guardedSeconds, &AppModel::guardedSecondsChanged);
-    publish(m_finishReason, finished.reason, &AppModel::finishReasonChanged);
+    m_run.snapshotSetFinished(finished.runLabel, finished.guardedSeconds, finished.reason);
     if (finished.lidRestore)
         publish(m_lidRestore, *finished.lidRestore, &AppModel::lidRestoreChanged);
     publish(m_lastRunSpec, std::optional<RunSpec>(finished.lastRunSpec), &AppModel::lastRunSpecChanged);
-    publish(m_thenCountdown, finished.countdown, &AppModel::thenCountdownChanged);
+    m_countdown.snapshotSet(finished.countdown);
     setPhase(Phase::finished);
 }
 
@@ -38,7 +29,7 @@ void AppModel::snapshotSetRecords(const QList<UserPreset>& presets, const QList<
 
 void AppModel::snapshotSetRunConditions(const RunConditions& conditions)
 {
-    publish(m_runConditions, conditions, &AppModel::runConditionsChanged);
+    m_conditions.snapshotSetConditions(conditions);
 }
 
 void AppModel::snapshotSetTouchID(std::optional<bool> target, bool working, const std::optional<QString>& error)

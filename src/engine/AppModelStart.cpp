@@ -14,8 +14,6 @@
 
 #include <QPointer>
 
-#include <cmath>
-
 namespace {
 
 AppModel::Resolved infiniteRun()
@@ -26,13 +24,6 @@ AppModel::Resolved infiniteRun()
 AppModel::Resolved timerRun(qint64 seconds, const QString& label, const QDateTime& end)
 {
     return {GuardMode::timer, seconds, label, std::nullopt, end};
-}
-
-// Whole seconds from `from` to `to`, a started second counting whole; never negative.
-qint64 secondsUp(const QDateTime& from, const QDateTime& to)
-{
-    const qint64 ms = from.msecsTo(to);
-    return ms <= 0 ? 0 : (ms + 999) / 1000;
 }
 
 } // namespace
@@ -58,7 +49,7 @@ std::optional<AppModel::Resolved> AppModel::resolveUntil(const QDateTime& at) co
     const auto end = UntilTime::nextDate(time.hour(), time.minute(), at);
     if (!end)
         return std::nullopt;
-    const qint64 seconds = secondsUp(at, *end);
+    const qint64 seconds = ActiveRun::secondsUp(at, *end);
     return timerRun(seconds, L(QStringLiteral("%@ まで（%@）"), Fmt::clock(*end), Fmt::jp(seconds)), *end);
 }
 
@@ -257,10 +248,7 @@ void AppModel::begin(const Resolved& resolved, bool lid)
     }
     m_pendingSpec.reset();
     setPhase(Phase::running);
-    m_timer = m_services.timers->start(std::chrono::seconds(1), [self = QPointer(this)] {
-        if (self)
-            self->tickOnce();
-    });
+    m_run.startTicking();
     evaluateConditions();
     tickOnce();
 }
@@ -268,65 +256,41 @@ void AppModel::begin(const Resolved& resolved, bool lid)
 void AppModel::resetRunState(const Resolved& resolved, bool lid)
 {
     const QDateTime start = currentTime();
-    publish(m_mode, resolved.mode, &AppModel::modeChanged);
-    publish(m_runLabel, resolved.label, &AppModel::runLabelChanged);
-    publish(m_startDate, start, &AppModel::startDateChanged);
-    // A local end time is taken as the moment it names: comparing with a local time costs a
-    // time-zone lookup at every tick.
-    const QDateTime end = resolved.endDate ? resolved.endDate->toUTC() : start.addSecs(resolved.seconds);
-    publish(m_endDate, end, &AppModel::endDateChanged);
-    // A timer run's total is the true distance from the start to its end.
-    const double total =
-        resolved.mode == GuardMode::timer ? start.msecsTo(end) / 1000.0 : static_cast<double>(resolved.seconds);
-    publish(m_total, total, &AppModel::totalChanged);
-    publish(m_paused, false, &AppModel::pausedChanged);
-    m_warned = false;
-    m_thermalSent = 0;
-    m_watchApp = resolved.app;
     std::optional<QString> icon;
     if (resolved.app && !resolved.app->icon.isEmpty())
         icon = resolved.app->icon;
-    publish(m_watchIcon, icon, &AppModel::watchIconChanged);
+    m_run.begin(resolved.mode, resolved.label, icon, start, resolved.seconds, resolved.endDate);
     m_lidStarted = lid;
     publish(m_lidActiveThisRun, lid, &AppModel::lidActiveThisRunChanged);
     publish(m_lidReleasedReason, std::optional<QString>(), &AppModel::lidReleasedReasonChanged);
-    publish(m_onBattery, !watch().onAC(), &AppModel::onBatteryChanged);
-    publish(m_runConditions, m_settings.conditions, &AppModel::runConditionsChanged);
-    publish(m_waitingReason, std::optional<QString>(), &AppModel::waitingReasonChanged);
-    publish(m_idleSince, std::optional<QDateTime>(), &AppModel::idleSinceChanged);
-    m_sampler.reset();
-    m_sawExternalDisplay = watch().hasExternalDisplay();
-    publish(m_thenCountdown, std::optional<int>(), &AppModel::thenCountdownChanged);
-    publish(m_thenCancelled, false, &AppModel::thenCancelledChanged);
-    m_tick = 0;
+    m_conditions.begin(m_settings.conditions, resolved.app);
+    m_countdown.reset();
     publish(m_now, start, &AppModel::nowChanged);
 }
 
 void AppModel::writeLock()
 {
-    switch (m_mode) {
+    switch (m_run.mode()) {
     case GuardMode::timer:
-        LockFile::write(m_endDate.toSecsSinceEpoch(), QString());
+        LockFile::write(m_run.endDate().toSecsSinceEpoch(), QString());
         return;
     case GuardMode::infinite:
         LockFile::write(0, L(QStringLiteral("無制限")));
         return;
     case GuardMode::watch:
-        LockFile::write(0, m_runLabel);
+        LockFile::write(0, m_run.label());
         return;
     }
 }
 
 qint64 AppModel::remaining() const
 {
-    const QDateTime reference = m_paused ? m_pauseStarted : m_now;
-    return secondsUp(reference, m_endDate);
+    return m_run.remaining(m_now);
 }
 
 qint64 AppModel::elapsed() const
 {
-    const qint64 ms = m_startDate.msecsTo(m_now);
-    return ms <= 0 ? 0 : ms / 1000;
+    return m_run.elapsed(m_now);
 }
 
 void AppModel::refreshRunningApps()
@@ -345,8 +309,7 @@ void AppModel::backToSetup()
 {
     if (m_phase != Phase::finished || isBusy())
         return;
-    cancelThenAction(true);
-    publish(m_thenCancelled, false, &AppModel::thenCancelledChanged);
+    m_countdown.reset();
     setLidGuardValue(false);
     publish(m_lidRestore, LidRestore::notUsed, &AppModel::lidRestoreChanged);
     refreshRunningApps();

@@ -1,0 +1,142 @@
+#include "engine/ActiveRun.h"
+#include "support/FakeRunServices.h"
+
+#include <QSignalSpy>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime t0(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC);
+
+class ActiveRunTest : public ::testing::Test {
+protected:
+    // A timer run of `seconds` from t0.
+    ActiveRun& timed(qint64 seconds)
+    {
+        m_run.begin(GuardMode::timer, QStringLiteral("label"), std::nullopt, t0, seconds, std::nullopt);
+        return m_run;
+    }
+    static QDateTime at(qint64 seconds) { return t0.addSecs(seconds); }
+
+    FakeTimerFactory m_timers;
+    ActiveRun m_run{m_timers, t0};
+};
+
+} // namespace
+
+TEST_F(ActiveRunTest, BeginTakesALocalEndInUtcAndCountsTheTrueDistance)
+{
+    const QDateTime localEnd = at(3600).toTimeZone(QTimeZone(QByteArrayLiteral("Asia/Tokyo")));
+    m_run.begin(GuardMode::timer, QStringLiteral("until"), QStringLiteral("icon"), t0, 3599, localEnd);
+    EXPECT_EQ(m_run.endDate().timeSpec(), Qt::UTC);
+    EXPECT_EQ(m_run.endDate(), at(3600));
+    EXPECT_EQ(m_run.total(), 3600);
+    EXPECT_EQ(m_run.watchIcon(), std::optional<QString>(QStringLiteral("icon")));
+
+    // An unlimited run keeps its planned length as its total.
+    m_run.begin(GuardMode::infinite, QStringLiteral("none"), std::nullopt, t0, 0, std::nullopt);
+    EXPECT_EQ(m_run.total(), 0);
+    EXPECT_FALSE(m_run.isTimed());
+}
+
+TEST_F(ActiveRunTest, ValuesAreToldOnlyWhenTheyChange)
+{
+    timed(600);
+    QSignalSpy mode(&m_run, &ActiveRun::modeChanged);
+    QSignalSpy end(&m_run, &ActiveRun::endDateChanged);
+    QSignalSpy paused(&m_run, &ActiveRun::pausedChanged);
+    timed(600);
+    EXPECT_EQ(mode.count() + end.count() + paused.count(), 0);
+    m_run.lengthen(0);
+    EXPECT_EQ(end.count(), 0);
+    m_run.lengthen(60);
+    EXPECT_EQ(end.count(), 1);
+}
+
+TEST_F(ActiveRunTest, PauseThenLengthenMovesTheEndByBoth)
+{
+    timed(600);
+    m_run.pause(at(100));
+    EXPECT_EQ(m_run.remaining(at(300)), 500); // frozen while paused
+    m_run.lengthen(1800);
+    EXPECT_EQ(m_run.remaining(at(350)), 2300);
+    m_run.resume(at(400));
+    EXPECT_FALSE(m_run.paused());
+    EXPECT_EQ(m_run.endDate(), at(600 + 1800 + 300));
+    EXPECT_EQ(m_run.total(), 2700);
+    EXPECT_EQ(m_run.remaining(at(400)), 2300);
+    EXPECT_EQ(m_run.elapsed(at(400)), 400); // the pause counts as time of the run
+}
+
+TEST_F(ActiveRunTest, ShorteningNeverEndsSoonerThanAMinuteFromNow)
+{
+    struct Case {
+        qint64 length;
+        qint64 now;
+        qint64 end;
+    };
+    for (const Case& c : {Case{3600, 10, 1800}, Case{600, 300, 360}, Case{1860, 0, 60}}) {
+        timed(c.length);
+        m_run.shorten(1800, at(c.now));
+        EXPECT_EQ(m_run.endDate(), at(c.end)) << c.length << " at " << c.now;
+        EXPECT_EQ(m_run.total(), c.end) << c.length << " at " << c.now;
+    }
+}
+
+TEST_F(ActiveRunTest, APauseAcrossTheEndNeitherWarnsNorEnds)
+{
+    timed(400);
+    EXPECT_FALSE(m_run.warningDue(at(50))); // 350 s left: not yet
+    m_run.pause(at(200));
+    EXPECT_FALSE(m_run.warningDue(at(500)));
+    EXPECT_FALSE(m_run.timeUp(at(500)));
+    m_run.resume(at(500));
+    EXPECT_EQ(m_run.endDate(), at(700));
+    EXPECT_EQ(m_run.warningDue(at(500)), std::optional<qint64>(200));
+    EXPECT_FALSE(m_run.warningDue(at(501))); // once per end
+    EXPECT_FALSE(m_run.timeUp(at(699)));
+    EXPECT_TRUE(m_run.timeUp(at(700)));
+}
+
+TEST_F(ActiveRunTest, LengtheningWarnsAgainBeforeTheNewEndShorteningDoesNot)
+{
+    timed(200);
+    EXPECT_EQ(m_run.warningDue(t0), std::optional<qint64>(200));
+    m_run.shorten(100, t0);
+    EXPECT_FALSE(m_run.warningDue(t0));
+    m_run.lengthen(60);
+    EXPECT_EQ(m_run.warningDue(t0), std::optional<qint64>(160));
+}
+
+TEST_F(ActiveRunTest, TheTimerRunsFromTheStartToTheEnd)
+{
+    timed(600);
+    QSignalSpy seconds(&m_run, &ActiveRun::secondPassed);
+    m_run.startTicking();
+    EXPECT_EQ(m_timers.lastInterval(), std::chrono::milliseconds(1000));
+    m_timers.fireAll();
+    EXPECT_EQ(seconds.count(), 1);
+    EXPECT_EQ(m_run.countTick(), 1);
+    EXPECT_EQ(m_run.countTick(), 2);
+
+    m_run.end(at(90).addMSecs(999), FinishReason::timeup);
+    EXPECT_EQ(m_timers.running(), 0);
+    EXPECT_EQ(m_run.guardedSeconds(), 90);
+    EXPECT_EQ(m_run.finishReason(), FinishReason::timeup);
+
+    // A clock set back before the start guards nothing; a new run counts its ticks from one.
+    timed(600);
+    EXPECT_EQ(m_run.countTick(), 1);
+    m_run.end(at(-30), FinishReason::user);
+    EXPECT_EQ(m_run.guardedSeconds(), 0);
+}
+
+TEST(ActiveRunSeconds, AStartedSecondCountsWholeAndNothingIsNegative)
+{
+    EXPECT_EQ(ActiveRun::secondsUp(t0, t0), 0);
+    EXPECT_EQ(ActiveRun::secondsUp(t0, t0.addMSecs(1)), 1);
+    EXPECT_EQ(ActiveRun::secondsUp(t0, t0.addMSecs(1001)), 2);
+    EXPECT_EQ(ActiveRun::secondsUp(t0, t0.addSecs(-5)), 0);
+}
