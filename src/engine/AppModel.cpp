@@ -42,12 +42,18 @@ AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
 AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_fingerprint(*m_services.touchID),
       m_runHistory(*m_services.samples, [this] { return m_settings.historyLimit; }),
+      m_lidMode({m_services.lid, m_services.alerts, m_services.watch, m_services.notices, m_services.pid},
+                {[this] { return m_phase; }, [this] { return confirmsWithTouchID(); }, [this] { callOnTick(); }}),
       m_assertions(m_services.assertionService), m_sampler(m_services.counters), m_dimmer(std::move(m_services.dimmer))
 {
     Q_ASSERT(m_services.alerts);
     const QDateTime created = currentTime();
     m_now = m_startDate = m_endDate = m_pauseStarted = created;
-    connect(&m_lidSteps, &LidSteps::busyTextChanged, this, &AppModel::busyMessageChanged);
+    connect(&m_lidMode, &LidClosedMode::busyTextChanged, this, &AppModel::busyMessageChanged);
+    connect(&m_lidMode, &LidClosedMode::guardChanged, this, &AppModel::lidGuardChanged);
+    connect(&m_lidMode, &LidClosedMode::activeThisRunChanged, this, &AppModel::lidActiveThisRunChanged);
+    connect(&m_lidMode, &LidClosedMode::releasedReasonChanged, this, &AppModel::lidReleasedReasonChanged);
+    connect(&m_lidMode, &LidClosedMode::restoreChanged, this, &AppModel::lidRestoreChanged);
     connect(&m_runHistory, &RunHistory::changed, this, &AppModel::historyChanged);
     connect(&m_presetLibrary, &PresetLibrary::presetsChanged, this, &AppModel::presetsChanged);
     connect(&m_presetLibrary, &PresetLibrary::saveErrorChanged, this, &AppModel::presetsSaveErrorChanged);

@@ -1,6 +1,5 @@
 #include "engine/AppModel.h"
 
-#include "engine/LidControl.h"
 #include "engine/RunNotice.h"
 #include "model/L.h"
 #include "model/Tuning.h"
@@ -68,7 +67,7 @@ void AppModel::updateDimming()
 
 bool AppModel::runConditionChecks()
 {
-    checkLidSetting();
+    m_lidMode.checkSetting(m_settings);
     watch().refreshIfTesting();
     watch().refreshDisplays();
     evaluateConditions();
@@ -77,22 +76,6 @@ bool AppModel::runConditionChecks()
         return false;
     checkTemperature();
     return true;
-}
-
-// Somebody else may have switched the sleep setting back; the run then goes on without it.
-void AppModel::checkLidSetting()
-{
-    if (!m_lidStarted || m_lidReleasedReason)
-        return;
-    const auto disabled = m_services.lid->disabledNow();
-    if (!disabled || *disabled) // what cannot be told counts as still in force
-        return;
-    const auto percent = watch().batteryPercent();
-    const bool lowBattery = !watch().onAC() && percent && *percent <= Tuning::lidLowBattery;
-    const QString reason = lowBattery ? L(QStringLiteral("バッテリー残量 %@% のため"), QString::number(*percent))
-                                      : L(QStringLiteral("ほかから設定が戻されたため"));
-    publish(m_lidReleasedReason, std::optional(reason), &AppModel::lidReleasedReasonChanged);
-    RunNotice::lidPutBack(reason).send(m_settings, *m_services.notices);
 }
 
 // Each level is told once per run, and again only after the chip has cooled below it by the margin.
@@ -164,7 +147,7 @@ void AppModel::noticeDisplayLoss()
 {
     const bool external = watch().hasExternalDisplay();
     if (m_sawExternalDisplay && !external && !m_runConditions.whileExternalDisplay)
-        RunNotice::externalDisplayLost(m_lidActiveThisRun && !m_lidReleasedReason)
+        RunNotice::externalDisplayLost(lidActiveThisRun() && !lidReleasedReason())
             .send(m_settings, *m_services.notices);
     m_sawExternalDisplay = external;
 }

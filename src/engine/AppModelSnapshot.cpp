@@ -6,8 +6,7 @@ void AppModel::snapshotSetRunning(const SnapshotRun& run)
     publish(m_endDate, run.endDate, &AppModel::endDateChanged);
     publish(m_total, run.total, &AppModel::totalChanged);
     publish(m_now, run.now, &AppModel::nowChanged);
-    publish(m_lidActiveThisRun, run.lidActive, &AppModel::lidActiveThisRunChanged);
-    snapshotSetLidStarted(run.lidActive);
+    m_lidMode.snapshotSetActive(run.lidActive);
     publish(m_waitingReason, run.waitingReason, &AppModel::waitingReasonChanged);
     publish(m_idleSince, run.idleSince, &AppModel::idleSinceChanged);
     publish(m_mode, run.mode, &AppModel::modeChanged);
@@ -24,7 +23,7 @@ void AppModel::snapshotSetFinished(const SnapshotFinished& finished)
     publish(m_guardedSeconds, finished.guardedSeconds, &AppModel::guardedSecondsChanged);
     publish(m_finishReason, finished.reason, &AppModel::finishReasonChanged);
     if (finished.lidRestore)
-        publish(m_lidRestore, *finished.lidRestore, &AppModel::lidRestoreChanged);
+        m_lidMode.snapshotSetRestore(*finished.lidRestore);
     publish(m_lastRunSpec, std::optional<RunSpec>(finished.lastRunSpec), &AppModel::lastRunSpecChanged);
     publish(m_thenCountdown, finished.countdown, &AppModel::thenCountdownChanged);
     setPhase(Phase::finished);
