@@ -1,6 +1,5 @@
 #include "engine/AppModel.h"
 
-#include "engine/LidControl.h"
 #include "engine/RunAlerts.h"
 #include "model/DurationOption.h"
 #include "model/DurationParser.h"
@@ -184,7 +183,7 @@ void AppModel::begin(const Resolved& resolved, bool lid)
 {
     if (!m_assertions.acquire(m_settings.preventDisplaySleep)) {
         if (lid)
-            m_services.lid->release(false, [](bool) {});
+            m_lidMode.putBackUnheld();
         m_services.alerts->info(L(QStringLiteral("始められませんでした")),
                                 L(QStringLiteral("macOS にスリープさせない設定を登録できませんでした。")));
         return;

@@ -103,7 +103,7 @@ void LidClosedMode::putBackOvertakenStart(const AdminResult& result)
 {
     if (!result.isOk() || isHeld() || isBusy())
         return;
-    m_services.lid->release(false, [](bool) {});
+    putBackUnheld();
 }
 
 // An armed setting still in force is taken over by the run; one put back meanwhile is asked again.
@@ -163,6 +163,11 @@ void LidClosedMode::startFinished(quint64 token, const Begin& begin, const Admin
 void LidClosedMode::beginRun(bool lid)
 {
     setHeldThisRun(lid);
+}
+
+void LidClosedMode::putBackUnheld()
+{
+    m_services.lid->release(false, [](bool) {});
 }
 
 void LidClosedMode::setHeldThisRun(bool on)
@@ -228,7 +233,7 @@ void LidClosedMode::startedWhileRunning(quint64 token, const AdminResult& result
     switch (result.kind) {
     case AdminResult::Kind::ok:
         if (m_hooks.phase() != Phase::running) {
-            m_services.lid->release(false, [](bool) {}); // the run ended while the prompt was open
+            putBackUnheld(); // the run ended while the prompt was open
             return;
         }
         setHeldThisRun(true);

@@ -66,6 +66,8 @@ public:
     void startRun(const Begin& beginNow, Begin beginAfterPrompt);
     // The run begins, holding the setting or not.
     void beginRun(bool lid);
+    // The setting was applied for a run that could not begin.
+    void putBackUnheld();
     // The running screen's switch.
     void setWhileRunning(bool on);
     // Every few ticks of a run.
