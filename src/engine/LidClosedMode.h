@@ -60,13 +60,13 @@ public:
     // Only shows the switch; nothing is armed or put back.
     void setGuardValue(bool on) { publish(m_guard, on, &LidClosedMode::guardChanged); }
 
-    // A start from the setup screen with the switch as it is. `beginNow` runs before this returns;
-    // `beginAfterPrompt` once the administrator's prompt has applied the setting (or the user goes
-    // on without it after a failure).
+    // A start from the setup screen with the switch as it is. `beginNow` is called, if at all, before
+    // this returns; `beginAfterPrompt` once the administrator's prompt has applied the setting (or
+    // the user goes on without it after a failure).
     void startRun(const Begin& beginNow, Begin beginAfterPrompt);
     // The run begins, holding the setting or not.
     void beginRun(bool lid);
-    // The setting was applied for a run that could not begin.
+    // Puts back, unverified, a setting that nobody holds (a run that could not begin, for one).
     void putBackUnheld();
     // The running screen's switch.
     void setWhileRunning(bool on);
