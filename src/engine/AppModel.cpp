@@ -42,6 +42,8 @@ AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
 AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_fingerprint(*m_services.touchID),
       m_runHistory(*m_services.samples, [this] { return m_settings.historyLimit; }),
+      m_lidMode({m_services.lid, m_services.alerts, m_services.watch, m_services.notices, m_services.pid},
+                {[this] { return m_phase; }, [this] { return confirmsWithTouchID(); }, [this] { callOnTick(); }}),
       m_assertions(m_services.assertionService), m_dimmer(std::move(m_services.dimmer)),
       m_run(*m_services.timers, currentTime()),
       m_conditions({*m_services.watch, *m_services.thermal, *m_services.notices, m_assertions, *m_dimmer, m_settings,
@@ -52,7 +54,11 @@ AppModel::AppModel(Services services, QObject* parent)
     const QDateTime created = m_run.startDate();
     m_now = created;
     connectRunParts();
-    connect(&m_lidSteps, &LidSteps::busyTextChanged, this, &AppModel::busyMessageChanged);
+    connect(&m_lidMode, &LidClosedMode::busyTextChanged, this, &AppModel::busyMessageChanged);
+    connect(&m_lidMode, &LidClosedMode::guardChanged, this, &AppModel::lidGuardChanged);
+    connect(&m_lidMode, &LidClosedMode::activeThisRunChanged, this, &AppModel::lidActiveThisRunChanged);
+    connect(&m_lidMode, &LidClosedMode::releasedReasonChanged, this, &AppModel::lidReleasedReasonChanged);
+    connect(&m_lidMode, &LidClosedMode::restoreChanged, this, &AppModel::lidRestoreChanged);
     connect(&m_runHistory, &RunHistory::changed, this, &AppModel::historyChanged);
     connect(&m_presetLibrary, &PresetLibrary::presetsChanged, this, &AppModel::presetsChanged);
     connect(&m_presetLibrary, &PresetLibrary::saveErrorChanged, this, &AppModel::presetsSaveErrorChanged);

@@ -5,7 +5,7 @@
 #include "engine/EndActionCountdown.h"
 #include "engine/EndConditions.h"
 #include "engine/FingerprintSetting.h"
-#include "engine/LidSteps.h"
+#include "engine/LidClosedMode.h"
 #include "engine/PowerAssertions.h"
 #include "engine/PresetLibrary.h"
 #include "engine/PublishValue.h"
@@ -159,7 +159,7 @@ public:
     QString customText() const { return m_customText; }
     QList<AppEntry> runningApps() const { return m_runningApps; }
     std::optional<qint32> watchPID() const { return m_watchPID; }
-    bool lidGuard() const { return m_lidGuard; }
+    bool lidGuard() const { return m_lidMode.guard(); }
     bool touchIDSudo() const { return m_fingerprint.isEnabled(); }
     std::optional<bool> touchIDTarget() const { return m_fingerprint.target(); }
     bool touchIDWorking() const { return m_fingerprint.isWorking(); }
@@ -174,7 +174,7 @@ public:
     std::optional<RunSpec> lastRunSpec() const { return m_lastRunSpec; }
     Phase phase() const { return m_phase; }
     QDateTime now() const { return m_now; }
-    std::optional<QString> busyMessage() const { return m_lidSteps.busyText(); }
+    std::optional<QString> busyMessage() const { return m_lidMode.busyText(); }
     GuardMode mode() const { return m_run.mode(); }
     QDateTime startDate() const { return m_run.startDate(); }
     QDateTime endDate() const { return m_run.endDate(); }
@@ -183,15 +183,15 @@ public:
     QDateTime pauseStarted() const { return m_run.pauseStarted(); }
     QString runLabel() const { return m_run.label(); }
     std::optional<QString> watchIcon() const { return m_run.watchIcon(); } // the application's icon name
-    bool lidActiveThisRun() const { return m_lidActiveThisRun; }
-    std::optional<QString> lidReleasedReason() const { return m_lidReleasedReason; }
+    bool lidActiveThisRun() const { return m_lidMode.activeThisRun(); }
+    std::optional<QString> lidReleasedReason() const { return m_lidMode.releasedReason(); }
     bool onBattery() const { return m_conditions.onBattery(); }
     RunConditions runConditions() const { return m_conditions.conditions(); }
     std::optional<QString> waitingReason() const { return m_conditions.waitingReason(); }
     std::optional<QDateTime> idleSince() const { return m_conditions.idleSince(); }
     FinishReason finishReason() const { return m_run.finishReason(); }
     qint64 guardedSeconds() const { return m_run.guardedSeconds(); }
-    LidRestore lidRestore() const { return m_lidRestore; }
+    LidRestore lidRestore() const { return m_lidMode.restore(); }
     std::optional<int> thenCountdown() const { return m_countdown.countdown(); }
     bool thenCancelled() const { return m_countdown.cancelled(); }
 
@@ -206,7 +206,7 @@ public:
     void setSelectedPresetID(std::optional<QUuid> id);
 
     // While busy, the start, lid-closed and fingerprint operations do nothing.
-    bool isBusy() const { return m_lidSteps.isBusy(); }
+    bool isBusy() const { return m_lidMode.isBusy(); }
 
     // The shell's callbacks, set once at launch and always called on the main thread.
     void setOnTick(std::function<void()> onTick) { m_onTick = std::move(onTick); }
@@ -243,8 +243,8 @@ public:
     void setLidGuard(bool on);
     void setLidWhileRunning(bool on);
     void restoreLeftoverLid();
-    bool lidOnNow() const { return m_lidStarted && !m_lidReleasedReason; }
-    bool lidGuardStarted() const { return m_lidStarted || m_lidArmed; }
+    bool lidOnNow() const { return m_lidMode.isOn(); }
+    bool lidGuardStarted() const { return m_lidMode.isHeld(); }
     bool confirmsWithTouchID() const;
     void snapshotSetLidStarted(bool on);
     bool touchIDBlocked() const { return m_fingerprint.isBlocked(); }
@@ -360,15 +360,10 @@ private:
         publishValue(this, field, std::forward<U>(value), changed);
     }
     void setPhase(Phase phase);
-    void setLidGuardValue(bool on) { publish(m_lidGuard, on, &AppModel::lidGuardChanged); }
+    void setLidGuardValue(bool on) { m_lidMode.setGuardValue(on); }
     QDateTime currentTime() const { return m_services.clock(); }
     void callOnTick();
     void callOnPhaseChange();
-
-    // A lid-closed or administrator step owns the busy text it set (LidSteps).
-    quint64 beginLidOperation(const QString& busyText) { return m_lidSteps.begin(busyText); }
-    bool endLidOperation(quint64 token) { return m_lidSteps.end(token); }
-    QString rightsText() const;
 
     QString trimmedCustomText() const;
     std::optional<Resolved> resolveUntil(const QDateTime& at) const;
@@ -377,11 +372,6 @@ private:
     std::optional<SetupSummary> invalidSummary() const;
     bool stopOtherInstance();
     void rememberChoice();
-    void startWithLid(const Resolved& resolved);
-    void armForStart(const Resolved& resolved);
-    void disarmLid();
-    void lidArmFinished(quint64 token, const AdminResult& result);
-    void lidStartFinished(quint64 token, const Resolved& fallback, const AdminResult& result);
     Resolved resolvedAgain(const Resolved& fallback) const;
     void begin(const Resolved& resolved, bool lid);
     void resetRunState(const Resolved& resolved, bool lid);
@@ -393,11 +383,8 @@ private:
 
     // --- Run loop, run controls and finish: helpers (AppModelLoop.cpp, AppModelControls.cpp) ---
     bool runConditionChecks(); // false once a condition has ended the run
-    void checkLidSetting();
     bool checkEnd(); // false once the run has ended
     void sendEndNotice(FinishReason reason);
-    void restoreLidAfterRun();
-    void lidRestoredAfterRun(quint64 token, quint64 finish, bool ok);
     void afterFinish();
     // --- end of run loop and controls helpers ---
 
@@ -409,7 +396,11 @@ private:
     FingerprintSetting m_fingerprint;
     RunHistory m_runHistory;
     PresetLibrary m_presetLibrary;
-    LidSteps m_lidSteps;
+
+    // --- The lid-closed mode (LidClosedMode.cpp); the run reaches it through these ---
+    void startWithLid(const Resolved& resolved);
+    LidClosedMode m_lidMode;
+    // --- end of the lid-closed mode ---
 
     // Published, in the order the screens think of them.
     Settings m_settings;
@@ -418,22 +409,16 @@ private:
     QString m_customText;
     QList<AppEntry> m_runningApps;
     std::optional<qint32> m_watchPID;
-    bool m_lidGuard = false;
     SettingsTab m_settingsTab = SettingsTab::general;
     std::optional<RunSpec> m_lastRunSpec;
     Phase m_phase = Phase::setup;
     QDateTime m_now;
-    bool m_lidActiveThisRun = false;
-    std::optional<QString> m_lidReleasedReason;
-    LidRestore m_lidRestore = LidRestore::notUsed;
 
     // Plain state.
     std::optional<RunSpec> m_pendingSpec; // recorded in the history when the run begins
     std::function<void()> m_onTick;
     std::function<void()> m_onPhaseChange;
     std::function<void(bool)> m_onFinished;
-    bool m_lidStarted = false; // this run holds the lid-closed setting
-    bool m_lidArmed = false;   // applied from the setup screen, before any run
     QList<std::function<void()>> m_pendingShutdown;
     PowerAssertions m_assertions;
     std::unique_ptr<DisplayDimmer> m_dimmer;
@@ -441,17 +426,10 @@ private:
     ActiveRun m_run;            // the clock of the active run
     EndConditions m_conditions; // what the run waits for or ends at, checked as it goes
     EndActionCountdown m_countdown;
-    quint64 m_finishCount = 0;     // tells the restore after one run from that after a later one
     bool m_finishQuitting = false; // the last finish happens because the application quits
     // --- end of run loop and controls state ---
 
-    // --- Lid-closed mode during a run, left-over restore, fingerprint sudo; stored specs and presets ---
-    void putBackOvertakenStart(const AdminResult& result);
-    void releaseWhileRunning();
-    void lidReleasedWhileRunning(quint64 token, bool ok);
-    void startWhileRunning();
-    void lidStartedWhileRunning(quint64 token, const AdminResult& result);
-    void leftoverLidRestored(quint64 token, const AdminResult& result);
+    // --- Stored specs and presets ---
     void applyLid(bool lid);
     std::optional<QString> applyKind(const RunSpec& spec);
     void applyUntil(const RunSpec& spec);
@@ -459,5 +437,5 @@ private:
     std::optional<qint32> runningPidOf(const QString& bundleId) const;
     RunSpec defaultPresetSpec() const;
     std::function<void()> m_onShowSettings;
-    // --- end of lid-closed, fingerprint and preset helpers ---
+    // --- end of preset helpers ---
 };

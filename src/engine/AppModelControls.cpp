@@ -1,6 +1,5 @@
 #include "engine/AppModel.h"
 
-#include "engine/LidControl.h"
 #include "engine/RunNotice.h"
 #include "model/L.h"
 #include "model/Tuning.h"
@@ -13,15 +12,6 @@
 #include <utility>
 
 // Pause, extend, shorten, finish with the end action, and quitting.
-
-namespace {
-
-QString restoringText()
-{
-    return L(QStringLiteral("閉じたときの設定を元に戻しています…"));
-}
-
-} // namespace
 
 // The assertions stay held while paused.
 void AppModel::togglePause()
@@ -78,13 +68,11 @@ void AppModel::finish(FinishReason reason, bool quitting)
     m_conditions.end();
     if (!quitting)
         sendEndNotice(reason);
-    ++m_finishCount;
     m_finishQuitting = quitting;
-    const bool wasLid = std::exchange(m_lidStarted, false);
-    publish(m_lidRestore, wasLid ? LidRestore::restoring : LidRestore::notUsed, &AppModel::lidRestoreChanged);
+    const bool wasLid = m_lidMode.endRun();
     setPhase(Phase::finished);
     if (wasLid)
-        restoreLidAfterRun();
+        m_lidMode.restoreAfterRun([this] { afterFinish(); });
     else
         afterFinish();
 }
@@ -94,27 +82,6 @@ void AppModel::sendEndNotice(FinishReason reason)
     if (const auto notice =
             RunNotice::finished(reason, m_run.label(), m_conditions.conditions().batteryFloor.value_or(0)))
         notice->send(m_settings, *m_services.notices);
-}
-
-void AppModel::restoreLidAfterRun()
-{
-    const quint64 token = beginLidOperation(restoringText());
-    const quint64 finish = m_finishCount;
-    m_services.lid->release(false, [self = QPointer(this), token, finish](bool ok) {
-        if (self)
-            self->lidRestoredAfterRun(token, finish, ok);
-    });
-}
-
-// The busy text goes only when it is still this restore's; a restore of an earlier run changes
-// nothing of the present one.
-void AppModel::lidRestoredAfterRun(quint64 token, quint64 finish, bool ok)
-{
-    endLidOperation(token);
-    if (finish != m_finishCount || m_phase != Phase::finished || m_lidRestore != LidRestore::restoring)
-        return;
-    publish(m_lidRestore, ok ? LidRestore::restored : LidRestore::failed, &AppModel::lidRestoreChanged);
-    afterFinish();
 }
 
 // Quit replies first; then, unless the application quits, the countdown and the shell's callback.
@@ -144,9 +111,9 @@ bool AppModel::needsShutdownWork() const
     case Phase::running:
         return true;
     case Phase::finished:
-        return m_lidRestore == LidRestore::restoring;
+        return lidRestore() == LidRestore::restoring;
     case Phase::setup:
-        return m_lidArmed;
+        return m_lidMode.isArmed();
     }
     return false;
 }
@@ -161,19 +128,13 @@ void AppModel::shutdown(std::function<void()> done)
         finish(FinishReason::user, true);
         return;
     }
-    if (m_phase == Phase::finished && m_lidRestore == LidRestore::restoring) {
+    if (m_phase == Phase::finished && lidRestore() == LidRestore::restoring) {
         m_pendingShutdown.append(std::move(done));
         m_finishQuitting = true; // the restore in progress then starts no countdown
         return;
     }
-    if (m_phase == Phase::setup && m_lidArmed) {
-        m_lidArmed = false;
-        const quint64 token = beginLidOperation(restoringText());
-        m_services.lid->release(false, [self = QPointer(this), token, done = std::move(done)](bool) {
-            if (self)
-                self->endLidOperation(token);
-            done();
-        });
+    if (m_phase == Phase::setup && m_lidMode.isArmed()) {
+        m_lidMode.releaseArmed(std::move(done));
         return;
     }
     done();

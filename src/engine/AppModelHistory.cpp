@@ -10,7 +10,7 @@ std::optional<RunSpec> AppModel::currentSpec() const
     spec.kind = RunSpec::Kind::infinite;
     spec.preventDisplay = m_settings.preventDisplaySleep;
     spec.thenAction = rawValue(m_settings.thenAction);
-    spec.lid = m_lidGuard;
+    spec.lid = lidGuard();
     if (!m_settings.conditions.isEmpty())
         spec.conditions = m_settings.conditions;
     if (m_settings.display() == DisplayChoice::dim)

@@ -1,6 +1,5 @@
 #include "engine/AppModel.h"
 
-#include "engine/LidControl.h"
 #include "engine/RunNotice.h"
 #include "model/L.h"
 #include "model/Tuning.h"
@@ -37,7 +36,7 @@ void AppModel::tickOnce()
 
 bool AppModel::runConditionChecks()
 {
-    checkLidSetting();
+    m_lidMode.checkSetting(m_settings);
     watch().refreshIfTesting();
     watch().refreshDisplays();
     evaluateConditions();
@@ -46,22 +45,6 @@ bool AppModel::runConditionChecks()
         return false;
     m_conditions.checkTemperature();
     return true;
-}
-
-// Somebody else may have switched the sleep setting back; the run then goes on without it.
-void AppModel::checkLidSetting()
-{
-    if (!m_lidStarted || m_lidReleasedReason)
-        return;
-    const auto disabled = m_services.lid->disabledNow();
-    if (!disabled || *disabled) // what cannot be told counts as still in force
-        return;
-    const auto percent = watch().batteryPercent();
-    const bool lowBattery = !watch().onAC() && percent && *percent <= Tuning::lidLowBattery;
-    const QString reason = lowBattery ? L(QStringLiteral("バッテリー残量 %@% のため"), QString::number(*percent))
-                                      : L(QStringLiteral("ほかから設定が戻されたため"));
-    publish(m_lidReleasedReason, std::optional(reason), &AppModel::lidReleasedReasonChanged);
-    RunNotice::lidPutBack(reason).send(m_settings, *m_services.notices);
 }
 
 bool AppModel::checkEnd()
@@ -89,7 +72,7 @@ void AppModel::evaluateConditions()
 {
     if (m_phase != Phase::running)
         return;
-    switch (m_conditions.evaluate(m_lidActiveThisRun && !m_lidReleasedReason)) {
+    switch (m_conditions.evaluate(lidActiveThisRun() && !lidReleasedReason())) {
     case EndConditions::Outcome::batteryFloor:
         finish(FinishReason::battery);
         return;

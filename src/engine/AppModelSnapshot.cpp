@@ -4,8 +4,7 @@ void AppModel::snapshotSetRunning(const SnapshotRun& run)
 {
     m_run.snapshotSetDates(run.startDate, run.endDate, run.total);
     publish(m_now, run.now, &AppModel::nowChanged);
-    publish(m_lidActiveThisRun, run.lidActive, &AppModel::lidActiveThisRunChanged);
-    snapshotSetLidStarted(run.lidActive);
+    m_lidMode.snapshotSetActive(run.lidActive);
     m_conditions.snapshotSetWaiting(run.waitingReason, run.idleSince);
     m_run.snapshotSetShown(run.mode, run.runLabel, run.watchIcon, run.paused, run.pauseStarted);
     setPhase(Phase::running);
@@ -15,7 +14,7 @@ void AppModel::snapshotSetFinished(const SnapshotFinished& finished)
 {
     m_run.snapshotSetFinished(finished.runLabel, finished.guardedSeconds, finished.reason);
     if (finished.lidRestore)
-        publish(m_lidRestore, *finished.lidRestore, &AppModel::lidRestoreChanged);
+        m_lidMode.snapshotSetRestore(*finished.lidRestore);
     publish(m_lastRunSpec, std::optional<RunSpec>(finished.lastRunSpec), &AppModel::lastRunSpecChanged);
     m_countdown.snapshotSet(finished.countdown);
     setPhase(Phase::finished);

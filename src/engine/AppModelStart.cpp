@@ -1,6 +1,5 @@
 #include "engine/AppModel.h"
 
-#include "engine/LidControl.h"
 #include "engine/RunAlerts.h"
 #include "model/DurationOption.h"
 #include "model/DurationParser.h"
@@ -165,75 +164,17 @@ void AppModel::rememberChoice()
         editSettings([&](Settings& s) { s.commandLastChoice = *row->commandKey; });
 }
 
-void AppModel::startWithLid(const Resolved& resolved)
-{
-    if (m_lidGuard && m_lidArmed && m_services.lid->disabledNow().value_or(true)) {
-        m_lidArmed = false;
-        begin(resolved, true);
-        return;
-    }
-    if (m_lidGuard) {
-        m_lidArmed = false;
-        armForStart(resolved);
-        return;
-    }
-    if (m_lidArmed)
-        disarmLid();
-    begin(resolved, false);
-}
-
-void AppModel::armForStart(const Resolved& resolved)
-{
-    if (watch().lidBlockedByBattery()) {
-        if (!m_services.alerts->askContinueWithoutLid(QString(), SystemWatch::lidBlockedMessage()))
-            return;
-        setLidGuardValue(false);
-        begin(resolved, false);
-        return;
-    }
-    const quint64 token = beginLidOperation(rightsText());
-    m_services.lid->start(m_services.pid, [self = QPointer(this), token, resolved](AdminResult result) {
-        if (self)
-            self->lidStartFinished(token, resolved, result);
-    });
-}
-
-void AppModel::lidStartFinished(quint64 token, const Resolved& fallback, const AdminResult& result)
-{
-    if (!endLidOperation(token))
-        return;
-    switch (result.kind) {
-    case AdminResult::Kind::ok:
-        begin(resolvedAgain(fallback), true);
-        return;
-    case AdminResult::Kind::cancelled:
-        return;
-    case AdminResult::Kind::failed:
-        if (!m_services.alerts->askContinueWithoutLid(result.text, std::nullopt))
-            return;
-        setLidGuardValue(false);
-        begin(resolvedAgain(fallback), false);
-        return;
-    }
-}
-
 // The prompt may have taken long: an until-time end is computed anew.
 AppModel::Resolved AppModel::resolvedAgain(const Resolved& fallback) const
 {
     return resolveChoice(currentTime()).value_or(fallback);
 }
 
-QString AppModel::rightsText() const
-{
-    return confirmsWithTouchID() ? L(QStringLiteral("Touch ID の確認を待っています…"))
-                                 : L(QStringLiteral("管理者のパスワードを待っています…"));
-}
-
 void AppModel::begin(const Resolved& resolved, bool lid)
 {
     if (!m_assertions.acquire(m_settings.preventDisplaySleep)) {
         if (lid)
-            m_services.lid->release(false, [](bool) {});
+            m_lidMode.putBackUnheld();
         m_services.alerts->info(L(QStringLiteral("始められませんでした")),
                                 L(QStringLiteral("macOS にスリープさせない設定を登録できませんでした。")));
         return;
@@ -260,9 +201,7 @@ void AppModel::resetRunState(const Resolved& resolved, bool lid)
     if (resolved.app && !resolved.app->icon.isEmpty())
         icon = resolved.app->icon;
     m_run.begin(resolved.mode, resolved.label, icon, start, resolved.seconds, resolved.endDate);
-    m_lidStarted = lid;
-    publish(m_lidActiveThisRun, lid, &AppModel::lidActiveThisRunChanged);
-    publish(m_lidReleasedReason, std::optional<QString>(), &AppModel::lidReleasedReasonChanged);
+    m_lidMode.beginRun(lid);
     m_conditions.begin(m_settings.conditions, resolved.app);
     m_countdown.reset();
     publish(m_now, start, &AppModel::nowChanged);
@@ -310,8 +249,7 @@ void AppModel::backToSetup()
     if (m_phase != Phase::finished || isBusy())
         return;
     m_countdown.reset();
-    setLidGuardValue(false);
-    publish(m_lidRestore, LidRestore::notUsed, &AppModel::lidRestoreChanged);
+    m_lidMode.resetForSetup();
     refreshRunningApps();
     setPhase(Phase::setup);
 }
