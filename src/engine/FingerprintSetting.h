@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PublishValue.h"
 #include "services/AdminResult.h"
 #include "services/TouchIDSudo.h"
 
@@ -49,10 +50,7 @@ Q_SIGNALS:
 private:
     template <typename T, typename U> void publish(T& field, U&& value, void (FingerprintSetting::*changed)())
     {
-        if (field == value)
-            return;
-        field = std::forward<U>(value);
-        Q_EMIT(this->*changed)();
+        publishValue(this, field, std::forward<U>(value), changed);
     }
     void applied(bool target, const AdminResult& result);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LidSteps.h"
+#include "engine/PublishValue.h"
 #include "model/RunState.h"
 #include "services/AdminResult.h"
 
@@ -98,10 +99,7 @@ Q_SIGNALS:
 private:
     template <typename T, typename U> void publish(T& field, U&& value, void (LidClosedMode::*changed)())
     {
-        if (field == value)
-            return;
-        field = std::forward<U>(value);
-        Q_EMIT(this->*changed)();
+        publishValue(this, field, std::forward<U>(value), changed);
     }
     void setHeldThisRun(bool on);
     QString rightsText() const;
