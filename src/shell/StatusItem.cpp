@@ -30,11 +30,10 @@ void call(const std::function<void()>& hook)
 // The screen's pixels of the region; Wayland and the offscreen platform give none.
 } // namespace
 
-StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch* watch,
-                       UpdateChecker* updates)
+StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch& watch,
+                       UpdateChecker& updates)
     : m_model(model), m_backend(std::move(backend)), m_hooks(std::move(hooks)),
-      m_statusMenu(model, watch ? *watch : SystemWatch::shared(), updates ? *updates : UpdateChecker::shared(),
-                   StatusMenu::Hooks{m_hooks.showWindow, m_hooks.showSettings, m_hooks.quit})
+      m_statusMenu(model, watch, updates, StatusMenu::Hooks{m_hooks.showWindow, m_hooks.showSettings, m_hooks.quit})
 {
 }
 
