@@ -6,9 +6,9 @@
 #include "model/L.h"
 #include "model/Snapshot.h"
 #include "model/TestHooks.h"
-#include "platform/TrayBackend.h"
 #include "services/SystemWatch.h"
 #include "shell/MaskIcon.h"
+#include "shell/TrayBackend.h"
 #include "ui/AppearanceState.h"
 #include "update/UpdateChecker.h"
 
