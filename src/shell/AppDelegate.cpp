@@ -45,19 +45,9 @@ Appearance resolved(AppAppearance appearance, const ColorSchemeSource& desktop)
     return forcedDark(appearance).value_or(desktop.prefersDark()) ? Appearance::dark : Appearance::light;
 }
 
-// The objects the screens share with the run controller: the shared ones where the caller gave none.
-void fillSharedServices(AppModel::Services& services)
+template <typename Service> Service* orShared(Service* given)
 {
-    if (!services.watch)
-        services.watch = &SystemWatch::shared();
-    if (!services.closedLog)
-        services.closedLog = &LidThermalLog::shared();
-    if (!services.thermal)
-        services.thermal = &ThermalWatch::shared();
-    if (!services.samples)
-        services.samples = &SampleRecorder::shared();
-    if (!services.apps)
-        services.apps = &RunningApps::shared();
+    return given ? given : &Service::shared();
 }
 
 } // namespace
@@ -79,12 +69,13 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
     });
     if (!m_options.services.alerts)
         m_options.services.alerts = &DialogRunAlerts::shared();
-    fillSharedServices(m_options.services);
-    m_watch = m_options.services.watch;
-    m_closedLog = m_options.services.closedLog;
-    m_thermal = m_options.services.thermal;
-    m_samples = m_options.services.samples;
-    m_apps = m_options.services.apps;
+    // The screens read the run controller's objects: the shared ones where the caller gave none.
+    AppModel::Services& services = m_options.services;
+    m_watch = services.watch = orShared(services.watch);
+    m_closedLog = services.closedLog = orShared(services.closedLog);
+    m_thermal = services.thermal = orShared(services.thermal);
+    m_samples = services.samples = orShared(services.samples);
+    m_apps = services.apps = orShared(services.apps);
     m_model = std::make_unique<AppModel>(std::move(m_options.services));
 }
 
