@@ -3,10 +3,10 @@
 #include "model/SelfTestPrepare.h"
 #include "platform/AppBundle.h"
 #include "platform/GraphicalSession.h"
-#include "platform/TrayBackend.h"
 #include "selftest/SelfTest.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
+#include "shell/TrayBackend.h"
 #include "snapshot/SnapshotMode.h"
 #include "ui/MaterialSymbols.h"
 

@@ -6,8 +6,8 @@
 
 #include <QVBoxLayout>
 
-GraphHost::GraphHost(const QUuid& id, const QString& title, QWidget* parent)
-    : QWidget(parent), m_id(id), m_recorder(&SampleRecorder::shared()), m_view(new GraphView(title, {}))
+GraphHost::GraphHost(SampleRecorder& recorder, const QUuid& id, const QString& title, QWidget* parent)
+    : QWidget(parent), m_id(id), m_recorder(&recorder), m_view(new GraphView(title, {}))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

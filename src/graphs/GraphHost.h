@@ -19,7 +19,7 @@ class GraphHost : public QWidget {
     Q_OBJECT
 
 public:
-    GraphHost(const QUuid& id, const QString& title, QWidget* parent = nullptr);
+    GraphHost(SampleRecorder& recorder, const QUuid& id, const QString& title, QWidget* parent = nullptr);
 
     QUuid id() const { return m_id; }
     GraphView* view() const { return m_view; }

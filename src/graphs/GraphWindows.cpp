@@ -34,7 +34,7 @@ void centre(QWidget* window)
 
 namespace GraphWindows {
 
-QWidget* makeWindow(const QUuid& id, const QString& title)
+QWidget* makeWindow(SampleRecorder& recorder, const QUuid& id, const QString& title)
 {
     if (QWidget* existing = windows().value(id))
         return existing;
@@ -48,16 +48,16 @@ QWidget* makeWindow(const QUuid& id, const QString& title)
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new GraphHost(id, title));
+    layout->addWidget(new GraphHost(recorder, id, title));
     centre(window);
     windows().insert(id, window);
     return window;
 }
 
-void show(const QUuid& id, const QString& title)
+void show(SampleRecorder& recorder, const QUuid& id, const QString& title)
 {
     const bool made = !windows().contains(id);
-    QWidget* window = makeWindow(id, title);
+    QWidget* window = makeWindow(recorder, id, title);
     bringToFront(window);
     // A stored run is read as the window comes on screen, which sets its height: centred again
     // with it, so a tall graph does not reach past the bottom of a laptop's screen.

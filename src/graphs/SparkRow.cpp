@@ -9,8 +9,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
-SparkRow::SparkRow(std::function<void()> open, QWidget* parent)
-    : QWidget(parent), m_recorder(SampleRecorder::shared()), m_open(std::move(open)), m_chart(new SparkChart)
+SparkRow::SparkRow(SampleRecorder& recorder, std::function<void()> open, QWidget* parent)
+    : QWidget(parent), m_recorder(recorder), m_open(std::move(open)), m_chart(new SparkChart)
 {
     ToolTip::set(m_chart, L(QStringLiteral("クリックすると、グラフを大きく表示します")));
     m_chart->setAccessibleName(L(QStringLiteral("温度のグラフを開く")));

@@ -8,13 +8,13 @@ class SampleRecorder;
 class SparkChart;
 
 // The chip temperature chart under the temperature line, lined up with the readings' values.
-// It follows the shared sample recorder and takes no room until there is a line to draw; a
+// It follows the sample recorder and takes no room until there is a line to draw; a
 // click runs `open`.
 class SparkRow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SparkRow(std::function<void()> open, QWidget* parent = nullptr);
+    SparkRow(SampleRecorder& recorder, std::function<void()> open, QWidget* parent = nullptr);
 
     SparkChart* chart() const { return m_chart; }
 

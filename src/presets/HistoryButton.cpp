@@ -5,8 +5,10 @@
 #include "presets/HistoryList.h"
 #include "ui/Theme.h"
 
-HistoryButton::HistoryButton(AppModel& model, QWidget* parent, std::function<QDateTime()> clock)
-    : IconButton(QStringLiteral("history"), 20, 32, Theme::sub(), parent), m_model(model), m_clock(std::move(clock))
+HistoryButton::HistoryButton(AppModel& model, SampleRecorder& samples, QWidget* parent,
+                             std::function<QDateTime()> clock)
+    : IconButton(QStringLiteral("history"), 20, 32, Theme::sub(), parent), m_model(model), m_samples(samples),
+      m_clock(std::move(clock))
 {
     const QString help = L(QStringLiteral("最近の履歴"));
     setHelp(help, help);
@@ -32,7 +34,7 @@ void HistoryButton::toggle()
     }
     // The popover closes (and goes) on a click elsewhere; the pointer then reads null again.
     auto* list = new HistoryList(
-        m_model, [this] { closePopover(); }, m_clock);
+        m_model, m_samples, [this] { closePopover(); }, m_clock);
     m_popover = new Popover(this, list);
     connect(m_popover, &Popover::closed, m_popover, &QWidget::deleteLater);
     m_popover->present();

@@ -10,6 +10,7 @@
 
 class AppModel;
 class HistoryList;
+class SampleRecorder;
 
 // The header's history button: a click opens the recent runs of the model in a popover below it,
 // a second click or a click elsewhere closes it.
@@ -17,8 +18,10 @@ class HistoryButton : public IconButton {
     Q_OBJECT
 
 public:
-    // clock: what the rows' "today" is measured from; the system's clock when empty.
-    explicit HistoryButton(AppModel& model, QWidget* parent = nullptr, std::function<QDateTime()> clock = {});
+    // samples: the live run's recorder; clock: what the rows' "today" is measured from, the system's
+    // clock when empty.
+    HistoryButton(AppModel& model, SampleRecorder& samples, QWidget* parent = nullptr,
+                  std::function<QDateTime()> clock = {});
 
     bool isShown() const { return m_popover && m_popover->isVisible(); }
     Popover* popover() const { return m_popover; }
@@ -29,6 +32,7 @@ private:
     void closePopover();
 
     AppModel& m_model;
+    SampleRecorder& m_samples;
     std::function<QDateTime()> m_clock;
     QPointer<Popover> m_popover;
 };

@@ -48,9 +48,9 @@ protected:
 
 } // namespace
 
-HistoryList::HistoryList(AppModel& model, std::function<void()> close, std::function<QDateTime()> clock,
-                         QWidget* parent)
-    : QWidget(parent), m_model(model), m_close(std::move(close)),
+HistoryList::HistoryList(AppModel& model, SampleRecorder& samples, std::function<void()> close,
+                         std::function<QDateTime()> clock, QWidget* parent)
+    : QWidget(parent), m_model(model), m_samples(samples), m_close(std::move(close)),
       m_clock(clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); }), m_column(new QVBoxLayout(this))
 {
     setFixedWidth(listWidth);
@@ -121,7 +121,7 @@ void HistoryList::buildRows()
     column->setSpacing(0);
     const QDateTime now = m_clock();
     for (const HistoryEntry& entry : m_model.history()) {
-        auto* row = new HistoryRow(m_model, entry, now, m_close);
+        auto* row = new HistoryRow(m_model, m_samples, entry, now, m_close);
         column->addWidget(row);
         m_rows << row;
     }

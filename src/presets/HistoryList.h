@@ -9,6 +9,7 @@
 class AppModel;
 class HistoryRow;
 class QScrollArea;
+class SampleRecorder;
 class QVBoxLayout;
 class TextLabel;
 
@@ -22,9 +23,10 @@ public:
     static constexpr int listWidth = 460;
     static constexpr int maxRowsHeight = 360;
 
-    // close: closes the popover; clock: what "today" is measured from.
-    HistoryList(AppModel& model, std::function<void()> close, std::function<QDateTime()> clock = {},
-                QWidget* parent = nullptr);
+    // samples: the live run's recorder; close: closes the popover; clock: what "today" is measured
+    // from.
+    HistoryList(AppModel& model, SampleRecorder& samples, std::function<void()> close,
+                std::function<QDateTime()> clock = {}, QWidget* parent = nullptr);
 
     TextLabel* limitNote() const { return m_limit; }
     QWidget* emptyBox() const { return m_empty; }        // null while there are runs
@@ -40,6 +42,7 @@ private:
     void refreshRows();
 
     AppModel& m_model;
+    SampleRecorder& m_samples;
     std::function<void()> m_close;
     std::function<QDateTime()> m_clock;
     QVBoxLayout* m_column;

@@ -32,9 +32,9 @@ QString formatted(const QDateTime& time, const QString& format)
 
 } // namespace
 
-HistoryRow::HistoryRow(AppModel& model, const HistoryEntry& entry, const QDateTime& now, std::function<void()> close,
-                       QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(entry), m_close(std::move(close)),
+HistoryRow::HistoryRow(AppModel& model, SampleRecorder& samples, const HistoryEntry& entry, const QDateTime& now,
+                       std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_model(model), m_samples(samples), m_entry(entry), m_close(std::move(close)),
       m_when(new TextLabel(whenText(entry.startedAt, now), UIType::note(), Theme::sub()))
 {
     setAttribute(Qt::WA_Hover);
@@ -64,9 +64,9 @@ QString HistoryRow::whenText(const QDateTime& startedAt, const QDateTime& now)
     return formatted(local, QStringLiteral("MM/dd H:mm"));
 }
 
-bool HistoryRow::hasGraph(const QUuid& id)
+bool HistoryRow::hasGraph(const QUuid& id) const
 {
-    return SampleRecorder::shared().runID() == id || SampleStore::exists(id);
+    return m_samples.runID() == id || SampleStore::exists(id);
 }
 
 QWidget* HistoryRow::makeTexts()
@@ -118,8 +118,9 @@ void HistoryRow::showGraph()
 {
     const QUuid id = m_entry.id;
     const QString title = m_when->text() + QChar(0x3000) + m_entry.spec.summary();
+    SampleRecorder& samples = m_samples;
     m_close();
-    GraphWindows::show(id, title);
+    GraphWindows::show(samples, id, title);
 }
 
 void HistoryRow::makePreset()

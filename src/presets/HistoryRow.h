@@ -11,6 +11,7 @@ class ActionButton;
 class AppModel;
 class ElidedLabel;
 class IconButton;
+class SampleRecorder;
 class TextLabel;
 
 // One run of the history popover: when it started, what it was, how it ended and how long the
@@ -20,13 +21,14 @@ class HistoryRow : public QWidget {
     Q_OBJECT
 
 public:
-    HistoryRow(AppModel& model, const HistoryEntry& entry, const QDateTime& now, std::function<void()> close,
-               QWidget* parent = nullptr);
+    // samples: the recorder of the live run, whose graph the row may open.
+    HistoryRow(AppModel& model, SampleRecorder& samples, const HistoryEntry& entry, const QDateTime& now,
+               std::function<void()> close, QWidget* parent = nullptr);
 
     // 今日 9:41, 昨日 9:41 or 03/14 21:05, in the local time zone.
     static QString whenText(const QDateTime& startedAt, const QDateTime& now);
     // Whether the run has samples to show: it is being recorded, or its file exists.
-    static bool hasGraph(const QUuid& id);
+    bool hasGraph(const QUuid& id) const;
 
     const HistoryEntry& entry() const { return m_entry; }
     TextLabel* when() const { return m_when; }
@@ -53,6 +55,7 @@ private:
     void startAgain();
 
     AppModel& m_model;
+    SampleRecorder& m_samples;
     HistoryEntry m_entry;
     std::function<void()> m_close;
     TextLabel* m_when;

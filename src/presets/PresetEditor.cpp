@@ -69,8 +69,9 @@ QHBoxLayout* centredLine(QWidget* box)
 
 } // namespace
 
-PresetEditor::PresetEditor(AppModel& model, const QUuid& id, std::function<QUndoStack*()> undo, QWidget* parent)
-    : QWidget(parent), m_model(model), m_id(id), m_undo(std::move(undo))
+PresetEditor::PresetEditor(AppModel& model, RunningApps& apps, const QUuid& id, std::function<QUndoStack*()> undo,
+                           QWidget* parent)
+    : QWidget(parent), m_model(model), m_apps(apps), m_id(id), m_undo(std::move(undo))
 {
     if (const auto preset = live())
         m_preset = *preset;
@@ -297,8 +298,7 @@ void PresetEditor::makeOtherMenu()
 void PresetEditor::fillAppsMenu()
 {
     m_appsMenu->clear();
-    const auto choices =
-        appChoices(RunningApps::shared().applications(), m_preset.spec, QCoreApplication::applicationPid());
+    const auto choices = appChoices(m_apps.applications(), m_preset.spec, QCoreApplication::applicationPid());
     for (const AppChoice& choice : choices) {
         QAction* item = m_appsMenu->addAction(menuTitle(choice.name));
         item->setData(choice.bundleID);

@@ -19,6 +19,7 @@ class QAction;
 class QMenu;
 class QTimeEdit;
 class QUndoStack;
+class RunningApps;
 class SubmitField;
 class SwitchToggle;
 class TextLabel;
@@ -38,8 +39,10 @@ public:
         bool operator==(const AppChoice&) const = default;
     };
 
-    // `undo` gives the stack each change is recorded on (none: no undo).
-    PresetEditor(AppModel& model, const QUuid& id, std::function<QUndoStack*()> undo, QWidget* parent = nullptr);
+    // `apps` lists the applications a run may wait for; `undo` gives the stack each change is
+    // recorded on (none: no undo).
+    PresetEditor(AppModel& model, RunningApps& apps, const QUuid& id, std::function<QUndoStack*()> undo,
+                 QWidget* parent = nullptr);
 
     QUuid presetId() const { return m_id; }
 
@@ -102,6 +105,7 @@ private:
     QWidget* makeFooter();
 
     AppModel& m_model;
+    RunningApps& m_apps;
     QUuid m_id;
     std::function<QUndoStack*()> m_undo;
     UserPreset m_preset; // the live preset as last seen

@@ -54,7 +54,8 @@ std::optional<qsizetype> indexOf(const QList<UserPreset>& presets, const std::op
 
 } // namespace
 
-PresetsTab::PresetsTab(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+PresetsTab::PresetsTab(AppModel& model, RunningApps& apps, QWidget* parent)
+    : QWidget(parent), m_model(model), m_apps(apps)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -253,7 +254,7 @@ void PresetsTab::refreshEditor()
     m_empty->setVisible(!id);
     if (!id)
         return;
-    m_editor = new PresetEditor(m_model, *id, [this] { return undo(); });
+    m_editor = new PresetEditor(m_model, m_apps, *id, [this] { return undo(); });
     m_editorColumn->addWidget(m_editor);
 }
 

@@ -11,6 +11,7 @@ class PresetEditor;
 class PresetListRow;
 class QScrollArea;
 class QUndoStack;
+class RunningApps;
 class QVBoxLayout;
 class TextLabel;
 
@@ -22,7 +23,8 @@ class PresetsTab : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PresetsTab(AppModel& model, QWidget* parent = nullptr);
+    // apps: what the editor offers as applications to wait for.
+    PresetsTab(AppModel& model, RunningApps& apps, QWidget* parent = nullptr);
 
     // Every tab of the settings window is this wide.
     static constexpr int totalWidth = 781;
@@ -60,6 +62,7 @@ private:
     void moveSelected(int offset);
 
     AppModel& m_model;
+    RunningApps& m_apps;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_rowsBox = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;

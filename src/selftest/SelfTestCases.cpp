@@ -83,26 +83,32 @@ RunSpec specOf(RunSpec::Kind kind, bool preventDisplay = true)
     return spec;
 }
 
-template <typename Make> Detail renderFresh(AppModel& model)
+template <typename Make> Detail renderFresh(AppDelegate& app)
 {
     // Made and gone around the one render.
-    const std::unique_ptr<QWidget> view = Make::make(model);
+    const std::unique_ptr<QWidget> view = Make::make(app);
     return renderOnce(*view);
 }
 
 struct MakeRoot {
-    static std::unique_ptr<QWidget> make(AppModel& model) { return std::make_unique<RootView>(model); }
+    static std::unique_ptr<QWidget> make(AppDelegate& app)
+    {
+        return std::make_unique<RootView>(app.model(), app.screenServices());
+    }
 };
 struct MakeSettings {
-    static std::unique_ptr<QWidget> make(AppModel& model) { return std::make_unique<SettingsView>(model); }
+    static std::unique_ptr<QWidget> make(AppDelegate& app)
+    {
+        return std::make_unique<SettingsView>(app.model(), app.settingsServices());
+    }
 };
 
 Async<Detail> screensBeforeStart(AppDelegate& app)
 {
     co_await reset();
-    if (const Detail detail = renderFresh<MakeRoot>(app.model()))
+    if (const Detail detail = renderFresh<MakeRoot>(app))
         co_return QStringLiteral("始める前: ") + *detail;
-    if (const Detail detail = renderFresh<MakeSettings>(app.model()))
+    if (const Detail detail = renderFresh<MakeSettings>(app))
         co_return QStringLiteral("設定: ") + *detail;
     co_return std::nullopt;
 }
@@ -245,7 +251,7 @@ Async<Detail> shortenToMinimum(AppDelegate& app)
 
 Async<Detail> renderScreen(AppDelegate& app)
 {
-    co_return renderFresh<MakeRoot>(app.model());
+    co_return renderFresh<MakeRoot>(app);
 }
 
 Async<Detail> stopRun(AppDelegate& app)

@@ -4,15 +4,22 @@
 #include "model/Snapshot.h"
 #include "model/TestHooks.h"
 #include "platform/PortalColorScheme.h"
-#include "platform/QtTrayBackend.h"
+#include "platform/RunningApps.h"
 #include "platform/TerminationSignals.h"
+#include "services/InfoWatch.h"
 #include "services/LidGuard.h"
+#include "services/LidThermalLog.h"
 #include "services/LockFile.h"
 #include "services/LoginItem.h"
 #include "services/Notifier.h"
+#include "services/PushSender.h"
+#include "services/SampleRecorder.h"
+#include "services/SystemWatch.h"
+#include "services/ThermalWatch.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingOffer.h"
+#include "shell/QtTrayBackend.h"
 #include "shell/SettingsWindow.h"
 #include "shell/StatusItem.h"
 #include "shell/TestMenuScript.h"
@@ -38,6 +45,11 @@ Appearance resolved(AppAppearance appearance, const ColorSchemeSource& desktop)
     return forcedDark(appearance).value_or(desktop.prefersDark()) ? Appearance::dark : Appearance::light;
 }
 
+template <typename Service> Service* orShared(Service* given)
+{
+    return given ? given : &Service::shared();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
@@ -57,8 +69,13 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
     });
     if (!m_options.services.alerts)
         m_options.services.alerts = &DialogRunAlerts::shared();
-    m_watch = m_options.services.watch;
-    m_closedLog = m_options.services.closedLog;
+    // The screens read the run controller's objects: the shared ones where the caller gave none.
+    AppModel::Services& services = m_options.services;
+    m_watch = services.watch = orShared(services.watch);
+    m_closedLog = services.closedLog = orShared(services.closedLog);
+    m_thermal = services.thermal = orShared(services.thermal);
+    m_samples = services.samples = orShared(services.samples);
+    m_apps = services.apps = orShared(services.apps);
     m_model = std::make_unique<AppModel>(std::move(m_options.services));
 }
 
@@ -70,6 +87,16 @@ AppDelegate::~AppDelegate()
     m_settings.reset();
     m_window.reset();
     m_menu.reset();
+}
+
+RootView::Services AppDelegate::screenServices() const
+{
+    return {*m_watch, Notifier::shared(), *m_thermal, InfoWatch::shared(), *m_closedLog, *m_samples};
+}
+
+SettingsView::Services AppDelegate::settingsServices() const
+{
+    return {LoginItem::shared(), PushSender::shared(), Notifier::shared(), UpdateChecker::shared(), *m_apps};
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -112,16 +139,15 @@ void AppDelegate::applyAppearance()
 void AppDelegate::createWindow()
 {
     createStatusItem();
-    MainWindow::Options options;
+    MainWindow::Options options(screenServices());
     options.hooks.updateStatusItem = [this] { m_statusItem->updateStatusItem(); };
     options.hooks.trayAvailable = [this] { return m_statusItem->trayAvailable(); };
     options.hooks.quit = [this] { requestTerminate(); };
-    options.views.watch = m_watch;
-    options.views.closedLog = m_closedLog;
     m_window = std::make_unique<MainWindow>(*m_model, std::move(options));
     m_window->setMenuBar(m_menu->menuBar());
     m_window->installEventFilter(this);
-    m_settings = std::make_unique<SettingsWindowHost>(*m_model);
+    m_settings =
+        std::make_unique<SettingsWindowHost>(*m_model, SettingsWindow::Options{settingsServices(), std::nullopt});
     ShellActions::setQuit([this] { requestTerminate(); });
     ShellActions::setShowSettings([this] { showSettings(); });
     m_model->setOnShowSettings([this] { showSettings(); });
@@ -140,7 +166,8 @@ void AppDelegate::createStatusItem()
             m_window->setWindowTitle(title);
     };
     hooks.presetMenu = [this] { return m_menu->rebuildPresetMenu(); };
-    m_statusItem = std::make_unique<StatusItem>(*m_model, std::move(m_options.tray), std::move(hooks), m_watch);
+    m_statusItem = std::make_unique<StatusItem>(*m_model, std::move(m_options.tray), std::move(hooks), *m_watch,
+                                                UpdateChecker::shared());
 }
 
 void AppDelegate::subscribe()
@@ -240,7 +267,7 @@ void AppDelegate::runNormalMode()
             applicationDidBecomeActive();
     });
     if (const std::optional<QList<TestMenuScript::Step>> steps = TestMenuScript::fromEnvironment()) {
-        m_testMenu = new TestMenuScript(*m_model, m_statusItem->statusMenu(), *steps, this);
+        m_testMenu = new TestMenuScript(*m_model, m_statusItem->statusMenu(), UpdateChecker::shared(), *steps, this);
         m_testMenu->setCloseToTray([this] { m_window->closeToTray(); });
         m_testMenu->start();
     }

@@ -3,6 +3,8 @@
 #include "engine/AppModel.h"
 #include "model/Choices.h"
 #include "platform/ColorSchemeSource.h"
+#include "shell/RootView.h"
+#include "views/SettingsView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,6 +61,10 @@ public:
     MainWindow* window() const { return m_window.get(); }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     MainMenu* mainMenu() const { return m_menu.get(); }
+    // What the main window's screens and the settings tabs read: the run controller's own objects
+    // and the shared ones.
+    RootView::Services screenServices() const;
+    SettingsView::Services settingsServices() const;
 
     // The start-up after the event loop has begun.
     void applicationDidFinishLaunching();
@@ -105,8 +111,12 @@ private:
     void exit(int status);
 
     Options m_options;
-    SystemWatch* m_watch = nullptr;       // the run controller's; none: the shared one
-    LidThermalLog* m_closedLog = nullptr; // likewise
+    // The run controller's, which the screens read too.
+    SystemWatch* m_watch = nullptr;
+    LidThermalLog* m_closedLog = nullptr;
+    ThermalWatch* m_thermal = nullptr;
+    SampleRecorder* m_samples = nullptr;
+    RunningApps* m_apps = nullptr;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<MainWindow> m_window;

@@ -34,12 +34,14 @@ public:
     };
 
     struct Options {
+        explicit Options(const RootView::Services& screenServices) : views(screenServices) {}
+
         Hooks hooks;
-        RootView::Services views;            // what the screens read; empty: the shared ones
+        RootView::Services views;            // what the screens read
         WindowPlacement::ScreenList screens; // none: the application's screens
     };
 
-    explicit MainWindow(AppModel& model, Options options = {}, QWidget* parent = nullptr);
+    MainWindow(AppModel& model, Options options, QWidget* parent = nullptr);
 
     // The main menu above the content; the window takes it over.
     void setMenuBar(QMenuBar* bar);

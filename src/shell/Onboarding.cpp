@@ -19,11 +19,6 @@ bool dismissedHere()
     return UserDefaults::open()->value(dismissedKey).toString() == stamp();
 }
 
-bool needsAttention()
-{
-    return needsAttention(Notifier::shared(), LoginItem::shared());
-}
-
 bool needsAttention(const Notifier& notifier, const LoginItem& login)
 {
     return notifier.status() == Notifier::Status::notAsked || login.needsApproval();

@@ -19,7 +19,6 @@ QString stamp();
 bool dismissedHere();
 // Notifications not asked yet, or a login item waiting for approval. Refused or unknown
 // notifications do not count.
-bool needsAttention();
 bool needsAttention(const Notifier& notifier, const LoginItem& login);
 // Stores the stamp; in snapshot mode nothing is stored.
 void markDismissed();

@@ -1,9 +1,6 @@
 #include "shell/RootView.h"
 
 #include "engine/AppModel.h"
-#include "services/LidThermalLog.h"
-#include "services/Notifier.h"
-#include "services/SystemWatch.h"
 #include "ui/Layout.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
@@ -16,12 +13,8 @@
 
 #include <algorithm>
 
-RootView::RootView(AppModel& model, QWidget* parent) : RootView(model, Services{}, parent) {}
-
-RootView::RootView(AppModel& model, Services services, QWidget* parent)
-    : QWidget(parent), m_model(model), m_watch(services.watch ? *services.watch : SystemWatch::shared()),
-      m_notifier(services.notifier ? *services.notifier : Notifier::shared()),
-      m_closedLog(services.closedLog ? *services.closedLog : LidThermalLog::shared())
+RootView::RootView(AppModel& model, const Services& services, QWidget* parent)
+    : QWidget(parent), m_model(model), m_services(services)
 {
     setFont(UIType::body());
     Themed::setColor(this, QPalette::Window, Theme::ground());
@@ -73,14 +66,14 @@ QWidget* RootView::makeScreen(Phase phase)
     QWidget* screen = nullptr;
     switch (phase) {
     case Phase::setup:
-        screen = new SetupView(m_model, m_watch, m_notifier, this);
+        screen = new SetupView(m_model, m_services, this);
         static_cast<SetupView*>(screen)->setHeightLimit(m_limit);
         break;
     case Phase::running:
-        screen = new RunningView(m_model, m_watch, m_notifier, m_closedLog, this);
+        screen = new RunningView(m_model, m_services, this);
         break;
     case Phase::finished:
-        screen = new FinishedView(m_model, this);
+        screen = new FinishedView(m_model, m_services.samples, this);
         break;
     }
     screen->setFixedWidth(Layout::windowWidth);

@@ -2,15 +2,13 @@
 
 #include "model/RunState.h"
 #include "ui/Layout.h"
+#include "views/ScreenServices.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class AppModel;
-class LidThermalLog;
-class Notifier;
 class QVBoxLayout;
-class SystemWatch;
 
 // The main window's content: the setup, running or finished screen, by the run controller's phase.
 // A change of phase replaces the screen; the window around it stays. Each screen is 600 pixels wide
@@ -19,15 +17,10 @@ class RootView : public QWidget {
     Q_OBJECT
 
 public:
-    // What the screens read besides the run controller; empty ones are the shared ones.
-    struct Services {
-        SystemWatch* watch = nullptr;
-        Notifier* notifier = nullptr;
-        LidThermalLog* closedLog = nullptr;
-    };
+    // What the screens read besides the run controller.
+    using Services = ScreenServices;
 
-    explicit RootView(AppModel& model, QWidget* parent = nullptr);
-    RootView(AppModel& model, Services services, QWidget* parent = nullptr);
+    RootView(AppModel& model, const Services& services, QWidget* parent = nullptr);
 
     // The screen shown now and the phase it was made for.
     QWidget* screen() const { return m_screen; }
@@ -43,9 +36,7 @@ private:
     QWidget* makeScreen(Phase phase);
 
     AppModel& m_model;
-    SystemWatch& m_watch;
-    Notifier& m_notifier;
-    LidThermalLog& m_closedLog;
+    Services m_services;
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_screen;
     Phase m_shown = Phase::setup;

@@ -18,11 +18,11 @@ class SettingsWindow : public QuietFocusWindow {
 
 public:
     struct Options {
-        SettingsView::Services services; // empty ones: the shared services
+        SettingsView::Services services; // what the tabs read
         std::optional<bool> snapshot;    // none: whether the snapshot mode is on
     };
 
-    explicit SettingsWindow(AppModel& model, Options options = {}, QWidget* parent = nullptr);
+    SettingsWindow(AppModel& model, Options options, QWidget* parent = nullptr);
 
     SettingsView* view() const { return m_view; }
     QUndoStack* undoStack() const { return m_undo; }
@@ -49,7 +49,7 @@ private:
 // process.
 class SettingsWindowHost {
 public:
-    explicit SettingsWindowHost(AppModel& model, SettingsWindow::Options options = {});
+    SettingsWindowHost(AppModel& model, SettingsWindow::Options options);
     ~SettingsWindowHost();
     SettingsWindowHost(const SettingsWindowHost&) = delete;
     SettingsWindowHost& operator=(const SettingsWindowHost&) = delete;

@@ -6,9 +6,9 @@
 #include "model/L.h"
 #include "model/Snapshot.h"
 #include "model/TestHooks.h"
-#include "platform/TrayBackend.h"
 #include "services/SystemWatch.h"
 #include "shell/MaskIcon.h"
+#include "shell/TrayBackend.h"
 #include "ui/AppearanceState.h"
 #include "update/UpdateChecker.h"
 
@@ -30,11 +30,10 @@ void call(const std::function<void()>& hook)
 // The screen's pixels of the region; Wayland and the offscreen platform give none.
 } // namespace
 
-StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch* watch,
-                       UpdateChecker* updates)
+StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch& watch,
+                       UpdateChecker& updates)
     : m_model(model), m_backend(std::move(backend)), m_hooks(std::move(hooks)),
-      m_statusMenu(model, watch ? *watch : SystemWatch::shared(), updates ? *updates : UpdateChecker::shared(),
-                   StatusMenu::Hooks{m_hooks.showWindow, m_hooks.showSettings, m_hooks.quit})
+      m_statusMenu(model, watch, updates, StatusMenu::Hooks{m_hooks.showWindow, m_hooks.showSettings, m_hooks.quit})
 {
 }
 

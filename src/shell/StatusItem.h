@@ -45,9 +45,8 @@ public:
         QString title;
     };
 
-    // No watch or update checker: the shared ones.
-    StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch* watch = nullptr,
-               UpdateChecker* updates = nullptr);
+    StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch& watch,
+               UpdateChecker& updates);
     ~StatusItem();
     StatusItem(const StatusItem&) = delete;
     StatusItem& operator=(const StatusItem&) = delete;

@@ -57,9 +57,9 @@ const char* phaseName(Phase phase)
 
 // What the update check shows once it has an answer: the status menu's item and the settings
 // window's row. False while there is no answer yet.
-bool reportUpdates(StatusMenu& statusMenu)
+bool reportUpdates(StatusMenu& statusMenu, const UpdateChecker& updates)
 {
-    const UpdateChecker::State::Kind kind = UpdateChecker::shared().state().kind;
+    const UpdateChecker::State::Kind kind = updates.state().kind;
     if (kind == UpdateChecker::State::Kind::Idle || kind == UpdateChecker::State::Kind::Checking)
         return false;
     QMenu menu;
@@ -124,8 +124,9 @@ std::optional<QList<TestMenuScript::Step>> TestMenuScript::fromEnvironment()
     return parse(*text);
 }
 
-TestMenuScript::TestMenuScript(AppModel& model, StatusMenu& menu, QList<Step> steps, QObject* parent)
-    : QObject(parent), m_model(model), m_menu(menu), m_steps(std::move(steps))
+TestMenuScript::TestMenuScript(AppModel& model, StatusMenu& menu, UpdateChecker& updates, QList<Step> steps,
+                               QObject* parent)
+    : QObject(parent), m_model(model), m_menu(menu), m_updates(updates), m_steps(std::move(steps))
 {
 }
 
@@ -146,7 +147,7 @@ void TestMenuScript::next()
     if (m_steps.isEmpty())
         return;
     if (m_steps.first().name == updatesName) {
-        if (reportUpdates(m_menu))
+        if (reportUpdates(m_menu, m_updates))
             m_steps.removeFirst();
         QTimer::singleShot(stepDelayMs, this, &TestMenuScript::next);
         return;

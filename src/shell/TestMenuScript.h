@@ -11,6 +11,7 @@
 
 class AppModel;
 class StatusMenu;
+class UpdateChecker;
 
 // The test mode's way to drive a running application from outside: "TAVREL_TEST_MENU" lists status
 // menu actions, comma-separated, each optionally with ":tag" ("startDuration:0,togglePause"). They
@@ -34,7 +35,9 @@ public:
     // The gated variable's script; none outside the test mode.
     static std::optional<QList<Step>> fromEnvironment();
 
-    TestMenuScript(AppModel& model, StatusMenu& menu, QList<Step> steps, QObject* parent = nullptr);
+    // updates: the check whose answer "updates" waits for.
+    TestMenuScript(AppModel& model, StatusMenu& menu, UpdateChecker& updates, QList<Step> steps,
+                   QObject* parent = nullptr);
     void start();
     void setCloseToTray(std::function<void()> closeToTray) { m_closeToTray = std::move(closeToTray); }
 
@@ -48,6 +51,7 @@ private:
 
     AppModel& m_model;
     StatusMenu& m_menu;
+    UpdateChecker& m_updates;
     QList<Step> m_steps;
     std::function<void()> m_closeToTray;
 };

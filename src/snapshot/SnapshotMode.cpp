@@ -209,8 +209,9 @@ QWidget* preparePhase(AppDelegate& app, AppModel& model, const QDateTime& now, c
     } else if (phase == QLatin1String("finished")) {
         fakeFinished(model);
     } else if (phase == QLatin1String("graph")) {
-        const QUuid id = SampleRecorder::shared().runID().value_or(QUuid::createUuid());
-        other = GraphWindows::makeWindow(id, L(QStringLiteral("今日 23:53　60分")));
+        SampleRecorder& samples = app.screenServices().samples;
+        const QUuid id = samples.runID().value_or(QUuid::createUuid());
+        other = GraphWindows::makeWindow(samples, id, L(QStringLiteral("今日 23:53　60分")));
     } else if (phase == QLatin1String("settings")) {
         other = settingsWindow(app, model);
     } else if (phase == QLatin1String("changelog")) {

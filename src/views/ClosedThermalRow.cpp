@@ -14,8 +14,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-ClosedThermalRow::ClosedThermalRow(bool standalone, QWidget* parent)
-    : QWidget(parent), m_log(LidThermalLog::shared()), m_standalone(standalone),
+ClosedThermalRow::ClosedThermalRow(LidThermalLog& log, bool standalone, QWidget* parent)
+    : QWidget(parent), m_log(log), m_standalone(standalone),
       m_heading(new TextLabel(QString(), UIType::note(), Theme::sub())),
       m_chip(new InfoItem(L(QStringLiteral("チップ")), QString())),
       m_ssd(new InfoItem(QStringLiteral("SSD"), QString())),

@@ -7,12 +7,12 @@ class LidThermalLog;
 class TextLabel;
 
 // The highest temperatures of the last stretch with the lid closed, on the value column; nothing
-// until a stretch has ended. Standalone, it carries the temperature label itself.
+// until a stretch of the log has ended. Standalone, it carries the temperature label itself.
 class ClosedThermalRow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ClosedThermalRow(bool standalone = false, QWidget* parent = nullptr);
+    explicit ClosedThermalRow(LidThermalLog& log, bool standalone = false, QWidget* parent = nullptr);
 
     bool standalone() const { return m_standalone; }
     TextLabel* heading() const { return m_heading; }

@@ -63,9 +63,9 @@ QString FinishedView::restoreCommand()
     return QStringLiteral("sudo ") + QLatin1String(SystemPrograms::rootPmset) + QStringLiteral(" -a disablesleep 0");
 }
 
-FinishedView::FinishedView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+FinishedView::FinishedView(AppModel& model, SampleRecorder& samples, QWidget* parent) : QWidget(parent), m_model(model)
 {
-    m_header = new Header(model);
+    m_header = new Header(model, samples);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(22, 8, 22, 22);

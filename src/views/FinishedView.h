@@ -13,6 +13,7 @@ class Header;
 class MIcon;
 class QLabel;
 class QVBoxLayout;
+class SampleRecorder;
 class SaveAsPresetRow;
 class TextLabel;
 
@@ -23,7 +24,7 @@ class FinishedView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FinishedView(AppModel& model, QWidget* parent = nullptr);
+    FinishedView(AppModel& model, SampleRecorder& samples, QWidget* parent = nullptr);
 
     static QString titleText(const AppModel& model);
     // The command that puts the lid-closed setting back by hand.

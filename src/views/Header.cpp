@@ -15,9 +15,9 @@
 
 #include <QHBoxLayout>
 
-Header::Header(AppModel& model, QWidget* parent)
+Header::Header(AppModel& model, SampleRecorder& samples, QWidget* parent)
     : QWidget(parent), m_model(model), m_name(new TextLabel(AppInfo::name(), UIType::heading())),
-      m_clock(new ClockText), m_history(new HistoryButton(model)),
+      m_clock(new ClockText), m_history(new HistoryButton(model, samples)),
       m_settings(new IconButton(QStringLiteral("settings"), 20, 32, Theme::sub()))
 {
     auto* icon = new MIcon(QStringLiteral("coffee"), 20, true);

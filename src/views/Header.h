@@ -6,6 +6,7 @@ class AppModel;
 class ClockText;
 class HistoryButton;
 class IconButton;
+class SampleRecorder;
 class TextLabel;
 
 // The top bar of the main window's screens: the application's icon and name on the left; the
@@ -14,7 +15,8 @@ class Header : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Header(AppModel& model, QWidget* parent = nullptr);
+    // samples: the live run's recorder, whose graph the history may open.
+    Header(AppModel& model, SampleRecorder& samples, QWidget* parent = nullptr);
 
     TextLabel* name() const { return m_name; }
     ClockText* clock() const { return m_clock; }

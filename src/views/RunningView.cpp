@@ -146,14 +146,8 @@ bool sameChipsButTexts(const QList<RunningView::Chip>& a, const QList<RunningVie
 
 } // namespace
 
-RunningView::RunningView(AppModel& model, QWidget* parent)
-    : RunningView(model, SystemWatch::shared(), Notifier::shared(), LidThermalLog::shared(), parent)
-{
-}
-
-RunningView::RunningView(AppModel& model, SystemWatch& watch, Notifier& notifier, LidThermalLog& closedLog,
-                         QWidget* parent)
-    : QWidget(parent), m_model(model), m_watch(watch), m_closedLog(closedLog)
+RunningView::RunningView(AppModel& model, const ScreenServices& services, QWidget* parent)
+    : QWidget(parent), m_model(model), m_watch(services.watch), m_closedLog(services.closedLog)
 {
     m_box = new RunBox;
     auto* box = new QVBoxLayout(m_box);
@@ -169,7 +163,7 @@ RunningView::RunningView(AppModel& model, SystemWatch& watch, Notifier& notifier
     m_chipBox = new QWidget;
     m_chipFlow = new FlowRow(m_chipBox, 6);
     box->addWidget(m_chipBox);
-    box->addWidget(makeInfo());
+    box->addWidget(makeInfo(services));
     if (Edition::hasLid)
         box->addWidget(makeLidRow());
     box->addWidget(makeControls());
@@ -180,10 +174,10 @@ RunningView::RunningView(AppModel& model, SystemWatch& watch, Notifier& notifier
     contentColumn->setContentsMargins(22, 8, 22, 22);
     contentColumn->addWidget(m_box);
     contentColumn->addWidget(m_caution);
-    contentColumn->addWidget(new NotificationOffRow(notifier));
+    contentColumn->addWidget(new NotificationOffRow(services.notifier));
 
     auto* screen = column(this, 0);
-    screen->addWidget(new Header(model));
+    screen->addWidget(new Header(model, services.samples));
     screen->addWidget(content);
     screen->addStretch();
     connectSources();
@@ -259,14 +253,14 @@ QWidget* RunningView::makeWatchBlock()
     return block;
 }
 
-QWidget* RunningView::makeInfo()
+QWidget* RunningView::makeInfo(const ScreenServices& services)
 {
     m_info = new QWidget;
     auto* layout = column(m_info, 6);
-    m_thermal = new ThermalRow;
-    m_system = new SystemInfoRows;
+    m_thermal = new ThermalRow(services.thermal, services.samples, services.closedLog);
+    m_system = new SystemInfoRows(services.info);
     m_closedBox = new QWidget;
-    m_closed = new ClosedThermalRow(true);
+    m_closed = new ClosedThermalRow(services.closedLog, true);
     column(m_closedBox, 0)->addWidget(m_closed);
     layout->addWidget(m_thermal);
     layout->addWidget(m_system);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ColorPair.h"
+#include "views/ScreenServices.h"
 
 #include <QList>
 #include <QWidget>
@@ -17,7 +18,6 @@ class FlowRow;
 class LidThermalLog;
 class LiveText;
 class MIcon;
-class Notifier;
 class ProgressBar;
 class QLabel;
 class StateBadge;
@@ -34,9 +34,7 @@ class RunningView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RunningView(AppModel& model, QWidget* parent = nullptr);
-    RunningView(AppModel& model, SystemWatch& watch, Notifier& notifier, LidThermalLog& closedLog,
-                QWidget* parent = nullptr);
+    RunningView(AppModel& model, const ScreenServices& services, QWidget* parent = nullptr);
 
     // One condition chip: its icon, text and colour.
     struct Chip {
@@ -90,7 +88,7 @@ private:
     QWidget* makeTimerBlock();
     QWidget* makeInfiniteBlock();
     QWidget* makeWatchBlock();
-    QWidget* makeInfo();
+    QWidget* makeInfo(const ScreenServices& services);
     QWidget* makeLidRow();
     QWidget* makeControls();
     void connectSources();

@@ -3,13 +3,9 @@
 #include "engine/AppModel.h"
 #include "model/L.h"
 #include "presets/PresetsTab.h"
-#include "services/LoginItem.h"
-#include "services/Notifier.h"
-#include "services/PushSender.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
 #include "ui/UIType.h"
-#include "update/UpdateChecker.h"
 #include "views/GeneralSettings.h"
 #include "views/NotifySettings.h"
 
@@ -34,19 +30,6 @@ protected:
         QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), Theme::line().now());
     }
 };
-
-SettingsView::Services withShared(SettingsView::Services services)
-{
-    if (!services.login)
-        services.login = &LoginItem::shared();
-    if (!services.push)
-        services.push = &PushSender::shared();
-    if (!services.notifier)
-        services.notifier = &Notifier::shared();
-    if (!services.checker)
-        services.checker = &UpdateChecker::shared();
-    return services;
-}
 
 } // namespace
 
@@ -88,19 +71,16 @@ void SettingsTabButton::paintEvent(QPaintEvent*)
     }
 }
 
-SettingsView::SettingsView(AppModel& model, QWidget* parent) : SettingsView(model, Services(), parent) {}
-
-SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) : QWidget(parent), m_model(model)
+SettingsView::SettingsView(AppModel& model, const Services& services, QWidget* parent) : QWidget(parent), m_model(model)
 {
-    services = withShared(services);
     setFont(UIType::body());
     setAutoFillBackground(true);
     Themed::setColor(this, QPalette::Window, Theme::ground());
     Themed::setForeground(this, Theme::ink());
 
-    m_general = new GeneralSettings(model, *services.login, *services.checker, labelWidth);
-    m_presets = new PresetsTab(model);
-    m_notify = new NotifySettings(model, *services.push, *services.notifier, labelWidth, columnWidth);
+    m_general = new GeneralSettings(model, services.login, services.checker, labelWidth);
+    m_presets = new PresetsTab(model, services.apps);
+    m_notify = new NotifySettings(model, services.push, services.notifier, labelWidth, columnWidth);
     m_pages = {{SettingsTab::general, m_general}, {SettingsTab::presets, m_presets}, {SettingsTab::notify, m_notify}};
 
     auto* column = new QVBoxLayout(this);

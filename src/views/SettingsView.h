@@ -13,6 +13,7 @@ class Notifier;
 class NotifySettings;
 class PresetsTab;
 class PushSender;
+class RunningApps;
 class UpdateChecker;
 
 // One tab of the settings window's bar: its title padded above and below, bold with an accent bar
@@ -44,16 +45,16 @@ class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
+    // What the tabs read besides the run controller.
     struct Services {
-        LoginItem* login = nullptr;
-        PushSender* push = nullptr;
-        Notifier* notifier = nullptr;
-        UpdateChecker* checker = nullptr;
+        LoginItem& login;
+        PushSender& push;
+        Notifier& notifier;
+        UpdateChecker& checker;
+        RunningApps& apps;
     };
 
-    explicit SettingsView(AppModel& model, QWidget* parent = nullptr);
-    // Services left empty are the shared ones.
-    SettingsView(AppModel& model, Services services, QWidget* parent = nullptr);
+    SettingsView(AppModel& model, const Services& services, QWidget* parent = nullptr);
 
     SettingsTabButton* tabButton(SettingsTab tab) const { return m_buttons.value(tab); }
     QWidget* tabBar() const { return m_bar; }

@@ -31,15 +31,11 @@ int barHeight(const QWidget* bar)
 
 } // namespace
 
-SetupView::SetupView(AppModel& model, QWidget* parent)
-    : SetupView(model, SystemWatch::shared(), Notifier::shared(), parent)
-{
-}
-
-SetupView::SetupView(AppModel& model, SystemWatch& system, Notifier& notifier, QWidget* parent)
-    : QWidget(parent), m_model(model), m_header(new Header(model)), m_presets(new PresetsSection(model)),
-      m_durations(new DurationSection(model)), m_other(new OtherChoiceSection(model)),
-      m_behavior(new BehaviorSection(model, system, notifier)), m_footer(new SetupFooter(model))
+SetupView::SetupView(AppModel& model, const ScreenServices& services, QWidget* parent)
+    : QWidget(parent), m_model(model), m_header(new Header(model, services.samples)),
+      m_presets(new PresetsSection(model)), m_durations(new DurationSection(model)),
+      m_other(new OtherChoiceSection(model)), m_behavior(new BehaviorSection(model, services.watch, services.notifier)),
+      m_footer(new SetupFooter(model))
 {
     auto* middle = new QWidget;
     auto* content = new QVBoxLayout(middle);

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "views/ScreenServices.h"
+
 #include <QWidget>
 
 class AppModel;
 class BehaviorSection;
 class DurationSection;
 class Header;
-class Notifier;
 class OtherChoiceSection;
 class PresetsSection;
 class ScrollColumn;
 class SetupFooter;
-class SystemWatch;
 
 // The main window's screen before a run: the presets, the fixed durations, the other ways to
 // choose, how the run behaves, and the footer that starts it. It keeps no copy of a choice; every
@@ -21,8 +21,7 @@ class SetupView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SetupView(AppModel& model, QWidget* parent = nullptr);
-    SetupView(AppModel& model, SystemWatch& system, Notifier& notifier, QWidget* parent = nullptr);
+    SetupView(AppModel& model, const ScreenServices& services, QWidget* parent = nullptr);
 
     Header* header() const { return m_header; }
     PresetsSection* presets() const { return m_presets; }

@@ -65,10 +65,9 @@ ColorPair diskColor(std::optional<qint64> free)
 
 } // namespace
 
-SystemInfoRows::SystemInfoRows(QWidget* parent)
-    : QWidget(parent), m_watch(InfoWatch::shared()),
-      m_shown(
-          *this, [this] { m_watch.start(); }, [this] { m_watch.stop(); }),
+SystemInfoRows::SystemInfoRows(InfoWatch& watch, QWidget* parent)
+    : QWidget(parent), m_watch(watch), m_shown(
+                                           *this, [this] { m_watch.start(); }, [this] { m_watch.stop(); }),
       m_powerLine(new InfoLine(QStringLiteral("power"), L(QStringLiteral("電源")))),
       m_loadLine(new InfoLine(QStringLiteral("speed"), L(QStringLiteral("負荷")))),
       m_diskLine(new InfoLine(QStringLiteral("hard_drive"), L(QStringLiteral("ディスク")))),

@@ -12,12 +12,12 @@ class InfoLine;
 class InfoWatch;
 
 // Power and battery, CPU, memory and network, and free disk space: three lines that follow the
-// shared information watch, which runs while they are on screen.
+// information watch, which runs while they are on screen.
 class SystemInfoRows : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SystemInfoRows(QWidget* parent = nullptr);
+    explicit SystemInfoRows(InfoWatch& watch, QWidget* parent = nullptr);
     ~SystemInfoRows() override;
 
     // Bytes per second in decimal units, followed by "/s"; "—" for no finite rate.

@@ -15,25 +15,24 @@
 
 namespace {
 
-void openRunGraph()
+void openRunGraph(SampleRecorder& samples)
 {
-    const std::optional<QUuid> id = SampleRecorder::shared().runID();
+    const std::optional<QUuid> id = samples.runID();
     if (!id)
         return;
-    GraphWindows::show(*id, L(QStringLiteral("動いている回")));
+    GraphWindows::show(samples, *id, L(QStringLiteral("動いている回")));
 }
 
 } // namespace
 
-ThermalRow::ThermalRow(QWidget* parent)
-    : QWidget(parent), m_watch(ThermalWatch::shared()),
-      m_shown(
-          *this, [this] { m_watch.start(); }, [this] { m_watch.stop(); }),
+ThermalRow::ThermalRow(ThermalWatch& watch, SampleRecorder& samples, LidThermalLog& closedLog, QWidget* parent)
+    : QWidget(parent), m_watch(watch), m_shown(
+                                           *this, [this] { m_watch.start(); }, [this] { m_watch.stop(); }),
       m_line(new InfoLine(QStringLiteral("device_thermostat"), L(QStringLiteral("温度")))),
       m_chip(new InfoItem(L(QStringLiteral("チップ")), temp(std::nullopt))),
       m_ssd(new InfoItem(QStringLiteral("SSD"), temp(std::nullopt))),
-      m_battery(new InfoItem(L(QStringLiteral("バッテリー")), temp(std::nullopt))), m_spark(new SparkRow(openRunGraph)),
-      m_closed(new ClosedThermalRow)
+      m_battery(new InfoItem(L(QStringLiteral("バッテリー")), temp(std::nullopt))),
+      m_spark(new SparkRow(samples, [&samples] { openRunGraph(samples); })), m_closed(new ClosedThermalRow(closedLog))
 {
     m_line->addItem(m_chip);
     m_line->addItem(m_ssd);

@@ -10,16 +10,18 @@
 class ClosedThermalRow;
 class InfoItem;
 class InfoLine;
+class LidThermalLog;
+class SampleRecorder;
 class SparkRow;
 class ThermalWatch;
 
 // The temperatures of chip, SSD and battery, the run's small chip chart and the last lid-closed
-// stretch, one below the other. The shared temperature watch runs while the row is on screen.
+// stretch, one below the other. The temperature watch runs while the row is on screen.
 class ThermalRow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ThermalRow(QWidget* parent = nullptr);
+    ThermalRow(ThermalWatch& watch, SampleRecorder& samples, LidThermalLog& closedLog, QWidget* parent = nullptr);
     ~ThermalRow() override;
 
     // "—" when absent (or no finite number); else the whole degrees, rounded half away from zero

@@ -51,11 +51,9 @@ protected:
         options.counters = [] { return std::optional<ActivitySampler::Counts>(); };
         options.clock = [this] { return m_time; };
         m_recorder = std::make_unique<SampleRecorder>(options);
-        SampleRecorder::setShared(m_recorder.get());
     }
     void TearDown() override
     {
-        SampleRecorder::setShared(nullptr);
         m_recorder.reset();
         TempHomeTest::TearDown();
     }
@@ -150,7 +148,7 @@ TEST_F(GraphsTest, SparkRowShowsOnlyWithMoreThanOneSampleAndAChipTemperature)
     int opened = 0;
     QWidget holder;
     auto* column = new QVBoxLayout(&holder);
-    auto* row = new SparkRow([&] { ++opened; });
+    auto* row = new SparkRow(*m_recorder, [&] { ++opened; });
     column->addWidget(row);
     WidgetShots::grab(&holder, QStringLiteral("spark-none"), 516);
     EXPECT_FALSE(row->isVisible());
@@ -186,9 +184,9 @@ TEST_F(GraphsTest, OneWindowPerRunKeepsItsFirstTitleAndFollowsTheLiveRun)
     const QUuid id = QUuid::createUuid();
     m_recorder->begin(id);
     record(50);
-    GraphWindows::show(id, QStringLiteral("動いている回"));
+    GraphWindows::show(*m_recorder, id, QStringLiteral("動いている回"));
     const qsizetype windows = GraphWindows::count();
-    QWidget* window = GraphWindows::makeWindow(id, QStringLiteral("05/10 12:00"));
+    QWidget* window = GraphWindows::makeWindow(*m_recorder, id, QStringLiteral("05/10 12:00"));
     auto* host = window->findChild<GraphHost*>();
     ASSERT_TRUE(host);
     EXPECT_EQ(window->windowTitle(), L(QStringLiteral("グラフ")));
@@ -210,9 +208,9 @@ TEST_F(GraphsTest, OneWindowPerRunKeepsItsFirstTitleAndFollowsTheLiveRun)
     // Closing hides it; showing again brings back the same window.
     window->close();
     EXPECT_FALSE(window->isVisible());
-    GraphWindows::show(id, QStringLiteral("別の題"));
+    GraphWindows::show(*m_recorder, id, QStringLiteral("別の題"));
     EXPECT_EQ(GraphWindows::count(), windows);
-    EXPECT_EQ(GraphWindows::makeWindow(id, QString()), window);
+    EXPECT_EQ(GraphWindows::makeWindow(*m_recorder, id, QString()), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(host->view()->title()->text(), QStringLiteral("動いている回"));
     window->close();
@@ -223,8 +221,8 @@ TEST_F(GraphsTest, WindowOfAnEarlierRunShowsItsStoredSamples)
     const QUuid earlier = QUuid::createUuid();
     SampleStore::save({at(0, 41), at(60, 47), at(120, 44)}, earlier);
     m_recorder->begin(QUuid::createUuid());
-    GraphWindows::show(earlier, QStringLiteral("05/09 21:05"));
-    QWidget* window = GraphWindows::makeWindow(earlier, QString());
+    GraphWindows::show(*m_recorder, earlier, QStringLiteral("05/09 21:05"));
+    QWidget* window = GraphWindows::makeWindow(*m_recorder, earlier, QString());
     auto* host = window->findChild<GraphHost*>();
     WidgetShots::grab(window, QStringLiteral("graph-window-stored"));
     EXPECT_EQ(host->samples().size(), 3);
@@ -232,17 +230,17 @@ TEST_F(GraphsTest, WindowOfAnEarlierRunShowsItsStoredSamples)
     window->close();
     // Shown again, it reads the file again.
     SampleStore::save({at(0, 41), at(60, 47), at(120, 44), at(180, 45)}, earlier);
-    GraphWindows::show(earlier, QString());
+    GraphWindows::show(*m_recorder, earlier, QString());
     EXPECT_EQ(host->samples().size(), 4);
     EXPECT_EQ(host->view()->samples().size(), 4);
     window->close();
 
     const QUuid none = QUuid::createUuid();
-    GraphWindows::show(none, QStringLiteral("記録なし"));
-    auto* empty = GraphWindows::makeWindow(none, QString())->findChild<GraphHost*>();
+    GraphWindows::show(*m_recorder, none, QStringLiteral("記録なし"));
+    auto* empty = GraphWindows::makeWindow(*m_recorder, none, QString())->findChild<GraphHost*>();
     EXPECT_TRUE(empty->samples().isEmpty());
     EXPECT_TRUE(empty->view()->note()->isVisible());
-    GraphWindows::makeWindow(none, QString())->close();
+    GraphWindows::makeWindow(*m_recorder, none, QString())->close();
 }
 
 TEST_F(GraphsTest, WindowOfARunThatEndsShowsItsStoredSamplesOnceTheNextRunBegins)
@@ -251,8 +249,8 @@ TEST_F(GraphsTest, WindowOfARunThatEndsShowsItsStoredSamplesOnceTheNextRunBegins
     m_recorder->begin(id);
     record(50);
     record(55);
-    GraphWindows::show(id, QStringLiteral("動いている回"));
-    auto* host = GraphWindows::makeWindow(id, QString())->findChild<GraphHost*>();
+    GraphWindows::show(*m_recorder, id, QStringLiteral("動いている回"));
+    auto* host = GraphWindows::makeWindow(*m_recorder, id, QString())->findChild<GraphHost*>();
     ASSERT_TRUE(host);
     EXPECT_EQ(host->view()->samples().size(), 2);
     record(60);
@@ -264,6 +262,6 @@ TEST_F(GraphsTest, WindowOfARunThatEndsShowsItsStoredSamplesOnceTheNextRunBegins
     EXPECT_FALSE(host->view()->note()->isVisible());
     record(70);
     EXPECT_EQ(host->view()->samples().size(), 3);
-    WidgetShots::grab(GraphWindows::makeWindow(id, QString()), QStringLiteral("graph-window-ended"));
-    GraphWindows::makeWindow(id, QString())->close();
+    WidgetShots::grab(GraphWindows::makeWindow(*m_recorder, id, QString()), QStringLiteral("graph-window-ended"));
+    GraphWindows::makeWindow(*m_recorder, id, QString())->close();
 }

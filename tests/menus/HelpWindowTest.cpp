@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QTcpServer>
 
 namespace {
 
@@ -90,10 +89,7 @@ TEST_F(HelpWindowTest, RedirectOutOfTheHelpIsCancelled)
 
 TEST_F(HelpWindowTest, UnreachableHelpShowsTheOfflinePageWhoseButtonOpensTheHome)
 {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/apps/tavrel/help/?app=1").arg(closed.serverPort()));
-    closed.close();
+    const QUrl refused(LoopbackServer::closedUrl(QStringLiteral("/apps/tavrel/help/?app=1")));
 
     const auto w = window(refused);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return w->browser().showsOffline(); }));

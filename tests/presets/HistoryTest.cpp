@@ -23,14 +23,8 @@ namespace {
 
 class HistoryTest : public ViewTest {
 protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        SampleRecorder::setShared(m_samples.get());
-    }
     void TearDown() override
     {
-        SampleRecorder::setShared(nullptr);
         AppearanceState::shared().setAppearance(Appearance::light);
         ViewTest::TearDown();
     }
@@ -66,7 +60,7 @@ protected:
     std::unique_ptr<HistoryList> makeList(AppModel& m, const QString& name)
     {
         auto list = std::make_unique<HistoryList>(
-            m, [this] { ++closes; }, clock());
+            m, *m_samples, [this] { ++closes; }, clock());
         AppearanceState::shared().setAppearance(Appearance::dark);
         WidgetShots::grab(list.get(), name + QStringLiteral("-dark"));
         AppearanceState::shared().setAppearance(Appearance::light);
@@ -191,7 +185,7 @@ TEST_F(HistoryTest, TheRunningRunFollowsTheModelButNotTheTick)
 {
     AppModel& m = modelWith({finished(at(8, 0), QStringLiteral("1"), 1800)});
     auto list = std::make_unique<HistoryList>(
-        m, [this] { ++closes; }, clock());
+        m, *m_samples, [this] { ++closes; }, clock());
     WidgetShots::grab(list.get(), QStringLiteral("history-before-run"));
     ASSERT_EQ(list->rows().size(), 1);
 
@@ -253,7 +247,7 @@ TEST_F(HistoryTest, TheButtonOpensThePopoverAndEveryActionClosesItFirst)
     AppModel& m = modelWith({recorded});
     QWidget window;
     window.resize(600, 400);
-    auto* button = new HistoryButton(m, &window, clock());
+    auto* button = new HistoryButton(m, *m_samples, &window, clock());
     button->move(500, 4);
     WidgetShots::grab(&window, QStringLiteral("history-window"));
     EXPECT_EQ(button->toolTip(), ToolTip::plain(QStringLiteral("最近の履歴")));
@@ -279,7 +273,7 @@ TEST_F(HistoryTest, TheButtonOpensThePopoverAndEveryActionClosesItFirst)
     QTest::mouseClick(row->graphButton(), Qt::LeftButton);
     ASSERT_TRUE(closedNow());
     EXPECT_EQ(GraphWindows::count(), windows + 1);
-    QWidget* graph = GraphWindows::makeWindow(recorded.id, QString());
+    QWidget* graph = GraphWindows::makeWindow(*m_samples, recorded.id, QString());
     EXPECT_TRUE(graph->isVisible());
     graph->hide();
 

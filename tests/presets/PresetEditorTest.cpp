@@ -77,9 +77,7 @@ protected:
 
 TEST_F(PresetEditorTest, EveryControlIsOneUndoStepUnderItsName)
 {
-    FakeRunningApps apps;
-    apps.apps = {FakeRunningApps::app(4242, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"))};
-    RunningApps::setShared(&apps);
+    m_apps.apps = {FakeRunningApps::app(4242, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"))};
     RunSpec dimSpec = durationSpec(QStringLiteral("2"));
     dimSpec.dimMinutes = 5;
 

@@ -18,7 +18,6 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        RunningApps::setShared(nullptr);
         ViewTest::TearDown();
     }
 
@@ -44,7 +43,7 @@ protected:
         auto* column = new QVBoxLayout(m_window.get());
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
-        m_tab = new PresetsTab(m);
+        m_tab = new PresetsTab(m, m_apps);
         column->addWidget(m_tab);
         m_window->show();
         WidgetShots::settle();

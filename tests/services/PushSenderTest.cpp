@@ -1,12 +1,11 @@
 #include "services/PushSender.h"
 #include "model/StringTable.h"
+#include "support/LoopbackServer.h"
 #include "support/TestEnv.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -14,63 +13,11 @@ namespace {
 const QString topic = QStringLiteral("tr-abcdefghijkmnopq");
 const QString shortText = QStringLiteral("tr-abc"); // fits the smallest QR code, 21 modules wide
 
-// A one-purpose HTTP server on the loopback address: records each request and answers with a
-// fixed status.
-class LoopbackServer : public QObject {
-public:
-    struct Request {
-        QByteArray head;
-        QByteArray body;
-    };
-
-    explicit LoopbackServer(int status, QByteArray extraHead = {}) : m_status(status), m_extraHead(std::move(extraHead))
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::accept);
-    }
-
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
-    const QList<Request>& requests() const { return m_requests; }
-
-private:
-    void accept()
-    {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            auto* buffer = new QByteArray;
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] { read(socket, *buffer); });
-            connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
-                delete buffer;
-                socket->deleteLater();
-            });
-        }
-    }
-
-    void read(QTcpSocket* socket, QByteArray& buffer)
-    {
-        buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QByteArray head = buffer.left(end);
-        qsizetype length = 0;
-        for (const QByteArray& line : head.split('\n')) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        }
-        if (buffer.size() < end + 4 + length)
-            return;
-        m_requests.append({head, buffer.mid(end + 4, length)});
-        buffer.clear();
-        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Answer\r\n" + m_extraHead +
-                      "Content-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    int m_status;
-    QByteArray m_extraHead;
-    QList<Request> m_requests;
-};
+// The push server's one path answers with `status`, a redirect to `location` when there is one.
+void answer(LoopbackServer& server, int status, const QByteArray& location = {})
+{
+    server.route("/", {status, {}, false, location, {}});
+}
 
 } // namespace
 
@@ -103,8 +50,9 @@ protected:
 
 TEST_F(PushSenderTest, PostsTheJsonMessageWithTheComputerNameAndAClampedPriority)
 {
-    LoopbackServer server(200);
-    useServer(server.url());
+    LoopbackServer server;
+    answer(server, 200);
+    useServer(server.url("/"));
     PushSender sender;
     const struct {
         int priority;
@@ -114,7 +62,7 @@ TEST_F(PushSenderTest, PostsTheJsonMessageWithTheComputerNameAndAClampedPriority
         const PushResult result = sendAndWait(sender, QStringLiteral("一行目\n二行目"), p.priority);
         ASSERT_EQ(result.kind, PushResult::Kind::sent);
         EXPECT_TRUE(result.date.isValid());
-        const LoopbackServer::Request request = server.requests().constLast();
+        const LoopbackServer::Request request = server.received().constLast();
         EXPECT_TRUE(request.head.startsWith("POST / HTTP/1.1")) << request.head.constData();
         EXPECT_TRUE(request.head.toLower().contains("content-type: application/json"));
         const QJsonObject json = QJsonDocument::fromJson(request.body).object();
@@ -141,8 +89,9 @@ TEST_F(PushSenderTest, RefusalsGiveTheirOwnTextsAndOneLogLine)
     };
     for (const auto& c : cases) {
         TestEnv::logLines().clear();
-        LoopbackServer server(c.status);
-        useServer(server.url());
+        LoopbackServer server;
+        answer(server, c.status);
+        useServer(server.url("/"));
         PushSender sender;
         EXPECT_EQ(sendAndWait(sender), PushResult::failed(c.text)) << c.status;
         EXPECT_EQ(server.requests().size(), 1);
@@ -154,13 +103,7 @@ TEST_F(PushSenderTest, RefusalsGiveTheirOwnTextsAndOneLogLine)
 
 TEST_F(PushSenderTest, NoServerGivesTheConnectionTextAndLogsTheReason)
 {
-    quint16 port = 0;
-    {
-        QTcpServer closed; // a port that was just free and now has nobody listening
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        port = closed.serverPort();
-    }
-    useServer(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    useServer(LoopbackServer::closedUrl(QStringLiteral("/")));
     PushSender sender;
     EXPECT_EQ(sendAndWait(sender),
               PushResult::failed(QStringLiteral(
@@ -173,8 +116,9 @@ TEST_F(PushSenderTest, NoServerGivesTheConnectionTextAndLogsTheReason)
 
 TEST_F(PushSenderTest, AnInvalidTopicFailsAtOnceAndSendsNothing)
 {
-    LoopbackServer server(200);
-    useServer(server.url());
+    LoopbackServer server;
+    answer(server, 200);
+    useServer(server.url("/"));
     PushSender sender;
     const QString invalid[] = {QString(65, QLatin1Char('a')), QString(), QStringLiteral("café"), QStringLiteral("a b"),
                                QStringLiteral("a\nb")};
@@ -208,12 +152,13 @@ TEST_F(PushSenderTest, TheTestAddressNeedsTheTestModeAndAValidUrl)
 
 TEST_F(PushSenderTest, TheTestMessageHasItsOwnTitleBodyAndPriority)
 {
-    LoopbackServer server(200);
-    useServer(server.url());
+    LoopbackServer server;
+    answer(server, 200);
+    useServer(server.url("/"));
     PushSender sender;
     sender.sendTest(topic);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sender.result().kind == PushResult::Kind::sent; }, 20000));
-    const QJsonObject json = QJsonDocument::fromJson(server.requests().constFirst().body).object();
+    const QJsonObject json = QJsonDocument::fromJson(server.received().constFirst().body).object();
     EXPECT_EQ(json.value("title").toString(), QStringLiteral("OVタヴレルのテスト通知です"));
     EXPECT_EQ(json.value("message").toString(),
               QStringLiteral("この通知が iPhone と Apple Watch に届けば、設定は完了です。\n") +
@@ -245,10 +190,12 @@ TEST_F(PushSenderTest, TheQrCodeIsScaledByAWholeFactorAndDrawnAtTwoPixelsAPoint)
 
 TEST_F(PushSenderTest, ARedirectIsNeverFollowedSoTheTopicGoesNowhereElse)
 {
-    LoopbackServer elsewhere(200);
+    LoopbackServer elsewhere;
+    answer(elsewhere, 200);
     for (const int status : {301, 302, 307, 308}) {
-        LoopbackServer server(status, "Location: " + elsewhere.url().toLatin1() + "\r\n");
-        useServer(server.url());
+        LoopbackServer server;
+        answer(server, status, elsewhere.url("/").toLatin1());
+        useServer(server.url("/"));
         PushSender sender;
         const PushResult result = sendAndWait(sender);
         EXPECT_EQ(result.kind, PushResult::Kind::failed) << status;

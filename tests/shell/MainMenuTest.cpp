@@ -36,8 +36,7 @@ protected:
     // The menu in a shown, active main window, so that its shortcuts answer.
     MainWindow& showInWindow()
     {
-        MainWindow::Options options;
-        options.views = {m_watch.get(), &m_notifier};
+        MainWindow::Options options(screens(m_notifier));
         options.hooks.trayAvailable = [] { return true; };
         m_window = std::make_unique<MainWindow>(model(), options);
         m_window->setMenuBar(m_menu->menuBar());

@@ -37,14 +37,13 @@ protected:
     }
     MainWindow& makeWindow()
     {
-        MainWindow::Options options;
+        MainWindow::Options options(screens(m_notifier));
         options.hooks.updateStatusItem = [this] {
             ++m_statusUpdates;
             m_visibleAtStatusUpdate = m_window->isVisible();
         };
         options.hooks.trayAvailable = [this] { return m_trayAvailable; };
         options.hooks.quit = [this] { ++m_quits; };
-        options.views = {m_watch.get(), &m_notifier};
         options.screens = [this] { return QList<PlacementScreen>{m_screen}; };
         m_window = std::make_unique<MainWindow>(model(), options);
         return *m_window;

@@ -29,9 +29,7 @@ protected:
         if (!m_hasModel)
             makeModel();
         m_hasModel = true;
-        SettingsWindow::Options options;
-        options.services = {&m_login, &m_push, &m_notifier, &m_checker};
-        options.snapshot = snapshot;
+        SettingsWindow::Options options{{m_login, m_push, m_notifier, m_checker, m_apps}, snapshot};
         m_host = std::make_unique<SettingsWindowHost>(model(), options);
         return *m_host;
     }

@@ -57,8 +57,8 @@ protected:
             m_windowTitle = title;
             ++m_windowTitleSets;
         };
-        m_item = std::make_unique<StatusItem>(model(), std::make_unique<RecordingTrayBackend>(m_tray), hooks,
-                                              m_watch.get(), &m_updates);
+        m_item = std::make_unique<StatusItem>(model(), std::make_unique<RecordingTrayBackend>(m_tray), hooks, *m_watch,
+                                              m_updates);
         model().setOnTick([this] { m_item->refreshTitles(); });
         model().setOnPhaseChange([this] { m_item->updateStatusItem(); });
         return *m_item;

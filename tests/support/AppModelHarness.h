@@ -12,6 +12,7 @@
 #include "support/FakeRunServices.h"
 #include "support/FakeScreenSource.h"
 #include "support/TestEnv.h"
+#include "views/ScreenServices.h"
 
 #include <QSet>
 #include <QTimeZone>
@@ -85,6 +86,12 @@ protected:
         };
         s.pid = lidPid;
         return s;
+    }
+
+    // What the main window's screens read: the harness's own objects.
+    ScreenServices screens(Notifier& notifier)
+    {
+        return {*m_watch, notifier, *m_thermal, *m_info, *m_closedLog, *m_samples};
     }
 
     AppModel& makeModel()

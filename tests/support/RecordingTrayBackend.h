@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TrayBackend.h"
+#include "shell/TrayBackend.h"
 
 #include <QMenu>
 #include <QPointer>

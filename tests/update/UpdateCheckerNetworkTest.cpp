@@ -117,11 +117,7 @@ TEST_F(UpdateCheckerNetworkTest, StalledAndRefusedAnswersFail)
     EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした")));
     EXPECT_EQ(m_server.requests().size(), 1);
 
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    feedAt(QStringLiteral("http://127.0.0.1:%1/version.json").arg(port));
+    feedAt(LoopbackServer::closedUrl(QStringLiteral("/version.json")));
     EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした")));
     EXPECT_EQ(TestEnv::logLines().filter(QStringLiteral("Tavrel: 版の確認の接続に失敗: ")).size(), 2);
 }

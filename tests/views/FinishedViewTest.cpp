@@ -57,7 +57,7 @@ protected:
 
     FinishedView& show(const QString& shot)
     {
-        m_view = std::make_unique<FinishedView>(model());
+        m_view = std::make_unique<FinishedView>(model(), *m_samples);
         m_view->resize(Layout::windowWidth, 640);
         WidgetShots::grab(m_view.get(), shot);
         return *m_view;

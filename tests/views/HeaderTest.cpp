@@ -40,7 +40,7 @@ QDateTime thursday(int hour, int minute, int second = 0, int ms = 0)
 
 TEST_F(HeaderTest, BarHasItsPaddingHeightAndOrder)
 {
-    Header header(makeModel());
+    Header header(makeModel(), *m_samples);
     WidgetShots::grab(&header, QStringLiteral("header"), 600);
     EXPECT_EQ(header.height(), 40);
     const auto* icon = header.findChild<MIcon*>();
@@ -70,7 +70,7 @@ TEST_F(HeaderTest, SettingsButtonOpensTheGeneralTab)
         EXPECT_EQ(m.settingsTab(), SettingsTab::general);
         ++shown;
     });
-    Header header(m);
+    Header header(m, *m_samples);
     WidgetShots::grab(&header, QStringLiteral("header-settings"), 600);
     QTest::mouseClick(header.settingsButton(), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
@@ -114,7 +114,7 @@ TEST_F(HeaderTest, HistoryButtonListsTheRecentRunsInAPopover)
     AppModel& m = makeModel();
     ASSERT_EQ(m.history().size(), 1);
 
-    Header header(m);
+    Header header(m, *m_samples);
     WidgetShots::grab(&header, QStringLiteral("header-history"), 600);
     HistoryButton* history = header.historyButton();
     EXPECT_EQ(history->accessibleName(), QStringLiteral("最近の履歴"));

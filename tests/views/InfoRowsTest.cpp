@@ -23,13 +23,16 @@ namespace {
 
 class InfoRowsTest : public ReadingsTest {
 protected:
+    ThermalRow* makeRow(ThermalRow*) { return new ThermalRow(*m_thermal, *m_samples, *m_closedLog); }
+    SystemInfoRows* makeRow(SystemInfoRows*) { return new SystemInfoRows(*m_info); }
+
     // The rows in a column as the running screen holds them, shown at its width.
     template <typename Row> std::unique_ptr<QWidget> shown(Row*& row, const QString& name)
     {
         auto holder = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(holder.get());
         column->setContentsMargins(0, 0, 0, 0);
-        row = new Row;
+        row = makeRow(row);
         column->addWidget(row);
         WidgetShots::grab(holder.get(), name, 516);
         return holder;
@@ -238,7 +241,7 @@ TEST_F(InfoRowsTest, RowsUseTheirWatchOnlyWhileOnScreen)
     EXPECT_EQ(m_info->users(), 0);
     // Never shown: never counted.
     {
-        ThermalRow row;
+        ThermalRow row(*m_thermal, *m_samples, *m_closedLog);
     }
     EXPECT_EQ(m_thermal->users(), 0);
 }
@@ -347,7 +350,7 @@ TEST_F(InfoRowsTest, StandaloneSummaryIsEmptyUntilALidClosedStretchEnds)
     ClosedThermalRow* row = nullptr;
     auto holder = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(holder.get());
-    row = new ClosedThermalRow(true);
+    row = new ClosedThermalRow(*m_closedLog, true);
     column->addWidget(row);
     WidgetShots::grab(holder.get(), QStringLiteral("closed-standalone-empty"), 516);
     EXPECT_FALSE(row->isVisible());

@@ -7,6 +7,7 @@
 #include "model/Snapshot.h"
 #include "services/Notifier.h"
 #include "services/PushSender.h"
+#include "support/LoopbackServer.h"
 #include "ui/ActionButton.h"
 #include "ui/Alerts.h"
 #include "ui/BusyIndicator.h"
@@ -28,46 +29,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// A push server on the loopback interface that answers when the test says so.
-class LoopbackPush : public QObject {
-public:
-    LoopbackPush()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            m_socket = m_server.nextPendingConnection();
-            connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_request += m_socket->readAll(); });
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
-
-    // The JSON body once the whole request has arrived.
-    std::optional<QJsonObject> body() const
-    {
-        const qsizetype split = m_request.indexOf("\r\n\r\n");
-        if (split < 0)
-            return std::nullopt;
-        const QJsonDocument doc = QJsonDocument::fromJson(m_request.mid(split + 4));
-        return doc.isObject() ? std::optional(doc.object()) : std::nullopt;
-    }
-    void reply(const QByteArray& status)
-    {
-        m_socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        m_socket->flush();
-    }
-
-private:
-    QTcpServer m_server;
-    QTcpSocket* m_socket = nullptr;
-    QByteArray m_request;
-};
+// The JSON body of the server's first request, once it has come whole.
+std::optional<QJsonObject> firstBody(const LoopbackServer& server)
+{
+    if (server.received().isEmpty())
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(server.received().constFirst().body);
+    return doc.isObject() ? std::optional(doc.object()) : std::nullopt;
+}
 
 class NotifySettingsTest : public ViewTest {
 protected:
@@ -232,9 +206,10 @@ TEST_F(NotifySettingsTest, CopyPutsTheTopicOnTheClipboardAsPlainText)
 
 TEST_F(NotifySettingsTest, TestSendReachesTheServerAndTheLineFollowsIt)
 {
-    LoopbackPush server;
+    LoopbackServer server; // answers when the test says so
+    server.route("/", {200, {}, true, {}, {}});
     setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")},
-            {QStringLiteral("TAVREL_TEST_PUSH_URL"), server.url()}});
+            {QStringLiteral("TAVREL_TEST_PUSH_URL"), server.url("/")}});
     NotifySettings& view = makeView();
     enablePush(QStringLiteral("tr-loopback00000000"));
     EXPECT_EQ(view.resultLine()->text()->text(), QStringLiteral("まだ送っていません"));
@@ -245,8 +220,8 @@ TEST_F(NotifySettingsTest, TestSendReachesTheServerAndTheLineFollowsIt)
     EXPECT_TRUE(view.resultLine()->busy()->isVisibleTo(view.resultLine()));
     WidgetShots::grab(&view, QStringLiteral("notify-settings-sending"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.body().has_value(); }, 10000));
-    const QJsonObject body = *server.body();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstBody(server).has_value(); }, 10000));
+    const QJsonObject body = *firstBody(server);
     EXPECT_EQ(body.value(QStringLiteral("topic")).toString(), QStringLiteral("tr-loopback00000000"));
     EXPECT_EQ(body.value(QStringLiteral("title")).toString(), QStringLiteral("OVタヴレルのテスト通知です"));
     EXPECT_TRUE(body.value(QStringLiteral("message"))
@@ -254,7 +229,7 @@ TEST_F(NotifySettingsTest, TestSendReachesTheServerAndTheLineFollowsIt)
                     .startsWith(QStringLiteral("この通知がスマートフォンに届けば、設定は完了です。")));
     EXPECT_EQ(body.value(QStringLiteral("priority")).toInt(), 3);
 
-    server.reply("200 OK");
+    server.answerStalled({200, {}, false, {}, {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_push.result().kind == PushResult::Kind::sent; }, 10000));
     EXPECT_EQ(view.resultLine()->text()->text(),
               L(QStringLiteral("送信しました %@"), Fmt::clock(m_push.result().date)));

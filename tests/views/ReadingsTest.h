@@ -6,40 +6,15 @@
 #include "model/Snapshot.h"
 #include "services/Notifier.h"
 
-// Views that read the shared watches: the harness's fakes stand in for every shared one.
+// Views that read the watches: they are handed the harness's fakes.
 class ReadingsTest : public ViewTest {
 protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        useShared();
-    }
-    void TearDown() override
-    {
-        SystemWatch::setShared(nullptr);
-        ThermalWatch::setShared(nullptr);
-        InfoWatch::setShared(nullptr);
-        LidThermalLog::setShared(nullptr);
-        SampleRecorder::setShared(nullptr);
-        ViewTest::TearDown();
-    }
-
-    void useShared()
-    {
-        SystemWatch::setShared(m_watch.get());
-        ThermalWatch::setShared(m_thermal.get());
-        InfoWatch::setShared(m_info.get());
-        LidThermalLog::setShared(m_closedLog.get());
-        SampleRecorder::setShared(m_samples.get());
-    }
-
     // A temperature watch that always reads `reading`; the lid-closed log follows it.
     void fixTemperatures(const ThermalReading& reading)
     {
         m_closedLog.reset();
         m_thermal = std::make_unique<ThermalWatch>(ThermalWatch::Options{{}, reading, 1000});
         m_closedLog = std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), clock()});
-        useShared();
     }
 
     // An information watch on the test's power source, memory level and free disk space.
@@ -60,7 +35,6 @@ protected:
         m_closedLog.reset();
         m_info = std::make_unique<InfoWatch>(info);
         m_closedLog = std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), clock()});
-        useShared();
     }
 
     // One finished lid-closed stretch of `seconds` at the watch's reading.

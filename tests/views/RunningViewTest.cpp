@@ -67,7 +67,7 @@ protected:
     RunningView& view(const QString& shot)
     {
         if (!m_view)
-            m_view = std::make_unique<RunningView>(model(), SystemWatch::shared(), m_notifier, LidThermalLog::shared());
+            m_view = std::make_unique<RunningView>(model(), screens(m_notifier));
         grab(shot);
         return *m_view;
     }

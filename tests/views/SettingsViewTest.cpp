@@ -59,8 +59,8 @@ protected:
         if (!m_hasModel)
             makeModel();
         m_hasModel = true;
-        m_view =
-            std::make_unique<SettingsView>(model(), SettingsView::Services{&m_login, &m_push, &m_notifier, &m_checker});
+        m_view = std::make_unique<SettingsView>(model(),
+                                                SettingsView::Services{m_login, m_push, m_notifier, m_checker, m_apps});
         WidgetShots::grab(m_view.get(), shot);
         return *m_view;
     }

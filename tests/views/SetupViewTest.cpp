@@ -62,7 +62,7 @@ protected:
         if (!hasModel)
             makeModel();
         hasModel = true;
-        m_view = std::make_unique<SetupView>(model(), *m_watch, m_notifier);
+        m_view = std::make_unique<SetupView>(model(), screens(m_notifier));
         WidgetShots::grab(m_view.get(), shot, Layout::windowWidth);
         return *m_view;
     }

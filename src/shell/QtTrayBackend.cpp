@@ -1,4 +1,4 @@
-#include "platform/QtTrayBackend.h"
+#include "shell/QtTrayBackend.h"
 
 #include <QCursor>
 #include <QMenu>
