@@ -2,7 +2,9 @@
 # Private memory and CPU time of the real application on the fake desktop, one line each: right
 # after start-up, after the first run and after 100 runs started and stopped through the status
 # menu, and over 60 seconds of an active run with the window shown, of one with the window closed
-# to the tray, and of no run with the window closed to the tray. A measurement, not a test: it
+# to the tray, and of no run with the window closed to the tray, each measured once the launch has
+# settled (its update check 10 s in and the start-up's pooled threads, which end 30 s after their
+# work, are not costs of a minute of waiting). A measurement, not a test: it
 # prints, it does not judge. CPU time is every thread's time on a CPU (per-thread schedstat); on a
 # busy machine repeat the CPU figures (BENCH_REPEAT=3) and read the smallest.
 # Usage: [BENCH_REPEAT=n] benchmarks/app_bench.sh [build folder]   (default: build)
@@ -42,7 +44,7 @@ cpu_ns_over() {
   for tid in "${!last[@]}"; do total=$((total + last[$tid] - ${base[$tid]:-0})); done
   echo "$total"
 }
-launch() { TAVREL_TEST_MENU=$1 "$app" >"$work/out" 2>"$work/err" & pid=$!; }
+launch() { TAVREL_TEST_MENU=$1 "$app" >"$work/out" 2>"$work/err" & pid=$! launched=$SECONDS; }
 finish() { kill -TERM "$pid"; wait "$pid" || true; }
 wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
   for _ in $(seq $(($2 * 10))); do
@@ -51,10 +53,13 @@ wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
   done
   echo "the menu script did not finish" >&2; return 1
 }
-# CPU seconds over 60 s once the script's $1 lines are done.
+# CPU seconds over 60 s once the script's $1 lines are done and the launch has settled.
+settle_seconds=40
 cpu_minute() {
   wait_lines "$1" 20
   sleep 2
+  local left=$((launched + settle_seconds - SECONDS))
+  [ "$left" -gt 0 ] && sleep "$left"
   awk -v ns="$(cpu_ns_over "$pid" 60)" 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 

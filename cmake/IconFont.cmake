@@ -15,6 +15,8 @@ set(icon_font_work ${CMAKE_BINARY_DIR}/iconfont)
 set(icon_font_package ${icon_font_work}/node_modules/@fontsource-variable/material-symbols-outlined)
 set(icon_font_woff2 ${icon_font_package}/files/material-symbols-outlined-latin-full-normal.woff2)
 set(icon_font_dir ${TAVREL_BUNDLE_RESOURCES}/Fonts)
+# The application's table of icons: the fonts keep only the glyphs it names.
+set(icon_font_table ${PROJECT_SOURCE_DIR}/src/ui/MaterialSymbols.cpp)
 
 add_custom_command(OUTPUT ${icon_font_work}/installed.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_font_work}
@@ -28,11 +30,11 @@ add_custom_command(OUTPUT ${icon_font_work}/installed.stamp
 
 add_custom_command(OUTPUT ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
   COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_font_dir}
-  COMMAND ${TAVREL_FONT_PYTHON} ${icon_font_src}/make_icon_fonts.py ${icon_font_woff2}
+  COMMAND ${TAVREL_FONT_PYTHON} ${icon_font_src}/make_icon_fonts.py ${icon_font_woff2} ${icon_font_table}
     ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon_font_package}/LICENSE ${icon_font_dir}/MaterialSymbols-LICENSE.txt
   BYPRODUCTS ${icon_font_dir}/MaterialSymbols-LICENSE.txt
-  DEPENDS ${icon_font_work}/installed.stamp ${icon_font_src}/make_icon_fonts.py
+  DEPENDS ${icon_font_work}/installed.stamp ${icon_font_src}/make_icon_fonts.py ${icon_font_table}
   COMMENT "Converting the icon font"
   VERBATIM)
 

@@ -73,6 +73,8 @@ SampleRecorder::SampleRecorder(Options options, QObject* parent)
     m_queue.setObjectName(QStringLiteral("tavrel.samples"));
     m_queue.setMaxThreadCount(1);
     m_queue.setThreadPriority(QThread::LowPriority);
+    // The one thread stays between reads: starting and ending a thread for each costs more than them.
+    m_queue.setExpiryTimeout(-1);
 }
 
 SampleRecorder::~SampleRecorder()

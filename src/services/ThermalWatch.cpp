@@ -42,6 +42,8 @@ ThermalWatch::ThermalWatch(Options options, QObject* parent) : QObject(parent), 
     m_queue.setObjectName(QStringLiteral("tavrel.thermal"));
     m_queue.setMaxThreadCount(1);
     m_queue.setThreadPriority(QThread::LowPriority);
+    // The one thread stays between reads: starting and ending a thread for each costs more than them.
+    m_queue.setExpiryTimeout(-1);
     m_timer.setParent(this); // a child, so that it moves with the watch
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ThermalWatch::refresh);
