@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The figures of a bare Qt tray program (benchmarks/bare_tray.cpp) on the fake desktop, measured
 # as app_bench.sh measures the application: private memory right after start-up, and CPU seconds
-# over 60 s once the launch has settled. A measurement, not a test.
+# over 60 s once the launch has settled, without and with a one-second timer. A measurement, not a
+# test.
 # Usage: benchmarks/bare_tray_bench.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,19 +17,21 @@ set -euo pipefail
 work=$1 program=$2
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-"$program" >/dev/null 2>&1 & pid=$!
-sleep 3
-echo "bare tray program, private memory after start-up: $(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status") kB"
-sleep 37
-total=0
-declare -A base=()
-for tid in $(ls /proc/"$pid"/task); do read -r value _ < /proc/"$pid"/task/"$tid"/schedstat && base[$tid]=$value; done
-sleep 60
-for tid in $(ls /proc/"$pid"/task); do
-  read -r value _ < /proc/"$pid"/task/"$tid"/schedstat && total=$((total + value - ${base[$tid]:-0}))
+for tick in "" --tick; do
+  "$program" $tick >/dev/null 2>&1 & pid=$!
+  sleep 3
+  echo "bare tray program${tick:+ $tick}, private memory after start-up: $(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status") kB"
+  sleep 37
+  total=0
+  unset base; declare -A base=()
+  for tid in $(ls /proc/"$pid"/task); do read -r value _ < /proc/"$pid"/task/"$tid"/schedstat && base[$tid]=$value; done
+  sleep 60
+  for tid in $(ls /proc/"$pid"/task); do
+    read -r value _ < /proc/"$pid"/task/"$tid"/schedstat && total=$((total + value - ${base[$tid]:-0}))
 done
-awk -v ns="$total" 'BEGIN { printf "bare tray program, CPU seconds over 60 s: %.3f\n", ns / 1e9 }'
+awk -v ns="$total" -v tick="${tick:+ $tick}" 'BEGIN { printf "bare tray program%s, CPU seconds over 60 s: %.3f\n", tick, ns / 1e9 }'
 kill -TERM "$pid"; wait "$pid" || true
+done
 INNER
 
 tests/fake-desktop/fake-desktop -- bash "$work/inner.sh" "$work" "$program"

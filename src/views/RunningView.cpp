@@ -351,8 +351,17 @@ void RunningView::refresh()
     m_caution->setHidden(!text);
 }
 
+// Nobody reads a hidden clock; shown again, it is current before it is drawn.
+void RunningView::showEvent(QShowEvent* event)
+{
+    refreshTime();
+    QWidget::showEvent(event);
+}
+
 void RunningView::refreshTime()
 {
+    if (!isVisible())
+        return;
     refreshMain();
     refreshChips();
 }

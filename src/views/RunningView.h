@@ -29,7 +29,8 @@ class ThermalRow;
 
 // The main window's screen while a run is active: what the run is doing and its controls. It
 // keeps nothing of its own; every value comes from the run controller and the system watch, and
-// every control calls a controller operation.
+// every control calls a controller operation. What shows the time follows the clock only while the
+// screen is shown.
 class RunningView : public QWidget {
     Q_OBJECT
 
@@ -82,6 +83,9 @@ public:
     ActionButton* stopButton() const { return m_stop; }
     CautionLine* cautionLine() const { return m_caution; }
     QWidget* runBox() const { return m_box; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makeHead();

@@ -161,6 +161,20 @@ TEST_F(RunningViewTest, ATickRepaintsTheTimeAndLaysNothingOut)
         EXPECT_EQ(paints.of(still), 0) << still->metaObject()->className();
 }
 
+// Hidden (closed to the tray), the screen does not follow the clock; shown again, it is current at once.
+TEST_F(RunningViewTest, AHiddenScreenCatchesUpWhenShown)
+{
+    startRun(QStringLiteral("1"));
+    RunningView& v = view(QStringLiteral("running-hidden"));
+    v.hide();
+    tickAt(at(12, 0, 5));
+    EXPECT_EQ(v.remainingText()->text(), QStringLiteral("00:30:00"));
+    v.show();
+    EXPECT_EQ(v.remainingText()->text(), QStringLiteral("00:29:55"));
+    EXPECT_EQ(v.totalText()->text(),
+              L(QStringLiteral("経過 %@（全体 %@）"), QStringLiteral("00:00:05"), Fmt::jp(1800)));
+}
+
 TEST_F(RunningViewTest, BigTimeTurnsToTheStopColourInTheLastFiveMinutes)
 {
     startRun(QStringLiteral("1"));
