@@ -140,8 +140,13 @@ void StatusItem::refreshIcon()
 
 void StatusItem::refreshTitles()
 {
+    // With the window hidden and no item on the panel, nobody would see the texts.
+    const bool windowTitled = windowTakesTitle();
+    if (!windowTitled && !m_present)
+        return;
     const Titles text = titles();
-    refreshWindowTitle(text.window);
+    if (windowTitled)
+        refreshWindowTitle(text.window);
     if (!m_present)
         return;
     refreshIcon();
@@ -154,10 +159,15 @@ void StatusItem::refreshTitles()
 }
 
 // A hidden window's title costs a round trip to the display server every second and is seen by nobody.
-void StatusItem::refreshWindowTitle(const QString& title)
+bool StatusItem::windowTakesTitle() const
 {
     const auto& shown = m_hooks.windowShown ? m_hooks.windowShown : m_hooks.windowVisible;
-    if (!m_hooks.setWindowTitle || (shown && !shown()) || m_windowTitle == title)
+    return m_hooks.setWindowTitle && (!shown || shown());
+}
+
+void StatusItem::refreshWindowTitle(const QString& title)
+{
+    if (m_windowTitle == title)
         return;
     m_windowTitle = title;
     m_hooks.setWindowTitle(title);

@@ -84,6 +84,7 @@ private:
     Titles titles() const;
     QString iconName() const;
     void refreshIcon();
+    bool windowTakesTitle() const;
     void refreshWindowTitle(const QString& title);
 
     AppModel& m_model;
