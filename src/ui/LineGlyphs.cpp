@@ -42,7 +42,7 @@ LineGlyphs::LineGlyphs(const QFont& font) : m_font(font), m_digits(font) {}
 
 QList<QGlyphRun> LineGlyphs::glyphs(const QString& text, qreal* ascent)
 {
-    if (text.isEmpty() || !m_digits.run(QStringLiteral("0"))) {
+    if (text.isEmpty() || !m_digits.usable()) {
         const Piece whole = shapedPiece(text);
         *ascent = whole.ascent;
         return whole.runs;
@@ -56,7 +56,8 @@ QList<QGlyphRun> LineGlyphs::glyphs(const QString& text, qreal* ascent)
     QList<QGlyphRun> runs;
     qreal x = 0;
     for (Piece& part : parts) {
-        moveRuns(part.runs, QPointF(x, top - part.ascent));
+        if (const QPointF by(x, top - part.ascent); !by.isNull())
+            moveRuns(part.runs, by);
         runs.append(part.runs);
         x += part.advance;
     }

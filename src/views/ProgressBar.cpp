@@ -19,12 +19,30 @@ void ProgressBar::set(double value, const ColorPair& color)
 {
     // The bar moves in quarter pixels; a value that stays within the same quarter does not repaint.
     const auto quarters = [this](double v) { return std::lround(width() * fraction(v) * 4); };
-    const bool sameLook = color == m_color && quarters(value) == quarters(m_value);
+    const bool sameColor = color == m_color;
+    const bool sameLook = sameColor && quarters(value) == quarters(m_value);
+    const qreal before = fillWidth();
     m_value = value;
     if (sameLook)
         return;
     m_color = color;
-    update();
+    if (!sameColor)
+        return update();
+    update(changedColumns(before, fillWidth()));
+}
+
+// A fill at least as long as the bar is high keeps its left end; only its right end moves, and
+// repainting the columns it crossed, with the rounding before them, gives what a whole repaint
+// gives. A shorter fill narrows its rounding at both ends.
+QRect ProgressBar::changedColumns(qreal before, qreal after) const
+{
+    const qreal low = std::min(before, after);
+    const qreal high = std::max(before, after);
+    const qreal r = height() / 2.0;
+    // Antialiased edges reach into the next pixel.
+    const int left = low < height() ? 0 : int(std::floor(low - r)) - 1;
+    const int right = int(std::ceil(high)) + 1;
+    return QRect(left, 0, right - left, height()) & rect();
 }
 
 double ProgressBar::fraction(double value)

@@ -25,6 +25,8 @@ public:
     // The share of the width that is filled: the value clamped to 0...1; not a number fills it.
     static double fraction(double value);
     qreal fillWidth() const;
+    // What a move of the fill from one width to another repaints.
+    QRect changedColumns(qreal before, qreal after) const;
 
     QSize sizeHint() const override;
 
