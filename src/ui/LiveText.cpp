@@ -84,8 +84,7 @@ void LiveText::setText(const QString& text)
 
 QPointF LiveText::glyphOrigin() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
+    const qreal baseline = (height() - m_lineHeight) / 2.0 + m_lineAscent;
     return {0, baseline - m_glyphAscent};
 }
 
@@ -176,7 +175,10 @@ void LiveText::remeasure()
     m_glyphs.reset();
     m_lines.reset();
     m_ink.clear();
-    m_widest = widestDigit(fontMetrics());
+    const QFontMetrics metrics = fontMetrics();
+    m_lineHeight = metrics.height();
+    m_lineAscent = metrics.ascent();
+    m_widest = widestDigit(metrics);
     m_shape = shape(m_text, m_widest);
     m_hint = measure();
     updateGeometry();

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -69,20 +70,33 @@ void ProgressBar::setGround(const ColorPair& ground)
     update();
 }
 
-void ProgressBar::paintEvent(QPaintEvent*)
+// A rounded bar from `left` to `right`, of which only the part within `area` is painted: an end
+// far enough outside the area is left off, so that a step of the fill rasterises a few columns
+// rather than the whole bar. The ends that are kept are the very curves of the whole bar.
+void ProgressBar::paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const
+{
+    const qreal ry = height() / 2.0;
+    const qreal rx = std::min(ry, (right - left) / 2);
+    // Past twice the rounding, a cut end's own rounding stays outside the area and is not narrowed.
+    const qreal reach = 2 * rx + 2;
+    const qreal from = std::max(left, area.left() - reach);
+    const qreal to = std::min(right, area.right() + 1 + reach);
+    if (to <= from)
+        return;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(from, 0, to - from, height()), rx, ry);
+    painter.fillPath(path, color);
+}
+
+void ProgressBar::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    const QRect area = event->rect();
     if (m_ground)
-        painter.fillRect(rect(), m_ground->now());
+        painter.fillRect(area, m_ground->now());
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal r = height() / 2.0;
-    QPainterPath track;
-    track.addRoundedRect(QRectF(rect()), r, r);
-    painter.fillPath(track, Theme::hover().now());
+    paintBar(painter, 0, width(), area, Theme::hover().now());
     const qreal fill = fillWidth();
-    if (fill <= 0)
-        return;
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(0, 0, fill, height()), std::min(r, fill / 2), r);
-    painter.fillPath(bar, m_color.now());
+    if (fill > 0)
+        paintBar(painter, 0, fill, area, m_color.now());
 }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The thin bar of a timed run: a track as wide as the bar is given, filled from the left by the
 // fraction it shows.
 class ProgressBar : public QWidget {
@@ -34,6 +36,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const;
+
     double m_value;
     ColorPair m_color;
     std::optional<ColorPair> m_ground;
