@@ -47,6 +47,11 @@ QList<QGlyphRun> LineGlyphs::glyphs(const QString& text, qreal* ascent)
         *ascent = whole.ascent;
         return whole.runs;
     }
+    // A bare clock, the most frequent text, is one piece.
+    if (const std::optional<QGlyphRun> clock = m_digits.run(text)) {
+        *ascent = m_digits.ascent();
+        return {*clock};
+    }
     QList<Piece> parts;
     for (const auto& [part, digits] : pieces(text))
         parts.append(piece(part, digits));
