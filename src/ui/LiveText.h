@@ -63,7 +63,7 @@ private:
     std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
     static constexpr qsizetype keptInk = 256;
     QHash<std::pair<QRawFont, quint32>, QRectF> m_ink; // of the glyphs shown, by font and glyph
-    qreal m_glyphAscent = 0; // of the shaped line, whose origin is its top
+    qreal m_glyphAscent = 0;                           // of the shaped line, whose origin is its top
     // The font's line, asked once: a font with fallbacks answers only after asking each of them.
     int m_lineHeight = 0;
     int m_lineAscent = 0;

@@ -142,7 +142,7 @@ TEST_F(LiveTextTest, ASecondLaterOnlyTheChangedDigitsArePainted)
         const QFont& font;
         QString before;
         QString after;
-        int shareOfWidth; // the painted part at most: 1 in this
+        int shareOfWidth; // the painted part is narrower than the width divided by this
     } steps[] = {
         {UIType::clock(), QStringLiteral("01:29:59"), QStringLiteral("01:29:58"), 3},
         {UIType::clock(), QStringLiteral("01:30:00"), QStringLiteral("01:29:59"), 1},
