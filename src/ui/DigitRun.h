@@ -17,6 +17,8 @@ public:
     // The line's glyphs with the baseline at y = ascent(); none when the text has other characters
     // or the font shapes them differently.
     std::optional<QGlyphRun> run(const QString& text) const;
+    // Whether run() gives the glyphs of clock texts in this font.
+    bool usable() const { return m_usable; }
     qreal ascent() const { return m_ascent; }
     // How far the text moves the pen; only for the characters below.
     qreal advance(const QString& text) const;

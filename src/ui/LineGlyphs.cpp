@@ -42,10 +42,15 @@ LineGlyphs::LineGlyphs(const QFont& font) : m_font(font), m_digits(font) {}
 
 QList<QGlyphRun> LineGlyphs::glyphs(const QString& text, qreal* ascent)
 {
-    if (text.isEmpty() || !m_digits.run(QStringLiteral("0"))) {
+    if (text.isEmpty() || !m_digits.usable()) {
         const Piece whole = shapedPiece(text);
         *ascent = whole.ascent;
         return whole.runs;
+    }
+    // A bare clock, the most frequent text, is one piece.
+    if (const std::optional<QGlyphRun> clock = m_digits.run(text)) {
+        *ascent = m_digits.ascent();
+        return {*clock};
     }
     QList<Piece> parts;
     for (const auto& [part, digits] : pieces(text))
@@ -56,7 +61,8 @@ QList<QGlyphRun> LineGlyphs::glyphs(const QString& text, qreal* ascent)
     QList<QGlyphRun> runs;
     qreal x = 0;
     for (Piece& part : parts) {
-        moveRuns(part.runs, QPointF(x, top - part.ascent));
+        if (const QPointF by(x, top - part.ascent); !by.isNull())
+            moveRuns(part.runs, by);
         runs.append(part.runs);
         x += part.advance;
     }

@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
 
@@ -67,8 +68,8 @@ void LiveText::setText(const QString& text)
         return;
     m_text = text;
     std::optional<QList<QGlyphRun>> before = std::exchange(m_glyphs, std::nullopt);
-    if (QString shaped = shape(text, m_widest); shaped != m_shape) {
-        m_shape = std::move(shaped);
+    if (!hasShape(text, m_shape, m_widest)) {
+        m_shape = shape(text, m_widest);
         const QSize hint = measure();
         if (hint != m_hint) {
             m_hint = hint;
@@ -83,8 +84,7 @@ void LiveText::setText(const QString& text)
 
 QPointF LiveText::glyphOrigin() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
+    const qreal baseline = (height() - m_lineHeight) / 2.0 + m_lineAscent;
     return {0, baseline - m_glyphAscent};
 }
 
@@ -93,36 +93,45 @@ QPointF LiveText::glyphOrigin() const
 QRect LiveText::changedArea(const QList<QGlyphRun>& before)
 {
     const QList<QGlyphRun>& after = glyphs();
-    if (before.size() != 1 || after.size() != 1)
+    if (before.size() != after.size())
         return rect();
-    const QGlyphRun& old = before.first();
-    const QGlyphRun& now = after.first();
-    if (old.rawFont() != now.rawFont() || old.positions() != now.positions())
-        return rect();
-    const QRawFont font = now.rawFont();
-    // A glyph's ink is looked up once: a clock has eleven of them.
-    if (font != m_inkFont) {
-        m_ink.clear();
-        m_inkFont = font;
-    }
-    const auto ink = [this, &font](quint32 glyph) {
-        auto it = m_ink.constFind(glyph);
-        if (it == m_ink.constEnd())
-            it = m_ink.insert(glyph, font.boundingRect(glyph));
-        return *it;
-    };
     const QPointF origin = glyphOrigin();
     QRectF area;
-    for (qsizetype i = 0; i < now.glyphIndexes().size(); ++i) {
-        const quint32 a = old.glyphIndexes()[i];
-        const quint32 b = now.glyphIndexes()[i];
-        if (a == b)
-            continue;
-        const QPointF at = origin + now.positions()[i];
-        area |= ink(a).translated(at) | ink(b).translated(at);
+    for (qsizetype r = 0; r < after.size(); ++r) {
+        // Copied once: indexing a run's own lists would copy them at every glyph.
+        const QList<quint32> old = before[r].glyphIndexes();
+        const QList<quint32> now = after[r].glyphIndexes();
+        const QList<QPointF> positions = after[r].positions();
+        const QRawFont font = after[r].rawFont();
+        if (old.size() != now.size() || before[r].rawFont() != font || before[r].positions() != positions)
+            return rect();
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (old.at(i) == now.at(i))
+                continue;
+            const QPointF at = origin + positions.at(i);
+            area |= ink(font, old.at(i)).translated(at) | ink(font, now.at(i)).translated(at);
+        }
     }
-    // Antialiased edges reach into the next pixel.
-    return area.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+    return inkArea(area);
+}
+
+// Antialiased edges reach into the next pixel.
+QRect LiveText::inkArea(const QRectF& ink) const
+{
+    return ink.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+}
+
+// A glyph's ink is looked up once: a clock has eleven of them.
+QRectF LiveText::ink(const QRawFont& font, quint32 glyph)
+{
+    const std::pair key(font, glyph);
+    auto it = m_ink.constFind(key);
+    if (it != m_ink.constEnd())
+        return *it;
+    // A text that keeps changing its words starts the store anew.
+    if (m_ink.size() >= keptInk)
+        m_ink.clear();
+    return *m_ink.insert(key, font.boundingRect(glyph));
 }
 
 void LiveText::setColor(const ColorPair& color)
@@ -142,6 +151,19 @@ QString LiveText::shape(const QString& text, QChar widest)
     return shaped;
 }
 
+bool LiveText::hasShape(const QString& text, const QString& shaped, QChar widest)
+{
+    if (text.size() != shaped.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if ((digit ? widest : c) != shaped[i])
+            return false;
+    }
+    return true;
+}
+
 QSize LiveText::measure() const
 {
     const QFontMetrics metrics = fontMetrics();
@@ -153,7 +175,10 @@ void LiveText::remeasure()
     m_glyphs.reset();
     m_lines.reset();
     m_ink.clear();
-    m_widest = widestDigit(fontMetrics());
+    const QFontMetrics metrics = fontMetrics();
+    m_lineHeight = metrics.height();
+    m_lineAscent = metrics.ascent();
+    m_widest = widestDigit(metrics);
     m_shape = shape(m_text, m_widest);
     m_hint = measure();
     updateGeometry();
@@ -173,7 +198,7 @@ void LiveText::setGround(const ColorPair& ground)
     update();
 }
 
-void LiveText::paintEvent(QPaintEvent*)
+void LiveText::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (m_ground)
@@ -181,8 +206,37 @@ void LiveText::paintEvent(QPaintEvent*)
     painter.setPen(m_color.now());
     const QList<QGlyphRun>& runs = glyphs();
     const QPointF origin = glyphOrigin();
-    for (const QGlyphRun& run : runs)
-        painter.drawGlyphRun(origin, run);
+    const QRect area = event->rect();
+    for (const QGlyphRun& run : runs) {
+        if (area == rect())
+            painter.drawGlyphRun(origin, run);
+        else if (const std::optional<QGlyphRun> part = glyphsIn(run, origin, area))
+            painter.drawGlyphRun(origin, *part);
+    }
+}
+
+// A new value repaints one or two digits: the glyphs whose ink lies outside would only be clipped.
+std::optional<QGlyphRun> LiveText::glyphsIn(const QGlyphRun& run, const QPointF& origin, const QRect& area)
+{
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QRawFont font = run.rawFont();
+    QList<quint32> keptGlyphs;
+    QList<QPointF> keptPositions;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        if (!inkArea(ink(font, glyphs.at(i)).translated(origin + positions.at(i))).intersects(area))
+            continue;
+        keptGlyphs.append(glyphs.at(i));
+        keptPositions.append(positions.at(i));
+    }
+    if (keptGlyphs.isEmpty())
+        return std::nullopt;
+    if (keptGlyphs.size() == glyphs.size())
+        return run;
+    QGlyphRun part = run;
+    part.setGlyphIndexes(keptGlyphs);
+    part.setPositions(keptPositions);
+    return part;
 }
 
 const QList<QGlyphRun>& LiveText::glyphs()

@@ -33,6 +33,8 @@ public:
 
     // `text` with each of the digits 0–9 replaced by `widest`.
     static QString shape(const QString& text, QChar widest);
+    // Whether `shaped` is what shape() makes of `text`.
+    static bool hasShape(const QString& text, const QString& shaped, QChar widest);
     // The digit 0–9 that is widest in a font.
     static QChar widestDigit(const QFontMetrics& metrics);
 
@@ -47,6 +49,9 @@ private:
     const QList<QGlyphRun>& glyphs();
     QPointF glyphOrigin() const; // where the glyphs' line starts; valid once they are made
     QRect changedArea(const QList<QGlyphRun>& before);
+    QRect inkArea(const QRectF& ink) const; // what painting that ink may touch
+    QRectF ink(const QRawFont& font, quint32 glyph);
+    std::optional<QGlyphRun> glyphsIn(const QGlyphRun& run, const QPointF& origin, const QRect& area);
 
     QString m_text;
     ColorPair m_color;
@@ -56,7 +61,10 @@ private:
     QSize m_hint;
     std::optional<QList<QGlyphRun>> m_glyphs; // absent: shaped at the next paint
     std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
-    QHash<quint32, QRectF> m_ink;             // of m_inkFont's glyphs, by glyph
-    QRawFont m_inkFont;
-    qreal m_glyphAscent = 0; // of the shaped line, whose origin is its top
+    static constexpr qsizetype keptInk = 256;
+    QHash<std::pair<QRawFont, quint32>, QRectF> m_ink; // of the glyphs shown, by font and glyph
+    qreal m_glyphAscent = 0;                           // of the shaped line, whose origin is its top
+    // The font's line, asked once: a font with fallbacks answers only after asking each of them.
+    int m_lineHeight = 0;
+    int m_lineAscent = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,12 +20,30 @@ void ProgressBar::set(double value, const ColorPair& color)
 {
     // The bar moves in quarter pixels; a value that stays within the same quarter does not repaint.
     const auto quarters = [this](double v) { return std::lround(width() * fraction(v) * 4); };
-    const bool sameLook = color == m_color && quarters(value) == quarters(m_value);
+    const bool sameColor = color == m_color;
+    const bool sameLook = sameColor && quarters(value) == quarters(m_value);
+    const qreal before = fillWidth();
     m_value = value;
     if (sameLook)
         return;
     m_color = color;
-    update();
+    if (!sameColor)
+        return update();
+    update(changedColumns(before, fillWidth()));
+}
+
+// A fill at least as long as the bar is high keeps its left end; only its right end moves, and
+// repainting the columns it crossed, with the rounding before them, gives what a whole repaint
+// gives. A shorter fill narrows its rounding at both ends.
+QRect ProgressBar::changedColumns(qreal before, qreal after) const
+{
+    const qreal low = std::min(before, after);
+    const qreal high = std::max(before, after);
+    const qreal r = height() / 2.0;
+    // Antialiased edges reach into the next pixel.
+    const int left = low < height() ? 0 : int(std::floor(low - r)) - 1;
+    const int right = int(std::ceil(high)) + 1;
+    return QRect(left, 0, right - left, height()) & rect();
 }
 
 double ProgressBar::fraction(double value)
@@ -51,20 +70,33 @@ void ProgressBar::setGround(const ColorPair& ground)
     update();
 }
 
-void ProgressBar::paintEvent(QPaintEvent*)
+// A rounded bar from `left` to `right`, of which only the part within `area` is painted: an end
+// far enough outside the area is left off, so that a step of the fill rasterises a few columns
+// rather than the whole bar. The ends that are kept are the very curves of the whole bar.
+void ProgressBar::paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const
+{
+    const qreal ry = height() / 2.0;
+    const qreal rx = std::min(ry, (right - left) / 2);
+    // Past twice the rounding, a cut end's own rounding stays outside the area and is not narrowed.
+    const qreal reach = 2 * rx + 2;
+    const qreal from = std::max(left, area.left() - reach);
+    const qreal to = std::min(right, area.right() + 1 + reach);
+    if (to <= from)
+        return;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(from, 0, to - from, height()), rx, ry);
+    painter.fillPath(path, color);
+}
+
+void ProgressBar::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    const QRect area = event->rect();
     if (m_ground)
-        painter.fillRect(rect(), m_ground->now());
+        painter.fillRect(area, m_ground->now());
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal r = height() / 2.0;
-    QPainterPath track;
-    track.addRoundedRect(QRectF(rect()), r, r);
-    painter.fillPath(track, Theme::hover().now());
+    paintBar(painter, 0, width(), area, Theme::hover().now());
     const qreal fill = fillWidth();
-    if (fill <= 0)
-        return;
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(0, 0, fill, height()), std::min(r, fill / 2), r);
-    painter.fillPath(bar, m_color.now());
+    if (fill > 0)
+        paintBar(painter, 0, fill, area, m_color.now());
 }

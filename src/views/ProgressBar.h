@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The thin bar of a timed run: a track as wide as the bar is given, filled from the left by the
 // fraction it shows.
 class ProgressBar : public QWidget {
@@ -25,6 +27,8 @@ public:
     // The share of the width that is filled: the value clamped to 0...1; not a number fills it.
     static double fraction(double value);
     qreal fillWidth() const;
+    // What a move of the fill from one width to another repaints.
+    QRect changedColumns(qreal before, qreal after) const;
 
     QSize sizeHint() const override;
 
@@ -32,6 +36,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const;
+
     double m_value;
     ColorPair m_color;
     std::optional<ColorPair> m_ground;

@@ -397,7 +397,7 @@ void RunningView::refreshMain()
         const bool held = m_model.paused() || m_model.waitingReason();
         m_progress->set(progressValue(remaining, m_model.total()), held ? Theme::pause() : Theme::run());
         m_timerNote->setText(m_model.paused() ? pausedNote() : runningNote());
-        m_totalText->setText(L(QStringLiteral("経過 %@（全体 %@）"), elapsed, Fmt::jp(wholeSeconds(m_model.total()))));
+        m_totalText->setText(L(QStringLiteral("経過 %@（全体 %@）"), elapsed, totalWords()));
         return;
     }
     if (mode == GuardMode::infinite) {
@@ -407,6 +407,15 @@ void RunningView::refreshMain()
     refreshWatchIcon();
     m_watchLabel->setText(m_model.runLabel());
     m_watchNote->setText(L(QStringLiteral("このアプリが終わるまで続けます · 経過 %@"), elapsed));
+}
+
+// Written again only when the run's length changes, not on every tick.
+const QString& RunningView::totalWords()
+{
+    const qint64 total = wholeSeconds(m_model.total());
+    if (!m_totalWords || m_totalWords->first != total)
+        m_totalWords.emplace(total, Fmt::jp(total));
+    return m_totalWords->second;
 }
 
 // Looked up again only when the watched application's icon changes, not on every tick.

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class ActionButton;
 class AppModel;
@@ -107,6 +108,7 @@ private:
     void refreshLid();
     void refreshControls();
     void lidToggled(bool on);
+    const QString& totalWords();
 
     AppModel& m_model;
     SystemWatch& m_watch;
@@ -122,6 +124,7 @@ private:
     ProgressBar* m_progress = nullptr;
     TextLabel* m_timerNote = nullptr;
     LiveText* m_totalText = nullptr;
+    std::optional<std::pair<qint64, QString>> m_totalWords; // the run's length and its words
     QWidget* m_infiniteBlock = nullptr;
     LiveText* m_elapsed = nullptr;
     QWidget* m_watchBlock = nullptr;

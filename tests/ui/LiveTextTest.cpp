@@ -128,7 +128,7 @@ TEST_F(LiveTextTest, KeptGlyphsPaintWhatTheTextPaints)
 }
 
 // A clock that moves by a second paints only the digits that changed, and the screen then holds
-// what painting the whole new value gives.
+// what painting the whole new value gives; also in a line of words around the numbers.
 TEST_F(LiveTextTest, ASecondLaterOnlyTheChangedDigitsArePainted)
 {
     const auto shown = [](LiveText& text) {
@@ -138,20 +138,46 @@ TEST_F(LiveTextTest, ASecondLaterOnlyTheChangedDigitsArePainted)
         WidgetShots::settle();
         return text.screen()->grabWindow(text.winId()).toImage();
     };
-    LiveText ticking(QStringLiteral("01:29:59"), UIType::clock(), Theme::ink());
-    shown(ticking);
-    QRegion painted;
-    const auto capture = [&painted](QObject*, QEvent* event) {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
+    const struct {
+        const QFont& font;
+        QString before;
+        QString after;
+        int shareOfWidth; // the painted part is narrower than the width divided by this
+    } steps[] = {
+        {UIType::clock(), QStringLiteral("01:29:59"), QStringLiteral("01:29:58"), 3},
+        {UIType::clock(), QStringLiteral("01:30:00"), QStringLiteral("01:29:59"), 1},
+        {UIType::note(), QStringLiteral("経過 0:00:41（全体 30分）"), QStringLiteral("経過 0:00:42（全体 30分）"), 3},
+        {UIType::note(), QStringLiteral("経過 0:09:59（全体 2時間）"), QStringLiteral("経過 0:10:00（全体 2時間）"), 2},
     };
-    PaintSpy spy(&ticking, capture);
-    ticking.setText(QStringLiteral("01:29:58"));
-    WidgetShots::settle();
-    ASSERT_FALSE(painted.isEmpty());
-    EXPECT_LT(painted.boundingRect().width(), ticking.width() / 3);
-    const QImage after = ticking.screen()->grabWindow(ticking.winId()).toImage();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.after.toStdString());
+        LiveText ticking(step.before, step.font, Theme::ink());
+        shown(ticking);
+        QRegion painted;
+        const auto capture = [&painted](QObject*, QEvent* event) {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+        };
+        PaintSpy spy(&ticking, capture);
+        ticking.setText(step.after);
+        WidgetShots::settle();
+        ASSERT_FALSE(painted.isEmpty());
+        EXPECT_LT(painted.boundingRect().width(), ticking.width() / step.shareOfWidth);
+        const QImage after = ticking.screen()->grabWindow(ticking.winId()).toImage();
 
-    LiveText fresh(QStringLiteral("01:29:58"), UIType::clock(), Theme::ink());
-    EXPECT_EQ(after, shown(fresh));
+        LiveText fresh(step.after, step.font, Theme::ink());
+        EXPECT_EQ(after, shown(fresh));
+    }
+}
+
+TEST_F(LiveTextTest, HasShapeAgreesWithShape)
+{
+    for (const char* text : {"", "00:29:59", "経過 1:05（全体 ２時間）", "9"})
+        for (const char* other : {"", "88:88:88", "経過 8:88（全体 ２時間）", "8", "88:88:8"}) {
+            const QString value = QString::fromUtf8(text);
+            const QString shaped = QString::fromUtf8(other);
+            EXPECT_EQ(LiveText::hasShape(value, shaped, QLatin1Char('8')),
+                      LiveText::shape(value, QLatin1Char('8')) == shaped)
+                << text << " / " << other;
+        }
 }
