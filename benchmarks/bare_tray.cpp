@@ -22,8 +22,7 @@ int main(int argc, char** argv)
     tray.show();
     QTimer tick;
     int seconds = 0;
-    QObject::connect(&tick, &QTimer::timeout, &tray,
-                     [&] { tray.setToolTip(QStringLiteral("%1 s").arg(++seconds)); });
+    QObject::connect(&tick, &QTimer::timeout, &tray, [&] { tray.setToolTip(QStringLiteral("%1 s").arg(++seconds)); });
     if (app.arguments().contains(QStringLiteral("--tick")))
         tick.start(1000);
     return app.exec();

@@ -1,6 +1,7 @@
 // The cost of the graph data functions and of one paint of the run graph (600 points wide) and of
 // the sparkline, each on a run of 3000 samples, the recorder's cap. Both charts are drawn again at
 // every new sample. Runs off screen: build/benchmarks/graphs_bench.
+#include "OffscreenBenchmarkMain.h"
 #include "graphs/GraphData.h"
 #include "graphs/GraphView.h"
 #include "graphs/SparkChart.h"
@@ -162,11 +163,5 @@ BENCHMARK(BM_SparkChart_NewSample)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // One second of the shown running screen's timer block: the big clock, the bar of a 30-minute run
 // (480 points wide) and the elapsed note take their new values and the window repaints and
 // flushes what changed. Runs off screen: build/benchmarks/running_tick_bench.
+#include "OffscreenBenchmarkMain.h"
 #include "model/Fmt.h"
 #include "ui/LiveText.h"
 #include "ui/Theme.h"
@@ -53,11 +54,5 @@ BENCHMARK(BM_RunningTimerSecond)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

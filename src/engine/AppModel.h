@@ -383,7 +383,7 @@ private:
 
     // --- Run loop, run controls and finish: helpers (AppModelLoop.cpp, AppModelControls.cpp) ---
     bool runConditionChecks(); // false once a condition has ended the run
-    bool checkEnd(); // false once the run has ended
+    bool checkEnd();           // false once the run has ended
     void sendEndNotice(FinishReason reason);
     void afterFinish();
     // --- end of run loop and controls helpers ---
