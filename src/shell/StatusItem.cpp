@@ -96,22 +96,29 @@ void StatusItem::menuNeedsUpdate()
         m_statusMenu.rebuildStatusMenu(m_menu);
 }
 
-StatusItem::Titles StatusItem::titles() const
+QString StatusItem::windowTitle() const
 {
     const QString name = AppInfo::name();
     if (m_model.phase() != Phase::running)
-        return {name, {}};
+        return name;
     switch (m_model.mode()) {
     case GuardMode::timer:
-        return {L(QStringLiteral("残り %@ — %@"), Fmt::hms(m_model.remaining()), name),
-                Fmt::barRemaining(m_model.remaining())};
+        return L(QStringLiteral("残り %@ — %@"), Fmt::hms(m_model.remaining()), name);
     case GuardMode::infinite:
-        return {L(QStringLiteral("%@ 経過 — %@"), Fmt::hms(m_model.elapsed()), name),
-                Fmt::barElapsed(m_model.elapsed())};
+        return L(QStringLiteral("%@ 経過 — %@"), Fmt::hms(m_model.elapsed()), name);
     case GuardMode::watch:
-        return {L(QStringLiteral("%@ 監視中 — %@"), m_model.runLabel(), name), Fmt::barElapsed(m_model.elapsed())};
+        return L(QStringLiteral("%@ 監視中 — %@"), m_model.runLabel(), name);
     }
-    return {name, {}};
+    return name;
+}
+
+QString StatusItem::statusTitle() const
+{
+    if (m_model.phase() != Phase::running)
+        return {};
+    if (m_model.mode() == GuardMode::timer)
+        return Fmt::barRemaining(m_model.remaining());
+    return Fmt::barElapsed(m_model.elapsed());
 }
 
 QString StatusItem::iconName() const
@@ -144,18 +151,18 @@ void StatusItem::refreshTitles()
     const bool windowTitled = windowTakesTitle();
     if (!windowTitled && !m_present)
         return;
-    const Titles text = titles();
     if (windowTitled)
-        refreshWindowTitle(text.window);
+        refreshWindowTitle(windowTitle());
     if (!m_present)
         return;
     refreshIcon();
-    const QString title = text.status.isEmpty() ? QString() : QStringLiteral(" ") + text.status;
+    const QString status = statusTitle();
+    const QString title = status.isEmpty() ? QString() : QStringLiteral(" ") + status;
     if (m_title && *m_title == title && !m_iconChanged)
         return;
     m_title = title;
     m_iconChanged = false;
-    m_backend->setToolTip(text.status.isEmpty() ? AppInfo::name() : text.status);
+    m_backend->setToolTip(status.isEmpty() ? AppInfo::name() : status);
 }
 
 // A hidden window's title costs a round trip to the display server every second and is seen by nobody.

@@ -74,14 +74,11 @@ public:
     QMenu* selfTestPresetMenu();
 
 private:
-    struct Titles {
-        QString window;
-        QString status; // empty between runs
-    };
-
     void removeStatusItem();
     void menuNeedsUpdate();
-    Titles titles() const;
+    // Each worked out only where it is shown: the window's, and the panel item's (empty between runs).
+    QString windowTitle() const;
+    QString statusTitle() const;
     QString iconName() const;
     void refreshIcon();
     bool windowTakesTitle() const;
