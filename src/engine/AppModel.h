@@ -377,16 +377,25 @@ private:
     void resetRunState(const Resolved& resolved, bool lid);
     void writeLock();
 
+    // The lid-closed mode's start; the run reaches the mode through it.
+    void startWithLid(const Resolved& resolved);
+
+    // The run loop, the run controls and the finish (AppModelLoop.cpp, AppModelControls.cpp).
     void connectRunParts();
     void tickOnce();
     void checkIdle();
-
-    // --- Run loop, run controls and finish: helpers (AppModelLoop.cpp, AppModelControls.cpp) ---
     bool runConditionChecks(); // false once a condition has ended the run
     bool checkEnd();           // false once the run has ended
     void sendEndNotice(FinishReason reason);
     void afterFinish();
-    // --- end of run loop and controls helpers ---
+
+    // Stored specs and presets (AppModelPresets.cpp).
+    void applyLid(bool lid);
+    std::optional<QString> applyKind(const RunSpec& spec);
+    void applyUntil(const RunSpec& spec);
+    std::optional<QString> applyWatch(const RunSpec& spec);
+    std::optional<qint32> runningPidOf(const QString& bundleId) const;
+    RunSpec defaultPresetSpec() const;
 
     SystemWatch& watch() const { return *m_services.watch; }
     SampleRecorder& samples() const { return *m_services.samples; }
@@ -396,11 +405,7 @@ private:
     FingerprintSetting m_fingerprint;
     RunHistory m_runHistory;
     PresetLibrary m_presetLibrary;
-
-    // --- The lid-closed mode (LidClosedMode.cpp); the run reaches it through these ---
-    void startWithLid(const Resolved& resolved);
     LidClosedMode m_lidMode;
-    // --- end of the lid-closed mode ---
 
     // Published, in the order the screens think of them.
     Settings m_settings;
@@ -419,23 +424,12 @@ private:
     std::function<void()> m_onTick;
     std::function<void()> m_onPhaseChange;
     std::function<void(bool)> m_onFinished;
+    std::function<void()> m_onShowSettings;
     QList<std::function<void()>> m_pendingShutdown;
     PowerAssertions m_assertions;
     std::unique_ptr<DisplayDimmer> m_dimmer;
-    // --- Run loop and controls state ---
     ActiveRun m_run;            // the clock of the active run
     EndConditions m_conditions; // what the run waits for or ends at, checked as it goes
     EndActionCountdown m_countdown;
     bool m_finishQuitting = false; // the last finish happens because the application quits
-    // --- end of run loop and controls state ---
-
-    // --- Stored specs and presets ---
-    void applyLid(bool lid);
-    std::optional<QString> applyKind(const RunSpec& spec);
-    void applyUntil(const RunSpec& spec);
-    std::optional<QString> applyWatch(const RunSpec& spec);
-    std::optional<qint32> runningPidOf(const QString& bundleId) const;
-    RunSpec defaultPresetSpec() const;
-    std::function<void()> m_onShowSettings;
-    // --- end of preset helpers ---
 };
