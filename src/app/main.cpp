@@ -9,6 +9,7 @@
 #include "shell/TrayBackend.h"
 #include "snapshot/SnapshotMode.h"
 #include "ui/MaterialSymbols.h"
+#include "ui/UIType.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // Closing the last window is the close action's decision, not Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(UIType::desktop());
     MaterialSymbols::registerFont();
     QApplication::setWindowIcon(QIcon(AppBundle::resourcesPath() + QStringLiteral("/tavrel.svg")));
     // Before the run controller exists, so that it already reads the self-test's folder.

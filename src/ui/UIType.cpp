@@ -1,14 +1,31 @@
 #include "ui/UIType.h"
 
+#include "platform/SystemFonts.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
 
 namespace UIType {
 
+QFont desktop()
+{
+    // Looked up once: every text is Japanese, so the desktop's Japanese face draws all of it, its
+    // Latin letters and digits too, as in a Japanese session; the desktop's own font follows for
+    // the few symbols that face lacks.
+    static const QString japanese = SystemFonts::sansFamilyFor(QStringLiteral("ja"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (!japanese.isEmpty())
+        font.setFamilies(QStringList{japanese, font.family()});
+    // Japanese and Latin need no shaping rules: laying the glyphs out directly loads no shaping
+    // tables and costs less for every text.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 QFont system(int pixelSize, QFont::Weight weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = desktop();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;

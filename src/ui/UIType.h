@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-// The font roles: the desktop's own font at fixed pixel sizes and weights.
+// The font roles: the desktop's font for Japanese text at fixed pixel sizes and weights.
 namespace UIType {
 
 const QFont& heading();    // 16 semibold
@@ -17,6 +17,9 @@ const QFont& clockSmall(); // 32 semibold
 // line box of the font that draws the glyphs (a Japanese font's is a good deal taller).
 int lineHeight(const QFont& font);
 
+// The desktop's font for Japanese text at its own size: the application's font, which the roles
+// and every other text build on.
+QFont desktop();
 // The desktop's font at a pixel size and weight, for the few texts outside the roles.
 QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
 // A monospaced font at a pixel size, for commands and codes. DejaVu Sans Mono (always installed)
