@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Private memory and CPU time of the real application on the fake desktop, one line each: right
-# after start-up, after the first run and after 100 runs started and stopped through the status
-# menu, and over 60 seconds of an active run with the window shown, of one with the window closed
-# to the tray, and of no run with the window closed to the tray, each measured once the launch has
-# settled (its update check 10 s in and the start-up's pooled threads, which end 30 s after their
-# work, are not costs of a minute of waiting). A measurement, not a test: it
-# prints, it does not judge. CPU time is every thread's time on a CPU (per-thread schedstat); on a
-# busy machine repeat the CPU figures (BENCH_REPEAT=3) and read the smallest.
+# after start-up (offscreen, and on the fake desktop's X display), after the first run and after
+# 100 runs started and stopped through the status menu, and over 60 seconds of an active run with
+# the window shown, of one with the window closed to the tray, and of no run with the window closed
+# to the tray, each measured once the launch has settled (its update check 10 s in and the
+# start-up's pooled threads, which end 30 s after their work, are not costs of a minute of
+# waiting). A measurement, not a test: it prints, it does not judge. CPU time is every thread's
+# time on a CPU (per-thread schedstat); on a busy machine repeat the CPU figures (BENCH_REPEAT=3)
+# and read the smallest.
 # Usage: [BENCH_REPEAT=n] benchmarks/app_bench.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,7 +45,17 @@ cpu_ns_over() {
   for tid in "${!last[@]}"; do total=$((total + last[$tid] - ${base[$tid]:-0})); done
   echo "$total"
 }
-launch() { TAVREL_TEST_MENU=$1 "$app" >"$work/out" 2>"$work/err" & pid=$! launched=$SECONDS; }
+# Offscreen unless asked for the fake desktop's X display, which the other runs do not see.
+xdisplay=$DISPLAY
+unset DISPLAY
+launch() {
+  if [ "${2:-}" = x ]; then
+    TAVREL_TEST_MENU=$1 QT_QPA_PLATFORM=xcb DISPLAY=$xdisplay "$app" >"$work/out" 2>"$work/err" &
+  else
+    TAVREL_TEST_MENU=$1 "$app" >"$work/out" 2>"$work/err" &
+  fi
+  pid=$! launched=$SECONDS
+}
 finish() { kill -TERM "$pid"; wait "$pid" || true; }
 wait_lines() { # until the menu script has printed $1 lines, at most $2 seconds
   for _ in $(seq $(($2 * 10))); do
@@ -66,6 +77,11 @@ cpu_minute() {
 launch ""
 sleep 3
 echo "private memory after start-up: $(anon_kb "$pid") kB"
+finish
+# On a display server the window's pixels are shared memory (offscreen they are 1.6 MB of the heap).
+launch "" x
+sleep 3
+echo "private memory after start-up on an X display (Xvfb): $(anon_kb "$pid") kB"
 finish
 
 script="startDuration:0,stop"
@@ -98,4 +114,4 @@ for round in $(seq "$repeat"); do
 done
 INNER
 
-tests/fake-desktop/fake-desktop -- bash "$work/inner.sh" "$work" "$app" "${BENCH_REPEAT:-1}"
+tests/fake-desktop/fake-desktop --xvfb -- bash "$work/inner.sh" "$work" "$app" "${BENCH_REPEAT:-1}"

@@ -5,6 +5,7 @@
 #include "platform/GraphicalSession.h"
 #include "selftest/SelfTest.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppStyle.h"
 #include "shell/MainWindow.h"
 #include "shell/TrayBackend.h"
 #include "snapshot/SnapshotMode.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // Closing the last window is the close action's decision, not Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new AppStyle);
     QApplication::setFont(UIType::desktop());
     MaterialSymbols::registerFont();
     QApplication::setWindowIcon(QIcon(AppBundle::resourcesPath() + QStringLiteral("/tavrel.svg")));

@@ -46,6 +46,8 @@ constexpr std::pair<const char*, char32_t> table[] = {
     {"hourglass_empty", 0xE88B},
     {"info", 0xE88E},
     {"keyboard_arrow_down", 0xE313},
+    {"keyboard_double_arrow_down", 0xEAD0},
+    {"keyboard_double_arrow_right", 0xEAC9},
     {"laptop_mac", 0xE320},
     {"login", 0xEA77},
     {"monitor", 0xEF5B},

@@ -36,7 +36,7 @@ int inkedPixels(const MIcon& icon)
 
 TEST(IconGlyphs, NamesMapToTheirCodePointsAndUnknownNamesStayText)
 {
-    EXPECT_EQ(MaterialSymbols::codepoints().size(), 62);
+    EXPECT_EQ(MaterialSymbols::codepoints().size(), 64);
     EXPECT_EQ(MaterialSymbols::glyph(QStringLiteral("coffee")), QString(QChar(0xEFEF)));
     EXPECT_EQ(MaterialSymbols::glyph(QStringLiteral("check_circle")), QString(QChar(0xF0BE)));
     EXPECT_EQ(MaterialSymbols::glyph(QStringLiteral("no_such_icon")), QStringLiteral("no_such_icon"));
