@@ -8,11 +8,6 @@
 
 namespace {
 
-QString hoursMinutes(qint64 hours, qint64 minutes)
-{
-    return QString::asprintf("%lld:%02lld", static_cast<long long>(hours), static_cast<long long>(minutes));
-}
-
 struct Units {
     QString hour, minute, second, zero;
 };
@@ -36,6 +31,21 @@ void appendTwoDigits(QString& text, qint64 value)
     if (value < 10)
         text += QLatin1Char('0');
     text += QString::number(value);
+}
+
+// The status item's text changes once a minute but is asked for every second: no printf.
+QString hoursMinutes(qint64 hours, qint64 minutes)
+{
+    QString text = QString::number(hours);
+    text += QLatin1Char(':');
+    appendTwoDigits(text, minutes);
+    return text;
+}
+
+// Minutes rounded up without adding to the seconds, which may stand at the 64-bit limit.
+qint64 minutesUp(qint64 seconds)
+{
+    return seconds / 60 + (seconds % 60 + 59) / 60;
 }
 
 } // namespace
@@ -64,11 +74,21 @@ QString barElapsed(qint64 seconds)
 QString barRemaining(qint64 seconds)
 {
     if (seconds > 59) {
-        // Minutes rounded up without adding to the seconds, which may stand at the 64-bit limit.
-        const qint64 minutes = seconds / 60 + (seconds % 60 + 59) / 60;
+        const qint64 minutes = minutesUp(seconds);
         return hoursMinutes(minutes / 60, minutes % 60);
     }
     return L(QStringLiteral("%@秒"), QString::number(std::max<qint64>(0, seconds)));
+}
+
+qint64 barRemainingStep(qint64 seconds)
+{
+    // Whole minutes come out negative, so that they never meet the seconds of the last minute.
+    return seconds > 59 ? -minutesUp(seconds) : std::max<qint64>(0, seconds);
+}
+
+qint64 barElapsedStep(qint64 seconds)
+{
+    return std::max<qint64>(0, seconds) / 60;
 }
 
 QString compact(qint64 seconds)

@@ -49,15 +49,21 @@ std::optional<QVariantMap> allProperties(const QDBusConnection& bus, const QStri
     return qdbus_cast<QVariantMap>(value->value<QDBusArgument>());
 }
 
-QStringList devicePaths(const QDBusConnection& bus)
+// None when the daemon did not answer.
+std::optional<QStringList> listDevices(const QDBusConnection& bus)
 {
     const auto value = callForValue(bus, daemonPath, daemonInterface, QStringLiteral("EnumerateDevices"), {});
-    QStringList paths;
     if (!value || !value->canConvert<QDBusArgument>())
-        return paths;
+        return std::nullopt;
+    QStringList paths;
     for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(value->value<QDBusArgument>()))
         paths << path.path();
     return paths;
+}
+
+QStringList devicePaths(const QDBusConnection& bus)
+{
+    return listDevices(bus).value_or(QStringList());
 }
 
 // Seconds to whole minutes; a time the daemon does not know yet (0) is still being estimated.
@@ -106,6 +112,9 @@ void UPowerPowerSource::closeBus()
     qDeleteAll(m_watched);
     m_watched.clear();
     m_bus = std::make_unique<QDBusConnection>(QString());
+    QMutexLocker lock(&m_mutex);
+    m_kept.reset();
+    ++m_changes;
 }
 
 bool UPowerPowerSource::watchesChanges() const
@@ -115,20 +124,43 @@ bool UPowerPowerSource::watchesChanges() const
 
 PowerSnapshot UPowerPowerSource::snapshot()
 {
+    quint64 changes = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_kept)
+            return *m_kept;
+        changes = m_changes;
+    }
     PowerSnapshot snapshot;
+    // A picture with a part missing (a daemon slow to answer, a device gone meanwhile) is asked
+    // for again next time; without change signals, a kept one could go stale unnoticed.
+    if (!read(snapshot) || !watchesChanges())
+        return snapshot;
+    QMutexLocker lock(&m_mutex);
+    if (changes == m_changes)
+        m_kept = snapshot;
+    return snapshot;
+}
+
+bool UPowerPowerSource::read(PowerSnapshot& snapshot) const
+{
     const std::optional<QVariantMap> daemon = allProperties(*m_bus, daemonPath, daemonInterface);
     if (!daemon || !daemon->contains(QStringLiteral("OnBattery")))
-        return snapshot; // no daemon: nothing known
+        return false; // no daemon: nothing known
     const bool onBattery = daemon->value(QStringLiteral("OnBattery")).toBool();
     snapshot.providingType = onBattery ? QStringLiteral("Battery Power") : QStringLiteral("AC Power");
-    for (const QString& path : devicePaths(*m_bus)) {
+    const std::optional<QStringList> paths = listDevices(*m_bus);
+    bool whole = paths.has_value();
+    for (const QString& path : paths.value_or(QStringList())) {
         const std::optional<QVariantMap> device = allProperties(*m_bus, path, deviceInterface);
-        if (!device)
+        if (!device) {
+            whole = false;
             continue;
+        }
         if (std::optional<PowerSourceInfo> info = batteryInfo(*device))
             snapshot.sources << *info;
     }
-    return snapshot;
+    return whole;
 }
 
 std::optional<PowerSourceInfo> UPowerPowerSource::batteryInfo(const QVariantMap& device)
@@ -180,5 +212,10 @@ void UPowerPowerSource::watchPath(const QString& path)
 
 void UPowerPowerSource::announce()
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_kept.reset();
+        ++m_changes;
+    }
     Q_EMIT changed();
 }

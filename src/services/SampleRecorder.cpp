@@ -68,13 +68,8 @@ SampleRecorder::SampleRecorder(QObject* parent) : SampleRecorder(Options{}, pare
 
 SampleRecorder::SampleRecorder(Options options, QObject* parent)
     : QObject(parent), m_options(withDefaults(std::move(options))), m_sampler(m_options.counters),
-      m_saver(m_queue, m_options.write)
+      m_queue(QStringLiteral("tavrel.samples"), QThread::LowPriority), m_saver(m_queue, m_options.write)
 {
-    m_queue.setObjectName(QStringLiteral("tavrel.samples"));
-    m_queue.setMaxThreadCount(1);
-    m_queue.setThreadPriority(QThread::LowPriority);
-    // The one thread stays between reads: starting and ending a thread for each costs more than them.
-    m_queue.setExpiryTimeout(-1);
 }
 
 SampleRecorder::~SampleRecorder()

@@ -6,11 +6,11 @@
 #include "services/PowerInfo.h"
 #include "services/Sample.h"
 #include "services/SampleSaver.h"
+#include "services/SerialQueue.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <functional>
@@ -73,6 +73,6 @@ private:
     std::optional<QDateTime> m_last; // absent: the distant past
     bool m_reading = false;
     ActivitySampler m_sampler; // only on m_queue
-    SampleSaver m_saver;       // its jobs run on m_queue, which therefore goes first
-    QThreadPool m_queue;
+    SerialQueue m_queue;
+    SampleSaver m_saver; // its jobs run on m_queue
 };

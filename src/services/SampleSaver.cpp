@@ -1,9 +1,10 @@
 #include "services/SampleSaver.h"
 
-#include <QSemaphore>
-#include <QThreadPool>
+#include "services/SerialQueue.h"
 
-SampleSaver::SampleSaver(QThreadPool& queue, Write write) : m_queue(queue), m_write(std::move(write)) {}
+#include <QSemaphore>
+
+SampleSaver::SampleSaver(SerialQueue& queue, Write write) : m_queue(queue), m_write(std::move(write)) {}
 
 void SampleSaver::save(const QList<Sample>& samples, const QUuid& id)
 {

@@ -10,7 +10,7 @@
 #include <memory>
 
 class QSemaphore;
-class QThreadPool;
+class SerialQueue;
 
 // Writes the sample lists of runs on a serial queue, off the caller's thread. At most one list
 // of a run waits to be written: a newer one replaces it, so a slow disk costs writes, not time.
@@ -19,8 +19,8 @@ class SampleSaver {
 public:
     using Write = std::function<void(const QList<Sample>& samples, const QUuid& id)>;
 
-    // The queue must run one job at a time and outlive the saver's jobs.
-    SampleSaver(QThreadPool& queue, Write write);
+    // The queue must outlive the saver's jobs.
+    SampleSaver(SerialQueue& queue, Write write);
     SampleSaver(const SampleSaver&) = delete;
     SampleSaver& operator=(const SampleSaver&) = delete;
 
@@ -38,7 +38,7 @@ private:
     void enqueue(Pending pending);
     void writeNext();
 
-    QThreadPool& m_queue;
+    SerialQueue& m_queue;
     Write m_write;
     QMutex m_mutex;
     QList<Pending> m_pending; // one queued job for each

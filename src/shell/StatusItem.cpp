@@ -121,6 +121,15 @@ QString StatusItem::statusTitle() const
     return Fmt::barElapsed(m_model.elapsed());
 }
 
+StatusItem::StatusStep StatusItem::statusStep() const
+{
+    if (m_model.phase() != Phase::running)
+        return {StatusStep::Kind::none, 0};
+    if (m_model.mode() == GuardMode::timer)
+        return {StatusStep::Kind::remaining, Fmt::barRemainingStep(m_model.remaining())};
+    return {StatusStep::Kind::elapsed, Fmt::barElapsedStep(m_model.elapsed())};
+}
+
 QString StatusItem::iconName() const
 {
     if (m_model.phase() != Phase::running)
@@ -156,6 +165,11 @@ void StatusItem::refreshTitles()
     if (!m_present)
         return;
     refreshIcon();
+    // The text moves once a minute, mostly: it is made only when what it shows has moved.
+    const StatusStep step = statusStep();
+    if (m_title && m_titleStep == step && !m_iconChanged)
+        return;
+    m_titleStep = step;
     const QString status = statusTitle();
     const QString title = status.isEmpty() ? QString() : QStringLiteral(" ") + status;
     if (m_title && *m_title == title && !m_iconChanged)

@@ -79,6 +79,13 @@ private:
     // Each worked out only where it is shown: the window's, and the panel item's (empty between runs).
     QString windowTitle() const;
     QString statusTitle() const;
+    // What the panel item's text shows of the clock: the same step, the same text.
+    struct StatusStep {
+        enum class Kind { none, remaining, elapsed } kind;
+        qint64 step;
+        bool operator==(const StatusStep&) const = default;
+    };
+    StatusStep statusStep() const;
     QString iconName() const;
     void refreshIcon();
     bool windowTakesTitle() const;
@@ -92,7 +99,8 @@ private:
     QPointer<QMenu> m_menu;
     QString m_iconName;
     std::optional<QString> m_title;
-    std::optional<QString> m_windowTitle; // the last one set
+    StatusStep m_titleStep{StatusStep::Kind::none, 0}; // of m_title, when it is set
+    std::optional<QString> m_windowTitle;              // the last one set
     bool m_iconChanged = false;
     QIcon m_icon; // the one the tray shows
 };

@@ -2,9 +2,11 @@
 #include "model/Fmt.h"
 #include "model/UntilTime.h"
 
+#include <QHash>
 #include <QTimeZone>
 
 #include <limits>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,36 @@ TEST(Fmt, Durations)
                                                  {0, "0秒"},   {5400, "1時間30分"}, {3661, "1時間1分"}};
     for (const auto& [n, text] : jp)
         EXPECT_EQ(Fmt::jp(n), QString::fromUtf8(text)) << n;
+}
+
+// The status item makes its text only when the step moves: a step must stand for exactly one text.
+TEST(Fmt, BarStepsMoveExactlyWithTheirTexts)
+{
+    using Format = QString (*)(qint64);
+    using Step = qint64 (*)(qint64);
+    const std::tuple<const char*, Format, Step> formats[] = {
+        {"remaining", Fmt::barRemaining, Fmt::barRemainingStep},
+        {"elapsed", Fmt::barElapsed, Fmt::barElapsedStep},
+    };
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    for (const auto& [name, format, step] : formats) {
+        SCOPED_TRACE(name);
+        QHash<qint64, QString> textOf;
+        QHash<QString, qint64> stepOf;
+        auto check = [&](qint64 s) {
+            const QString text = format(s);
+            const qint64 n = step(s);
+            EXPECT_EQ(textOf.value(n, text), text) << s;
+            EXPECT_EQ(stepOf.value(text, n), n) << s;
+            textOf.insert(n, text);
+            stepOf.insert(text, n);
+        };
+        for (qint64 s = -70; s <= 7300; ++s)
+            check(s);
+        for (qint64 s = top - 200; s != top; ++s)
+            check(s);
+        check(top);
+    }
 }
 
 // Runs a block with the process time zone switched, as the local-time functions read it.

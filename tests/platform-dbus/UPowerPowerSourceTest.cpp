@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace FakeDesktop;
 
 namespace {
@@ -48,8 +50,12 @@ TEST_F(UPowerPowerSourceTest, BatteryAndAdapterBecomeTheSnapshot)
     mockCall(Bus::system, upower, upowerPath, QStringLiteral("AddAC"), {QStringLiteral("AC"), QStringLiteral("Mains")});
     addBattery("AddDischargingBattery", 42.6, 3600);
     ASSERT_TRUE(setOnBattery(true));
-    const PowerSnapshot snapshot = source->snapshot();
-    EXPECT_EQ(snapshot.providingType, QStringLiteral("Battery Power"));
+    // The picture is read again once the daemon's signals have told of the changes.
+    PowerSnapshot snapshot;
+    ASSERT_TRUE(waitUntil([&] {
+        snapshot = source->snapshot();
+        return snapshot.providingType == QStringLiteral("Battery Power") && !snapshot.sources.isEmpty();
+    }));
     ASSERT_EQ(snapshot.sources.size(), 1); // the adapter is no source
     const PowerSourceInfo& battery = snapshot.sources[0];
     EXPECT_EQ(battery.type, QStringLiteral("InternalBattery"));
@@ -101,21 +107,33 @@ TEST_F(UPowerPowerSourceTest, DeviceStatesMapToChargingAndTimes)
     }
 }
 
-TEST_F(UPowerPowerSourceTest, ChangesAreAnnounced)
+// The picture is kept between changes: each change, once announced, is in the next one.
+TEST_F(UPowerPowerSourceTest, ChangesAreAnnouncedAndInTheNextSnapshot)
 {
     QSignalSpy changed(source.get(), &PowerSource::changed);
+    EXPECT_EQ(source->snapshot().providingType, QStringLiteral("AC Power"));
     ASSERT_TRUE(setOnBattery(true));
     ASSERT_TRUE(waitUntil([&] { return changed.count() >= 1; }));
+    EXPECT_EQ(source->snapshot().providingType, QStringLiteral("Battery Power"));
 
     changed.clear();
     const QString path = addBattery("AddChargingBattery", 80, 600);
     ASSERT_TRUE(waitUntil([&] { return changed.count() >= 1; }));
+    EXPECT_EQ(source->snapshot().sources.value(0).currentCapacity, 80);
+
+    for (const double percent : {81.0, 79.4}) {
+        changed.clear();
+        mockCall(Bus::system, upower, upowerPath, QStringLiteral("SetDeviceProperties"),
+                 {QVariant::fromValue(QDBusObjectPath(path)), QVariantMap{{QStringLiteral("Percentage"), percent}}});
+        ASSERT_TRUE(waitUntil([&] { return changed.count() >= 1; }));
+        EXPECT_EQ(source->snapshot().sources.value(0).currentCapacity, std::lround(percent));
+        EXPECT_EQ(source->snapshot().sources.value(0).currentCapacity, std::lround(percent)); // kept
+    }
 
     changed.clear();
-    mockCall(Bus::system, upower, upowerPath, QStringLiteral("SetDeviceProperties"),
-             {QVariant::fromValue(QDBusObjectPath(path)), QVariantMap{{QStringLiteral("Percentage"), 81.0}}});
+    ASSERT_TRUE(setOnBattery(false));
     ASSERT_TRUE(waitUntil([&] { return changed.count() >= 1; }));
-    EXPECT_EQ(source->snapshot().sources.value(0).currentCapacity, 81);
+    EXPECT_EQ(source->snapshot().providingType, QStringLiteral("AC Power"));
 }
 
 TEST_F(UPowerPowerSourceTest, FollowsTheDaemonGoingAwayAndComingBack)

@@ -1,4 +1,5 @@
 #include "services/SampleSaver.h"
+#include "services/SerialQueue.h"
 
 #include "support/TestEnv.h"
 
@@ -6,7 +7,6 @@
 
 #include <QMutex>
 #include <QSemaphore>
-#include <QThreadPool>
 
 #include <atomic>
 #include <thread>
@@ -31,7 +31,6 @@ QList<Sample> series(int count)
 // A saver on its own serial queue whose writes are recorded; the first write can be held.
 class SampleSaverTest : public ::testing::Test {
 protected:
-    SampleSaverTest() { m_queue.setMaxThreadCount(1); }
     ~SampleSaverTest() override
     {
         m_gate.release(100);
@@ -53,7 +52,7 @@ protected:
         return m_writes;
     }
 
-    QThreadPool m_queue;
+    SerialQueue m_queue{QStringLiteral("test.samples"), QThread::NormalPriority};
     QSemaphore m_gate;
     std::atomic<bool> m_holdFirst = true;
     std::atomic<int> m_started = 0;

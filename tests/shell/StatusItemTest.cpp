@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "model/AppInfo.h"
+#include "model/Fmt.h"
 #include "model/Snapshot.h"
 #include "ui/AppearanceState.h"
 #include "ui/MaterialSymbols.h"
@@ -54,6 +55,26 @@ TEST_F(StatusItemTest, TimerRunShowsTheTimeLeftAndRedrawsOnlyOnChange)
     tick(60);
     EXPECT_EQ(item().selfTestStatus().title, QStringLiteral(" 1:29"));
     EXPECT_EQ(m_tray->toolTipSets, toolTipSets + 1);
+}
+
+// The text is made only when what it shows moves: once a minute, and every second in the last one.
+TEST_F(StatusItemTest, TimeLeftChangesExactlyWhenItsShownValueDoes)
+{
+    startRun(QStringLiteral("1")); // 30 minutes
+    ASSERT_EQ(m_tray->toolTip, QStringLiteral("0:30"));
+    QStringList shown{m_tray->toolTip};
+    int toolTipSets = m_tray->toolTipSets;
+    for (int second = 1; second < 1800; ++second) {
+        tick();
+        const QString expected = Fmt::barRemaining(1800 - second);
+        ASSERT_EQ(item().selfTestStatus().title, QStringLiteral(" ") + expected) << second;
+        if (expected != shown.last()) {
+            shown << expected;
+            ++toolTipSets;
+        }
+        ASSERT_EQ(m_tray->toolTipSets, toolTipSets) << second;
+    }
+    EXPECT_EQ(shown.size(), 30 + 59); // 0:30 to 0:01, then 59秒 to 1秒
 }
 
 TEST_F(StatusItemTest, RunsWithoutAnEndShowTheTimeGone)

@@ -1,0 +1,54 @@
+#include "services/SerialQueue.h"
+
+SerialQueue::SerialQueue(const QString& name, QThread::Priority priority) : m_thread(QThread::create([this] { run(); }))
+{
+    m_thread->setObjectName(name);
+    m_thread->start(priority);
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ending = true;
+        m_wake.wakeAll();
+    }
+    m_thread->wait();
+}
+
+void SerialQueue::start(std::function<void()> job)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobs.push_back(std::move(job));
+    m_wake.wakeOne();
+}
+
+void SerialQueue::waitForDone()
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_busy || !m_jobs.empty())
+        m_done.wait(&m_mutex);
+}
+
+void SerialQueue::run()
+{
+    // The two lists trade places and keep their room, so that a job in steady use allocates nothing.
+    std::vector<std::function<void()>> running;
+    QMutexLocker lock(&m_mutex);
+    for (;;) {
+        while (m_jobs.empty() && !m_ending)
+            m_wake.wait(&m_mutex);
+        if (m_jobs.empty())
+            return;
+        running.swap(m_jobs);
+        m_busy = true;
+        lock.unlock();
+        for (const std::function<void()>& job : running)
+            job();
+        running.clear();
+        lock.relock();
+        m_busy = false;
+        if (m_jobs.empty())
+            m_done.wakeAll();
+    }
+}
