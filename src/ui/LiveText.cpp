@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <array>
 #include <utility>
 
 namespace {
@@ -66,7 +67,14 @@ void LiveText::setText(const QString& text)
 {
     if (text == m_text)
         return;
-    m_text = text;
+    const QString old = std::exchange(m_text, text);
+    // Most seconds change a digit or two of a line already made: those glyphs are swapped in place.
+    if (m_glyphs && m_lines && hasShape(text, m_shape, m_widest) &&
+        m_lines->swapDigits(*m_glyphs, old, text, &m_swaps)) {
+        if (isVisible())
+            update(swappedArea());
+        return;
+    }
     std::optional<QList<QGlyphRun>> before = std::exchange(m_glyphs, std::nullopt);
     if (!hasShape(text, m_shape, m_widest)) {
         m_shape = shape(text, m_widest);
@@ -113,6 +121,19 @@ QRect LiveText::changedArea(const QList<QGlyphRun>& before)
         }
     }
     return inkArea(area);
+}
+
+QRect LiveText::swappedArea()
+{
+    const QPointF origin = glyphOrigin();
+    QRect area;
+    for (const LineGlyphs::Swap& swap : std::as_const(m_swaps)) {
+        const QGlyphRun& run = m_glyphs->at(swap.run);
+        const QRawFont font = run.rawFont();
+        const QPointF at = origin + run.positions().at(swap.index);
+        area |= glyphArea(font, swap.before, at) | glyphArea(font, swap.after, at);
+    }
+    return area;
 }
 
 // Antialiased edges reach into the next pixel.
@@ -175,6 +196,7 @@ void LiveText::remeasure()
     m_glyphs.reset();
     m_lines.reset();
     m_ink.clear();
+    m_sprites.clear();
     const QFontMetrics metrics = fontMetrics();
     m_lineHeight = metrics.height();
     m_lineAscent = metrics.ascent();
@@ -207,12 +229,52 @@ void LiveText::paintEvent(QPaintEvent* event)
     const QList<QGlyphRun>& runs = glyphs();
     const QPointF origin = glyphOrigin();
     const QRect area = event->rect();
+    if (area != rect() && m_ground && paintCopies(painter, runs, origin, area))
+        return;
     for (const QGlyphRun& run : runs) {
         if (area == rect())
             painter.drawGlyphRun(origin, run);
         else if (const std::optional<QGlyphRun> part = glyphsIn(run, origin, area))
             painter.drawGlyphRun(origin, *part);
     }
+}
+
+// A new value repaints a digit or two on the ground: where no other glyph reaches into what such a
+// glyph may touch, its pixels are its own and a kept copy of them gives what drawing gives.
+bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin, const QRect& area)
+{
+    struct Touching {
+        qsizetype run;
+        quint32 glyph;
+        QPointF at;
+        QRect area;
+    };
+    constexpr qsizetype most = 8;
+    std::array<Touching, most> touching;
+    qsizetype count = 0;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<quint32> glyphs = runs[r].glyphIndexes();
+        const QList<QPointF> positions = runs[r].positions();
+        const QRawFont font = runs[r].rawFont();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QPointF at = origin + positions.at(i);
+            const QRect reach = glyphArea(font, glyphs.at(i), at);
+            if (!reach.intersects(area))
+                continue;
+            if (count == most)
+                return false;
+            for (qsizetype k = 0; k < count; ++k)
+                if (touching[k].area.intersects(reach))
+                    return false;
+            touching[count++] = {r, glyphs.at(i), at, reach};
+        }
+    }
+    if (!GlyphSprites::canCopyTo(painter))
+        return false;
+    for (qsizetype k = 0; k < count; ++k)
+        m_sprites.paint(painter, runs[touching[k].run].rawFont(), touching[k].glyph, touching[k].at, touching[k].area,
+                        m_color.now(), m_ground->now());
+    return true;
 }
 
 // A new value repaints one or two digits: the glyphs whose ink lies outside would only be clipped.
@@ -224,7 +286,7 @@ std::optional<QGlyphRun> LiveText::glyphsIn(const QGlyphRun& run, const QPointF&
     QList<quint32> keptGlyphs;
     QList<QPointF> keptPositions;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        if (!inkArea(ink(font, glyphs.at(i)).translated(origin + positions.at(i))).intersects(area))
+        if (!glyphArea(font, glyphs.at(i), origin + positions.at(i)).intersects(area))
             continue;
         keptGlyphs.append(glyphs.at(i));
         keptPositions.append(positions.at(i));
