@@ -1,20 +1,14 @@
 #include "ui/GlyphSprites.h"
 
-#include <QGlyphRun>
-#include <QPaintEngine>
-#include <QPainter>
+#include "ui/PixelCopy.h"
 
-#include <cmath>
+#include <QGlyphRun>
+#include <QPainter>
 
 namespace {
 
 // A clock's seconds need sixteen glyphs of the big size; more than this and the store starts anew.
 constexpr qsizetype keptBytes = 256 * 1024;
-
-bool whole(qreal value)
-{
-    return value == std::floor(value);
-}
 
 } // namespace
 
@@ -24,21 +18,10 @@ size_t qHash(const GlyphSprites::Key& key, size_t seed)
                       key.area.height());
 }
 
-bool GlyphSprites::canCopyTo(QPainter& painter)
-{
-    const QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-        engine->paintDevice()->devType() != QInternal::Image)
-        return false;
-    const QTransform transform = painter.deviceTransform();
-    return transform.type() <= QTransform::TxTranslate && whole(transform.dx()) && whole(transform.dy()) &&
-           painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-}
-
 void GlyphSprites::paint(QPainter& painter, const QRawFont& font, quint32 glyph, const QPointF& at, const QRect& area,
                          const QColor& pen, const QColor& ground)
 {
-    const QImage::Format format = static_cast<const QImage*>(painter.paintEngine()->paintDevice())->format();
+    const QImage::Format format = PixelCopy::format(painter);
     if (pen.rgba() != m_pen || ground.rgba() != m_ground || format != m_format || m_bytes > keptBytes) {
         clear();
         m_pen = pen.rgba();

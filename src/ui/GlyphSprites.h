@@ -9,15 +9,12 @@
 class QPainter;
 
 // Single glyphs painted once on a plain ground and kept as images, so that a digit of a clock that
-// changes every second is copied to the screen rather than blended from its outline again. Copying
-// gives exactly what drawing gives only where the painter maps whole pixels onto an image: on any
-// other painter nothing is kept and the caller draws.
+// changes every second is copied to the screen rather than blended from its outline again: only
+// onto a painter where PixelCopy::possible(), elsewhere the caller draws.
 class GlyphSprites {
 public:
-    // Whether `painter` can take copies.
-    static bool canCopyTo(QPainter& painter);
     // Paints the glyph drawn at `at` in `pen` on `ground`, over `area`: the rectangle that drawing it
-    // may touch. Only for a painter that canCopyTo().
+    // may touch.
     void paint(QPainter& painter, const QRawFont& font, quint32 glyph, const QPointF& at, const QRect& area,
                const QColor& pen, const QColor& ground);
     void clear();

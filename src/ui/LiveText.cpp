@@ -1,5 +1,7 @@
 #include "ui/LiveText.h"
 
+#include "ui/PixelCopy.h"
+
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
@@ -269,7 +271,7 @@ bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, cons
             touching[count++] = {r, glyphs.at(i), at, reach};
         }
     }
-    if (!GlyphSprites::canCopyTo(painter))
+    if (!PixelCopy::possible(painter))
         return false;
     for (qsizetype k = 0; k < count; ++k)
         m_sprites.paint(painter, runs[touching[k].run].rawFont(), touching[k].glyph, touching[k].at, touching[k].area,

@@ -2,6 +2,7 @@
 
 #include "ui/ColorPair.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -37,8 +38,21 @@ protected:
 
 private:
     void paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const;
+    void paintDrawn(QPainter& painter, const QRect& area, qreal fill) const;
+    void paintCopied(QPainter& painter, const QRect& area, qreal fill);
+    void keepLook(QImage::Format format, const QColor& track, const QColor& fill);
 
     double m_value;
     ColorPair m_color;
     std::optional<ColorPair> m_ground;
+    // The bar on its ground as painted once for its size and colours: the bare track, and the track
+    // filled over its whole width.
+    struct Look {
+        QImage track;
+        QImage full;
+        QRgb ground = 0;
+        QRgb trackColor = 0;
+        QRgb fillColor = 0;
+    };
+    Look m_look;
 };
