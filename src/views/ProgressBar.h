@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
+
 #include <optional>
 
 class QPainter;
@@ -41,6 +43,10 @@ private:
     void paintDrawn(QPainter& painter, const QRect& area, qreal fill) const;
     void paintCopied(QPainter& painter, const QRect& area, qreal fill);
     void keepLook(QImage::Format format, const QColor& track, const QColor& fill);
+    const QImage* endImage(qreal fill, const QColor& color);
+
+    static constexpr int steps = 64;     // of a pixel, where the fill may end
+    static constexpr int endColumns = 6; // that the end of a fill of barHeight may touch
 
     double m_value;
     ColorPair m_color;
@@ -50,6 +56,7 @@ private:
     struct Look {
         QImage track;
         QImage full;
+        std::array<QImage, steps + 1> ends; // by where the fill ends within its pixel
         QRgb ground = 0;
         QRgb trackColor = 0;
         QRgb fillColor = 0;

@@ -31,6 +31,7 @@
 #include "views/ThermalRow.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -66,18 +67,42 @@ public:
 
     int heightForWidth(int width) const override
     {
-        int height = TextLabel::heightForWidth(width);
+        return std::max(TextLabel::heightForWidth(width), textsHeight(width));
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_measured.reset();
+        TextLabel::changeEvent(event);
+    }
+
+private:
+    // Kept for the last width asked: a layout of the window asks it several times, and a change of
+    // any text of the window lays the window out again.
+    int textsHeight(int width) const
+    {
+        if (m_measured && m_measured->width == width && m_measured->margins == contentsMargins())
+            return m_measured->height;
+        int height = 0;
         const int inner = std::max(width - contentsMargins().left() - contentsMargins().right(), 1);
         for (const QString& text : m_texts) {
             const QRect box = fontMetrics().boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX),
                                                          Qt::TextWordWrap | Qt::AlignLeading, text);
             height = std::max(height, box.height() + contentsMargins().top() + contentsMargins().bottom());
         }
+        m_measured = Measured{width, contentsMargins(), height};
         return height;
     }
 
-private:
     QStringList m_texts;
+    struct Measured {
+        int width;
+        QMargins margins;
+        int height;
+    };
+    mutable std::optional<Measured> m_measured;
 };
 constexpr qreal blockedOpacity = 0.4;
 

@@ -31,9 +31,11 @@ QImage onScreen(QWidget& widget)
     return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-// The bar drawn whole from its outlines: the ground, the track, the fill.
-QImage drawnBar(QSize size, qreal fill, const QColor& color)
+// The bar drawn whole from its outlines: the ground, the track, the fill, whose end is drawn at
+// steps of 1/64 pixel.
+QImage drawnBar(QSize size, qreal exactFill, const QColor& color)
 {
+    const qreal fill = std::round(exactFill * 64) / 64;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.fillRect(image.rect(), Theme::surface().now());
@@ -108,6 +110,14 @@ TEST_F(ProgressBarTest, TheKeptImagesFollowSizeColourAndAppearance)
         bar.update();
         for (const double value : {0.0, 0.004, 0.011, 0.02, 0.3, 0.30123, 0.5, 0.997, 1.0}) {
             bar.set(value, Theme::run());
+            WidgetShots::settle();
+            check(Theme::run());
+        }
+        // Every step within a pixel, kept and drawn; a step within a quarter pixel is not repainted
+        // by itself.
+        for (int step = 0; step <= 130; ++step) {
+            bar.set((150 + step / 64.0) / bar.width(), Theme::run());
+            bar.update();
             WidgetShots::settle();
             check(Theme::run());
         }
