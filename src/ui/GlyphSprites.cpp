@@ -14,12 +14,14 @@ constexpr qsizetype keptBytes = 256 * 1024;
 
 size_t qHash(const GlyphSprites::Key& key, size_t seed)
 {
-    return qHashMulti(seed, key.font, key.glyph, key.at.x(), key.at.y(), key.area.x(), key.area.y(), key.area.width(),
-                      key.area.height());
+    seed = qHashMulti(seed, key.area.x(), key.area.y(), key.area.width(), key.area.height(), key.count);
+    for (qsizetype i = 0; i < key.count; ++i)
+        seed = qHashMulti(seed, key.glyphs[i].font, key.glyphs[i].index, key.glyphs[i].at.x(), key.glyphs[i].at.y());
+    return seed;
 }
 
-void GlyphSprites::paint(QPainter& painter, const QRawFont& font, quint32 glyph, const QPointF& at, const QRect& area,
-                         const QColor& pen, const QColor& ground)
+void GlyphSprites::paint(QPainter& painter, const QRect& area, const QRect& clip, const std::array<Glyph, most>& glyphs,
+                         qsizetype count, const QColor& pen, const QColor& ground)
 {
     const QImage::Format format = PixelCopy::format(painter);
     if (pen.rgba() != m_pen || ground.rgba() != m_ground || format != m_format || m_bytes > keptBytes) {
@@ -28,16 +30,19 @@ void GlyphSprites::paint(QPainter& painter, const QRawFont& font, quint32 glyph,
         m_ground = ground.rgba();
         m_format = format;
     }
-    const Key key{font, glyph, at, area};
+    Key key{area, {}, count};
+    for (qsizetype i = 0; i < count; ++i)
+        key.glyphs[i] = glyphs[i];
     auto it = m_images.constFind(key);
     if (it == m_images.constEnd()) {
         it = m_images.insert(key, make(key, format));
         m_bytes += it->sizeInBytes();
     }
-    painter.drawImage(area.topLeft(), *it);
+    const QRect part = clip & area;
+    painter.drawImage(part.topLeft(), *it, part.translated(-area.topLeft()));
 }
 
-// Painted as the widget would paint it: the ground, then the glyph at the same place within a pixel.
+// Painted as the widget paints it: the ground, then each glyph at the same place within a pixel.
 QImage GlyphSprites::make(const Key& key, QImage::Format format) const
 {
     QImage image(key.area.size(), format);
@@ -45,11 +50,13 @@ QImage GlyphSprites::make(const Key& key, QImage::Format format) const
     painter.fillRect(image.rect(), QColor::fromRgba(m_ground));
     painter.setPen(QColor::fromRgba(m_pen));
     painter.translate(-key.area.topLeft());
-    QGlyphRun run;
-    run.setRawFont(key.font);
-    run.setGlyphIndexes({key.glyph});
-    run.setPositions({key.at});
-    painter.drawGlyphRun(QPointF(), run);
+    for (qsizetype i = 0; i < key.count; ++i) {
+        QGlyphRun run;
+        run.setRawFont(key.glyphs[i].font);
+        run.setGlyphIndexes({key.glyphs[i].index});
+        run.setPositions({key.glyphs[i].at});
+        painter.drawGlyphRun(QPointF(), run);
+    }
     return image;
 }
 

@@ -6,25 +6,34 @@
 #include <QRawFont>
 #include <QRect>
 
+#include <array>
+
 class QPainter;
 
-// Single glyphs painted once on a plain ground and kept as images, so that a digit of a clock that
-// changes every second is copied to the screen rather than blended from its outline again: only
-// onto a painter where PixelCopy::possible(), elsewhere the caller draws.
+// What a few glyphs paint on a plain ground over one rectangle, painted once and kept as an image,
+// so that a digit of a clock that changes every second is copied to the screen rather than blended
+// from its outline again. Only onto a painter where PixelCopy::possible().
 class GlyphSprites {
 public:
-    // Paints the glyph drawn at `at` in `pen` on `ground`, over `area`: the rectangle that drawing it
-    // may touch.
-    void paint(QPainter& painter, const QRawFont& font, quint32 glyph, const QPointF& at, const QRect& area,
-               const QColor& pen, const QColor& ground);
+    struct Glyph {
+        QRawFont font;
+        quint32 index = 0;
+        QPointF at;
+        bool operator==(const Glyph&) const = default;
+    };
+    static constexpr qsizetype most = 4; // glyphs reaching into one rectangle
+
+    // Paints the part `clip` of `area` as drawing `glyphs` there in `pen` on `ground` paints it:
+    // they are all the glyphs that reach into `area`, in the order they are drawn.
+    void paint(QPainter& painter, const QRect& area, const QRect& clip, const std::array<Glyph, most>& glyphs,
+               qsizetype count, const QColor& pen, const QColor& ground);
     void clear();
 
 private:
     struct Key {
-        QRawFont font;
-        quint32 glyph;
-        QPointF at;
         QRect area;
+        std::array<Glyph, most> glyphs;
+        qsizetype count = 0;
         bool operator==(const Key&) const = default;
     };
     friend size_t qHash(const Key& key, size_t seed);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -74,7 +75,7 @@ void LiveText::setText(const QString& text)
     if (m_glyphs && m_lines && hasShape(text, m_shape, m_widest) &&
         m_lines->swapDigits(*m_glyphs, old, text, &m_swaps)) {
         if (isVisible())
-            update(swappedArea());
+            updateSwapped();
         return;
     }
     std::optional<QList<QGlyphRun>> before = std::exchange(m_glyphs, std::nullopt);
@@ -125,17 +126,16 @@ QRect LiveText::changedArea(const QList<QGlyphRun>& before)
     return inkArea(area);
 }
 
-QRect LiveText::swappedArea()
+// Each swapped digit apart: the kept images are then of one digit each, a few for every place.
+void LiveText::updateSwapped()
 {
     const QPointF origin = glyphOrigin();
-    QRect area;
     for (const LineGlyphs::Swap& swap : std::as_const(m_swaps)) {
         const QGlyphRun& run = m_glyphs->at(swap.run);
         const QRawFont font = run.rawFont();
         const QPointF at = origin + run.positions().at(swap.index);
-        area |= glyphArea(font, swap.before, at) | glyphArea(font, swap.after, at);
+        update(glyphArea(font, swap.before, at) | glyphArea(font, swap.after, at));
     }
-    return area;
 }
 
 // Antialiased edges reach into the next pixel.
@@ -231,7 +231,7 @@ void LiveText::paintEvent(QPaintEvent* event)
     const QList<QGlyphRun>& runs = glyphs();
     const QPointF origin = glyphOrigin();
     const QRect area = event->rect();
-    if (area != rect() && m_ground && paintCopies(painter, runs, origin, area))
+    if (area != rect() && m_ground && paintCopies(painter, runs, origin, event->region()))
         return;
     for (const QGlyphRun& run : runs) {
         if (area == rect())
@@ -241,42 +241,64 @@ void LiveText::paintEvent(QPaintEvent* event)
     }
 }
 
-// A new value repaints a digit or two on the ground: where no other glyph reaches into what such a
-// glyph may touch, its pixels are its own and a kept copy of them gives what drawing gives.
-bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin, const QRect& area)
+// A new value repaints a digit or two on the ground: a kept image of what the few glyphs that
+// reach into such a rectangle paint there gives what drawing them gives.
+bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin,
+                           const QRegion& region)
 {
-    struct Touching {
-        qsizetype run;
-        quint32 glyph;
-        QPointF at;
-        QRect area;
-    };
-    constexpr qsizetype most = 8;
-    std::array<Touching, most> touching;
-    qsizetype count = 0;
-    for (qsizetype r = 0; r < runs.size(); ++r) {
-        const QList<quint32> glyphs = runs[r].glyphIndexes();
-        const QList<QPointF> positions = runs[r].positions();
-        const QRawFont font = runs[r].rawFont();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QPointF at = origin + positions.at(i);
-            const QRect reach = glyphArea(font, glyphs.at(i), at);
-            if (!reach.intersects(area))
-                continue;
-            if (count == most)
-                return false;
-            for (qsizetype k = 0; k < count; ++k)
-                if (touching[k].area.intersects(reach))
-                    return false;
-            touching[count++] = {r, glyphs.at(i), at, reach};
-        }
-    }
     if (!PixelCopy::possible(painter))
         return false;
-    for (qsizetype k = 0; k < count; ++k)
-        m_sprites.paint(painter, runs[touching[k].run].rawFont(), touching[k].glyph, touching[k].at, touching[k].area,
-                        m_color.now(), m_ground->now());
+    m_placed.clear();
+    for (const QGlyphRun& run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QRawFont font = run.rawFont();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QPointF at = origin + positions.at(i);
+            m_placed.append({{font, glyphs.at(i), at}, glyphArea(font, glyphs.at(i), at)});
+        }
+    }
+    // The glyphs that reach into a rectangle, in the order they are drawn; false for too many.
+    std::array<GlyphSprites::Glyph, GlyphSprites::most> near;
+    qsizetype count = 0;
+    const auto gather = [&](const QRect& part) {
+        count = 0;
+        for (const Placed& glyph : std::as_const(m_placed)) {
+            if (!glyph.reach.intersects(part))
+                continue;
+            if (count == GlyphSprites::most)
+                return false;
+            near[count++] = glyph.glyph;
+        }
+        return true;
+    };
+    // Checked before anything is painted, then painted.
+    for (const QRect& part : region)
+        if (!gather(part))
+            return false;
+    const QColor pen = m_color.now();
+    const QColor ground = m_ground->now();
+    for (const QRect& part : region) {
+        // A glyph that no other reaches near is kept alone, whatever stands beside it: a clock
+        // needs ten images for each place.
+        if (std::all_of(m_placed.cbegin(), m_placed.cend(),
+                        [&](const Placed& glyph) { return !glyph.reach.intersects(part) || isolated(glyph); })) {
+            for (const Placed& glyph : std::as_const(m_placed))
+                if (glyph.reach.intersects(part))
+                    m_sprites.paint(painter, glyph.reach, part, {glyph.glyph}, 1, pen, ground);
+            continue;
+        }
+        gather(part);
+        m_sprites.paint(painter, part, part, near, count, pen, ground);
+    }
     return true;
+}
+
+bool LiveText::isolated(const Placed& glyph) const
+{
+    return std::none_of(m_placed.cbegin(), m_placed.cend(), [&glyph](const Placed& other) {
+        return &other != &glyph && other.reach.intersects(glyph.reach);
+    });
 }
 
 // A new value repaints one or two digits: the glyphs whose ink lies outside would only be clipped.

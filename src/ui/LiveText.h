@@ -50,12 +50,12 @@ private:
     const QList<QGlyphRun>& glyphs();
     QPointF glyphOrigin() const; // where the glyphs' line starts; valid once they are made
     QRect changedArea(const QList<QGlyphRun>& before);
-    QRect swappedArea(); // of the glyphs in m_swaps
+    void updateSwapped(); // the glyphs in m_swaps
     QRect glyphArea(const QRawFont& font, quint32 glyph, const QPointF& at)
     {
         return inkArea(ink(font, glyph).translated(at));
     }
-    bool paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin, const QRect& area);
+    bool paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region);
     QRect inkArea(const QRectF& ink) const; // what painting that ink may touch
     QRectF ink(const QRawFont& font, quint32 glyph);
     std::optional<QGlyphRun> glyphsIn(const QGlyphRun& run, const QPointF& origin, const QRect& area);
@@ -70,6 +70,12 @@ private:
     std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
     QList<LineGlyphs::Swap> m_swaps;          // of the last new value; kept for its room
     GlyphSprites m_sprites;
+    struct Placed {
+        GlyphSprites::Glyph glyph;
+        QRect reach; // what painting it may touch
+    };
+    QList<Placed> m_placed;                   // of the last partial paint; kept for its room
+    bool isolated(const Placed& glyph) const; // no other glyph reaches into its reach
     static constexpr qsizetype keptInk = 256;
     QHash<std::pair<QRawFont, quint32>, QRectF> m_ink; // of the glyphs shown, by font and glyph
     qreal m_glyphAscent = 0;                           // of the shaped line, whose origin is its top

@@ -32,6 +32,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -74,17 +75,21 @@ protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange)
-            m_measured.reset();
+            m_heights.clear();
         TextLabel::changeEvent(event);
     }
 
 private:
-    // Kept for the last width asked: a layout of the window asks it several times, and a change of
-    // any text of the window lays the window out again.
+    // Kept by width: a layout of the window asks for a few widths, and a change of any text of the
+    // window lays the window out again, asking for the same widths.
     int textsHeight(int width) const
     {
-        if (m_measured && m_measured->width == width && m_measured->margins == contentsMargins())
-            return m_measured->height;
+        if (m_margins != contentsMargins() || m_heights.size() >= keptWidths) {
+            m_heights.clear();
+            m_margins = contentsMargins();
+        }
+        if (const auto it = m_heights.constFind(width); it != m_heights.constEnd())
+            return *it;
         int height = 0;
         const int inner = std::max(width - contentsMargins().left() - contentsMargins().right(), 1);
         for (const QString& text : m_texts) {
@@ -92,17 +97,14 @@ private:
                                                          Qt::TextWordWrap | Qt::AlignLeading, text);
             height = std::max(height, box.height() + contentsMargins().top() + contentsMargins().bottom());
         }
-        m_measured = Measured{width, contentsMargins(), height};
+        m_heights.insert(width, height);
         return height;
     }
 
     QStringList m_texts;
-    struct Measured {
-        int width;
-        QMargins margins;
-        int height;
-    };
-    mutable std::optional<Measured> m_measured;
+    static constexpr qsizetype keptWidths = 32;
+    mutable QHash<int, int> m_heights; // by width, for these margins
+    mutable QMargins m_margins;
 };
 constexpr qreal blockedOpacity = 0.4;
 
