@@ -16,12 +16,13 @@ size_t qHash(const GlyphSprites::Key& key, size_t seed)
 {
     seed = qHashMulti(seed, key.area.x(), key.area.y(), key.area.width(), key.area.height(), key.count);
     for (qsizetype i = 0; i < key.count; ++i)
-        seed = qHashMulti(seed, key.glyphs[i].font, key.glyphs[i].index, key.glyphs[i].at.x(), key.glyphs[i].at.y());
+        seed = qHashMulti(seed, key.glyphs[i].run, key.glyphs[i].index, key.glyphs[i].at.x(), key.glyphs[i].at.y());
     return seed;
 }
 
-void GlyphSprites::paint(QPainter& painter, const QRect& area, const QRect& clip, const std::array<Glyph, most>& glyphs,
-                         qsizetype count, const QColor& pen, const QColor& ground)
+void GlyphSprites::paint(QPainter& painter, const QList<QGlyphRun>& runs, const QRect& area, const QRect& clip,
+                         const std::array<Glyph, most>& glyphs, qsizetype count, const QColor& pen,
+                         const QColor& ground)
 {
     const QImage::Format format = PixelCopy::format(painter);
     if (pen.rgba() != m_pen || ground.rgba() != m_ground || format != m_format || m_bytes > keptBytes) {
@@ -35,7 +36,7 @@ void GlyphSprites::paint(QPainter& painter, const QRect& area, const QRect& clip
         key.glyphs[i] = glyphs[i];
     auto it = m_images.constFind(key);
     if (it == m_images.constEnd()) {
-        it = m_images.insert(key, make(key, format));
+        it = m_images.insert(key, make(runs, key, format));
         m_bytes += it->sizeInBytes();
     }
     const QRect part = clip & area;
@@ -43,7 +44,7 @@ void GlyphSprites::paint(QPainter& painter, const QRect& area, const QRect& clip
 }
 
 // Painted as the widget paints it: the ground, then each glyph at the same place within a pixel.
-QImage GlyphSprites::make(const Key& key, QImage::Format format) const
+QImage GlyphSprites::make(const QList<QGlyphRun>& runs, const Key& key, QImage::Format format) const
 {
     QImage image(key.area.size(), format);
     QPainter painter(&image);
@@ -52,7 +53,7 @@ QImage GlyphSprites::make(const Key& key, QImage::Format format) const
     painter.translate(-key.area.topLeft());
     for (qsizetype i = 0; i < key.count; ++i) {
         QGlyphRun run;
-        run.setRawFont(key.glyphs[i].font);
+        run.setRawFont(runs.at(key.glyphs[i].run).rawFont());
         run.setGlyphIndexes({key.glyphs[i].index});
         run.setPositions({key.glyphs[i].at});
         painter.drawGlyphRun(QPointF(), run);

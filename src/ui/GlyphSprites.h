@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
-#include <QRawFont>
+#include <QList>
 #include <QRect>
 
 #include <array>
@@ -12,11 +13,12 @@ class QPainter;
 
 // What a few glyphs paint on a plain ground over one rectangle, painted once and kept as an image,
 // so that a digit of a clock that changes every second is copied to the screen rather than blended
-// from its outline again. Only onto a painter where PixelCopy::possible().
+// from its outline again. Only onto a painter where PixelCopy::possible(). The glyphs are those of
+// one line's runs: made anew, the runs start a new store.
 class GlyphSprites {
 public:
     struct Glyph {
-        QRawFont font;
+        qsizetype run = 0; // of the line's runs, which gives its font
         quint32 index = 0;
         QPointF at;
         bool operator==(const Glyph&) const = default;
@@ -25,8 +27,8 @@ public:
 
     // Paints the part `clip` of `area` as drawing `glyphs` there in `pen` on `ground` paints it:
     // they are all the glyphs that reach into `area`, in the order they are drawn.
-    void paint(QPainter& painter, const QRect& area, const QRect& clip, const std::array<Glyph, most>& glyphs,
-               qsizetype count, const QColor& pen, const QColor& ground);
+    void paint(QPainter& painter, const QList<QGlyphRun>& runs, const QRect& area, const QRect& clip,
+               const std::array<Glyph, most>& glyphs, qsizetype count, const QColor& pen, const QColor& ground);
     void clear();
 
 private:
@@ -38,7 +40,7 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed);
 
-    QImage make(const Key& key, QImage::Format format) const;
+    QImage make(const QList<QGlyphRun>& runs, const Key& key, QImage::Format format) const;
 
     QHash<Key, QImage> m_images;
     qsizetype m_bytes = 0;

@@ -74,6 +74,8 @@ void LiveText::setText(const QString& text)
     // Most seconds change a digit or two of a line already made: those glyphs are swapped in place.
     if (m_glyphs && m_lines && hasShape(text, m_shape, m_widest) &&
         m_lines->swapDigits(*m_glyphs, old, text, &m_swaps)) {
+        m_swapped = true;
+        replace();
         if (isVisible())
             updateSwapped();
         return;
@@ -124,6 +126,18 @@ QRect LiveText::changedArea(const QList<QGlyphRun>& before)
         }
     }
     return inkArea(area);
+}
+
+// The swapped glyphs where the glyphs are placed.
+void LiveText::replace()
+{
+    if (m_placed.isEmpty())
+        return;
+    for (const LineGlyphs::Swap& swap : std::as_const(m_swaps)) {
+        Placed& placed = m_placed[m_runStarts.at(swap.run) + swap.index];
+        placed.glyph.index = swap.after;
+        placed.reach = glyphArea(m_glyphs->at(swap.run).rawFont(), swap.after, placed.glyph.at);
+    }
 }
 
 // Each swapped digit apart: the kept images are then of one digit each, a few for every place.
@@ -246,18 +260,9 @@ void LiveText::paintEvent(QPaintEvent* event)
 bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin,
                            const QRegion& region)
 {
-    if (!PixelCopy::possible(painter))
+    if (!m_swapped || !PixelCopy::possible(painter))
         return false;
-    m_placed.clear();
-    for (const QGlyphRun& run : runs) {
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        const QRawFont font = run.rawFont();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QPointF at = origin + positions.at(i);
-            m_placed.append({{font, glyphs.at(i), at}, glyphArea(font, glyphs.at(i), at)});
-        }
-    }
+    place(runs, origin);
     // The glyphs that reach into a rectangle, in the order they are drawn; false for too many.
     std::array<GlyphSprites::Glyph, GlyphSprites::most> near;
     qsizetype count = 0;
@@ -285,13 +290,34 @@ bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, cons
                         [&](const Placed& glyph) { return !glyph.reach.intersects(part) || isolated(glyph); })) {
             for (const Placed& glyph : std::as_const(m_placed))
                 if (glyph.reach.intersects(part))
-                    m_sprites.paint(painter, glyph.reach, part, {glyph.glyph}, 1, pen, ground);
+                    m_sprites.paint(painter, runs, glyph.reach, part, {glyph.glyph}, 1, pen, ground);
             continue;
         }
         gather(part);
-        m_sprites.paint(painter, part, part, near, count, pen, ground);
+        m_sprites.paint(painter, runs, part, part, near, count, pen, ground);
     }
     return true;
+}
+
+// Where each glyph stands and what painting it may touch, kept while the glyphs and their line's
+// place stay.
+void LiveText::place(const QList<QGlyphRun>& runs, const QPointF& origin)
+{
+    if (!m_placed.isEmpty() && origin == m_placedOrigin)
+        return;
+    m_placed.clear();
+    m_runStarts.clear();
+    m_placedOrigin = origin;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        m_runStarts.append(m_placed.size());
+        const QList<quint32> glyphs = runs[r].glyphIndexes();
+        const QList<QPointF> positions = runs[r].positions();
+        const QRawFont font = runs[r].rawFont();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QPointF at = origin + positions.at(i);
+            m_placed.append({{r, glyphs.at(i), at}, glyphArea(font, glyphs.at(i), at)});
+        }
+    }
 }
 
 bool LiveText::isolated(const Placed& glyph) const
@@ -332,5 +358,9 @@ const QList<QGlyphRun>& LiveText::glyphs()
     if (!m_lines)
         m_lines.emplace(font());
     m_glyphs = m_lines->glyphs(m_text, &m_glyphAscent);
+    // Copies are of these runs; a line made whole every time is drawn.
+    m_sprites.clear();
+    m_placed.clear();
+    m_swapped = false;
     return *m_glyphs;
 }

@@ -74,7 +74,12 @@ private:
         GlyphSprites::Glyph glyph;
         QRect reach; // what painting it may touch
     };
-    QList<Placed> m_placed;                   // of the last partial paint; kept for its room
+    QList<Placed> m_placed;       // of m_glyphs, at m_placedOrigin; empty: not placed yet
+    QList<qsizetype> m_runStarts; // each run's first glyph in m_placed
+    QPointF m_placedOrigin;
+    bool m_swapped = false; // since m_glyphs were made: only such a line is copied
+    void place(const QList<QGlyphRun>& runs, const QPointF& origin);
+    void replace();                           // the glyphs of m_swaps in m_placed
     bool isolated(const Placed& glyph) const; // no other glyph reaches into its reach
     static constexpr qsizetype keptInk = 256;
     QHash<std::pair<QRawFont, quint32>, QRectF> m_ink; // of the glyphs shown, by font and glyph
