@@ -33,6 +33,16 @@ private:
     std::function<void(QObject*, QEvent*)> m_onEvent;
 };
 
+// The text on its ground, shown at its size: what the screen holds.
+QImage shown(LiveText& text)
+{
+    text.setGround(Theme::surface());
+    text.resize(text.sizeHint());
+    text.show();
+    WidgetShots::settle();
+    return text.screen()->grabWindow(text.winId()).toImage();
+}
+
 } // namespace
 
 TEST_F(LiveTextTest, ANewValueOfTheSameShapeAsksForNoLayout)
@@ -131,13 +141,6 @@ TEST_F(LiveTextTest, KeptGlyphsPaintWhatTheTextPaints)
 // what painting the whole new value gives; also in a line of words around the numbers.
 TEST_F(LiveTextTest, ASecondLaterOnlyTheChangedDigitsArePainted)
 {
-    const auto shown = [](LiveText& text) {
-        text.setGround(Theme::surface());
-        text.resize(text.sizeHint());
-        text.show();
-        WidgetShots::settle();
-        return text.screen()->grabWindow(text.winId()).toImage();
-    };
     const struct {
         const QFont& font;
         QString before;
@@ -186,13 +189,6 @@ TEST_F(LiveTextTest, HasShapeAgreesWithShape)
 // painting the whole new value does.
 TEST_F(LiveTextTest, ManySecondsOfCopiedDigitsLookLikeWholeRepaints)
 {
-    const auto shown = [](LiveText& text) {
-        text.setGround(Theme::surface());
-        text.resize(text.sizeHint());
-        text.show();
-        WidgetShots::settle();
-        return text.screen()->grabWindow(text.winId()).toImage();
-    };
     const struct {
         const QFont& font;
         const char* form;
