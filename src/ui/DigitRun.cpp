@@ -2,6 +2,7 @@
 
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,6 +75,8 @@ DigitRun::DigitRun(const QFont& font) : m_raw(QRawFont::fromFont(font))
     m_ascent = ascent;
     const auto mine = compose(probe);
     m_usable = expected.size() == 1 && mine && sameRun(*mine, expected.first());
+    m_evenDigits = m_usable && std::all_of(m_advances.cbegin(), m_advances.cbegin() + 10,
+                                           [this](const QPointF& a) { return a == m_advances.first(); });
 }
 
 std::optional<QGlyphRun> DigitRun::run(const QString& text) const

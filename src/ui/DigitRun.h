@@ -23,6 +23,12 @@ public:
     // How far the text moves the pen; only for the characters below.
     qreal advance(const QString& text) const;
 
+    // Whether the digits 0–9 all move the pen alike: then a digit put in place of another leaves
+    // every other glyph where it is.
+    bool evenDigits() const { return m_evenDigits; }
+    // The glyph of one of characters(); only when usable().
+    quint32 glyph(QChar c) const { return m_glyphs[characters().indexOf(c)]; }
+
     static const QString& characters(); // "0123456789:"
     // What a text layout makes of `text` in `font`, with its line's ascent and advance.
     static QList<QGlyphRun> shaped(const QString& text, const QFont& font, qreal* ascent, qreal* advance = nullptr);
@@ -35,4 +41,5 @@ private:
     QList<QPointF> m_advances;
     qreal m_ascent = 0;
     bool m_usable = false;
+    bool m_evenDigits = false;
 };

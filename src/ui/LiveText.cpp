@@ -1,5 +1,7 @@
 #include "ui/LiveText.h"
 
+#include "ui/PixelCopy.h"
+
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
@@ -7,6 +9,8 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -66,7 +70,16 @@ void LiveText::setText(const QString& text)
 {
     if (text == m_text)
         return;
-    m_text = text;
+    const QString old = std::exchange(m_text, text);
+    // Most seconds change a digit or two of a line already made: those glyphs are swapped in place.
+    if (m_glyphs && m_lines && hasShape(text, m_shape, m_widest) &&
+        m_lines->swapDigits(*m_glyphs, old, text, &m_swaps)) {
+        m_swapped = true;
+        replace();
+        if (isVisible())
+            updateSwapped();
+        return;
+    }
     std::optional<QList<QGlyphRun>> before = std::exchange(m_glyphs, std::nullopt);
     if (!hasShape(text, m_shape, m_widest)) {
         m_shape = shape(text, m_widest);
@@ -113,6 +126,30 @@ QRect LiveText::changedArea(const QList<QGlyphRun>& before)
         }
     }
     return inkArea(area);
+}
+
+// The swapped glyphs where the glyphs are placed.
+void LiveText::replace()
+{
+    if (m_placed.isEmpty())
+        return;
+    for (const LineGlyphs::Swap& swap : std::as_const(m_swaps)) {
+        Placed& placed = m_placed[m_runStarts.at(swap.run) + swap.index];
+        placed.glyph.index = swap.after;
+        placed.reach = glyphArea(m_glyphs->at(swap.run).rawFont(), swap.after, placed.glyph.at);
+    }
+}
+
+// Each swapped digit apart: the kept images are then of one digit each, a few for every place.
+void LiveText::updateSwapped()
+{
+    const QPointF origin = glyphOrigin();
+    for (const LineGlyphs::Swap& swap : std::as_const(m_swaps)) {
+        const QGlyphRun& run = m_glyphs->at(swap.run);
+        const QRawFont font = run.rawFont();
+        const QPointF at = origin + run.positions().at(swap.index);
+        update(glyphArea(font, swap.before, at) | glyphArea(font, swap.after, at));
+    }
 }
 
 // Antialiased edges reach into the next pixel.
@@ -175,6 +212,7 @@ void LiveText::remeasure()
     m_glyphs.reset();
     m_lines.reset();
     m_ink.clear();
+    m_sprites.clear();
     const QFontMetrics metrics = fontMetrics();
     m_lineHeight = metrics.height();
     m_lineAscent = metrics.ascent();
@@ -207,12 +245,86 @@ void LiveText::paintEvent(QPaintEvent* event)
     const QList<QGlyphRun>& runs = glyphs();
     const QPointF origin = glyphOrigin();
     const QRect area = event->rect();
+    if (area != rect() && m_ground && paintCopies(painter, runs, origin, event->region()))
+        return;
     for (const QGlyphRun& run : runs) {
         if (area == rect())
             painter.drawGlyphRun(origin, run);
         else if (const std::optional<QGlyphRun> part = glyphsIn(run, origin, area))
             painter.drawGlyphRun(origin, *part);
     }
+}
+
+// A new value repaints a digit or two on the ground: a kept image of what the few glyphs that
+// reach into such a rectangle paint there gives what drawing them gives.
+bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin,
+                           const QRegion& region)
+{
+    if (!m_swapped || !PixelCopy::possible(painter))
+        return false;
+    place(runs, origin);
+    // The glyphs that reach into a rectangle, in the order they are drawn; false for too many.
+    std::array<GlyphSprites::Glyph, GlyphSprites::most> near;
+    qsizetype count = 0;
+    const auto gather = [&](const QRect& part) {
+        count = 0;
+        for (const Placed& glyph : std::as_const(m_placed)) {
+            if (!glyph.reach.intersects(part))
+                continue;
+            if (count == GlyphSprites::most)
+                return false;
+            near[count++] = glyph.glyph;
+        }
+        return true;
+    };
+    // Checked before anything is painted, then painted.
+    for (const QRect& part : region)
+        if (!gather(part))
+            return false;
+    const QColor pen = m_color.now();
+    const QColor ground = m_ground->now();
+    for (const QRect& part : region) {
+        // A glyph that no other reaches near is kept alone, whatever stands beside it: a clock
+        // needs ten images for each place.
+        if (std::all_of(m_placed.cbegin(), m_placed.cend(),
+                        [&](const Placed& glyph) { return !glyph.reach.intersects(part) || isolated(glyph); })) {
+            for (const Placed& glyph : std::as_const(m_placed))
+                if (glyph.reach.intersects(part))
+                    m_sprites.paint(painter, runs, glyph.reach, part, {glyph.glyph}, 1, pen, ground);
+            continue;
+        }
+        gather(part);
+        m_sprites.paint(painter, runs, part, part, near, count, pen, ground);
+    }
+    return true;
+}
+
+// Where each glyph stands and what painting it may touch, kept while the glyphs and their line's
+// place stay.
+void LiveText::place(const QList<QGlyphRun>& runs, const QPointF& origin)
+{
+    if (!m_placed.isEmpty() && origin == m_placedOrigin)
+        return;
+    m_placed.clear();
+    m_runStarts.clear();
+    m_placedOrigin = origin;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        m_runStarts.append(m_placed.size());
+        const QList<quint32> glyphs = runs[r].glyphIndexes();
+        const QList<QPointF> positions = runs[r].positions();
+        const QRawFont font = runs[r].rawFont();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QPointF at = origin + positions.at(i);
+            m_placed.append({{r, glyphs.at(i), at}, glyphArea(font, glyphs.at(i), at)});
+        }
+    }
+}
+
+bool LiveText::isolated(const Placed& glyph) const
+{
+    return std::none_of(m_placed.cbegin(), m_placed.cend(), [&glyph](const Placed& other) {
+        return &other != &glyph && other.reach.intersects(glyph.reach);
+    });
 }
 
 // A new value repaints one or two digits: the glyphs whose ink lies outside would only be clipped.
@@ -224,7 +336,7 @@ std::optional<QGlyphRun> LiveText::glyphsIn(const QGlyphRun& run, const QPointF&
     QList<quint32> keptGlyphs;
     QList<QPointF> keptPositions;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        if (!inkArea(ink(font, glyphs.at(i)).translated(origin + positions.at(i))).intersects(area))
+        if (!glyphArea(font, glyphs.at(i), origin + positions.at(i)).intersects(area))
             continue;
         keptGlyphs.append(glyphs.at(i));
         keptPositions.append(positions.at(i));
@@ -246,5 +358,9 @@ const QList<QGlyphRun>& LiveText::glyphs()
     if (!m_lines)
         m_lines.emplace(font());
     m_glyphs = m_lines->glyphs(m_text, &m_glyphAscent);
+    // Copies are of these runs; a line made whole every time is drawn.
+    m_sprites.clear();
+    m_placed.clear();
+    m_swapped = false;
     return *m_glyphs;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ColorPair.h"
+#include "ui/GlyphSprites.h"
 #include "ui/LineGlyphs.h"
 
 #include <QGlyphRun>
@@ -49,6 +50,12 @@ private:
     const QList<QGlyphRun>& glyphs();
     QPointF glyphOrigin() const; // where the glyphs' line starts; valid once they are made
     QRect changedArea(const QList<QGlyphRun>& before);
+    void updateSwapped(); // the glyphs in m_swaps
+    QRect glyphArea(const QRawFont& font, quint32 glyph, const QPointF& at)
+    {
+        return inkArea(ink(font, glyph).translated(at));
+    }
+    bool paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region);
     QRect inkArea(const QRectF& ink) const; // what painting that ink may touch
     QRectF ink(const QRawFont& font, quint32 glyph);
     std::optional<QGlyphRun> glyphsIn(const QGlyphRun& run, const QPointF& origin, const QRect& area);
@@ -61,6 +68,19 @@ private:
     QSize m_hint;
     std::optional<QList<QGlyphRun>> m_glyphs; // absent: shaped at the next paint
     std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
+    QList<LineGlyphs::Swap> m_swaps;          // of the last new value; kept for its room
+    GlyphSprites m_sprites;
+    struct Placed {
+        GlyphSprites::Glyph glyph;
+        QRect reach; // what painting it may touch
+    };
+    QList<Placed> m_placed;       // of m_glyphs, at m_placedOrigin; empty: not placed yet
+    QList<qsizetype> m_runStarts; // each run's first glyph in m_placed
+    QPointF m_placedOrigin;
+    bool m_swapped = false; // since m_glyphs were made: only such a line is copied
+    void place(const QList<QGlyphRun>& runs, const QPointF& origin);
+    void replace();                           // the glyphs of m_swaps in m_placed
+    bool isolated(const Placed& glyph) const; // no other glyph reaches into its reach
     static constexpr qsizetype keptInk = 256;
     QHash<std::pair<QRawFont, quint32>, QRectF> m_ink; // of the glyphs shown, by font and glyph
     qreal m_glyphAscent = 0;                           // of the shaped line, whose origin is its top

@@ -1,10 +1,12 @@
 #include "views/ClockText.h"
 
 #include "platform/AppBundle.h"
+#include "ui/LiveText.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
 
 #include <QDir>
+#include <QEvent>
 
 namespace {
 
@@ -41,8 +43,35 @@ ClockText::ClockText(QWidget* parent) : TextLabel(QString(), UIType::note(), The
 void ClockText::tick()
 {
     const QDateTime now = currentTime();
-    setText(formatter().text(now));
+    const QString text = formatter().text(now);
+    keepSize(text);
+    setText(text);
     m_timer.start(msecsToNextMinute(now));
+}
+
+// A label of fixed size asks for no layout when its text changes: a new minute of the same shape,
+// every digit counted as the widest, repaints the clock rather than laying the window out again.
+void ClockText::keepSize(const QString& text)
+{
+    const QString shape = LiveText::shape(text, LiveText::widestDigit(fontMetrics()));
+    if (shape == m_shape)
+        return;
+    m_shape = shape;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setText(shape);
+    setFixedSize(sizeHint());
+}
+
+void ClockText::changeEvent(QEvent* event)
+{
+    TextLabel::changeEvent(event);
+    if (event->type() != QEvent::FontChange || m_shape.isEmpty())
+        return;
+    const QString shown = text();
+    m_shape.clear();
+    keepSize(shown);
+    setText(shown);
 }
 
 int ClockText::msecsToNextMinute(const QDateTime& now)

@@ -32,8 +32,13 @@ public:
     // Tests set the time the clock reads.
     static void setClockForTesting(std::function<QDateTime()> clock);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void tick();
+    void keepSize(const QString& text);
 
     QTimer m_timer;
+    QString m_shape; // of the text the size was measured for
 };

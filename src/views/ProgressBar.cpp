@@ -1,5 +1,6 @@
 #include "views/ProgressBar.h"
 
+#include "ui/PixelCopy.h"
 #include "ui/Theme.h"
 
 #include <QPaintEvent>
@@ -92,11 +93,88 @@ void ProgressBar::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
+    // The end is drawn at the rasteriser's own steps of 1/64 pixel, so that each of them is painted
+    // once and kept.
+    const qreal fill = std::round(fillWidth() * steps) / steps;
+    if (m_ground && PixelCopy::possible(painter))
+        return paintCopied(painter, area, fill);
     if (m_ground)
         painter.fillRect(area, m_ground->now());
+    paintDrawn(painter, area, fill);
+}
+
+void ProgressBar::paintDrawn(QPainter& painter, const QRect& area, qreal fill) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     paintBar(painter, 0, width(), area, Theme::hover().now());
-    const qreal fill = fillWidth();
     if (fill > 0)
         paintBar(painter, 0, fill, area, m_color.now());
+}
+
+// The track and the fill up to where its right end starts to round are the kept images' pixels;
+// only the columns of that end are drawn, on the copied track.
+void ProgressBar::paintCopied(QPainter& painter, const QRect& area, qreal fill)
+{
+    const QColor fillColor = m_color.now();
+    keepLook(PixelCopy::format(painter), Theme::hover().now(), fillColor);
+    // A fill shorter than the bar is high narrows its left end too.
+    const int end = fill < height() ? 0 : std::max(0, int(std::floor(fill - height() / 2.0)) - 1);
+    const QRect filled = area & QRect(0, 0, end, height());
+    const QRect rest = area & QRect(end, 0, width() - end, height());
+    if (!filled.isEmpty())
+        painter.drawImage(filled.topLeft(), m_look.full, filled);
+    if (rest.isEmpty())
+        return;
+    painter.drawImage(rest.topLeft(), m_look.track, rest);
+    if (fill <= 0)
+        return;
+    if (const QImage* image = endImage(fill, fillColor)) {
+        const QRect columns = rest & QRect(end, 0, image->width(), height());
+        if (!columns.isEmpty())
+            painter.drawImage(columns.topLeft(), *image, columns.translated(-end, 0));
+        return;
+    }
+    painter.setClipRect(rest, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBar(painter, 0, fill, rest, fillColor);
+}
+
+// The columns of the fill's right end, from where it starts to round to the first column of bare
+// track, painted once for each 1/64 of a pixel; none near the bar's ends, whose rounding they
+// would have to carry too.
+const QImage* ProgressBar::endImage(qreal fill, const QColor& color)
+{
+    const int column = int(std::floor(fill));
+    const int radius = height() / 2;
+    const int first = column - radius - 1;
+    if (first <= radius + 1 || column + endColumns - radius - 1 >= width() - radius - 1 || height() % 2)
+        return nullptr;
+    const int step = int(std::lround((fill - column) * steps));
+    QImage& image = m_look.ends[step];
+    if (!image.isNull())
+        return &image;
+    // Any columns of the track's middle are the same.
+    image = m_look.track.copy(radius + 1, 0, endColumns, height());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBar(painter, -width(), fill - first, image.rect(), color);
+    return &image;
+}
+
+void ProgressBar::keepLook(QImage::Format format, const QColor& track, const QColor& fill)
+{
+    const QRgb ground = m_ground->now().rgba();
+    if (m_look.track.size() == size() && m_look.track.format() == format && m_look.ground == ground &&
+        m_look.trackColor == track.rgba() && m_look.fillColor == fill.rgba())
+        return;
+    m_look = {QImage(size(), format), QImage(), {}, ground, track.rgba(), fill.rgba()};
+    QPainter painter(&m_look.track);
+    painter.fillRect(rect(), QColor::fromRgba(ground));
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBar(painter, 0, width(), rect(), track);
+    painter.end();
+    m_look.full = m_look.track.copy();
+    painter.begin(&m_look.full);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBar(painter, 0, width(), rect(), fill);
 }

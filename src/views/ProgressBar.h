@@ -2,7 +2,10 @@
 
 #include "ui/ColorPair.h"
 
+#include <QImage>
 #include <QWidget>
+
+#include <array>
 
 #include <optional>
 
@@ -37,8 +40,26 @@ protected:
 
 private:
     void paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const;
+    void paintDrawn(QPainter& painter, const QRect& area, qreal fill) const;
+    void paintCopied(QPainter& painter, const QRect& area, qreal fill);
+    void keepLook(QImage::Format format, const QColor& track, const QColor& fill);
+    const QImage* endImage(qreal fill, const QColor& color);
+
+    static constexpr int steps = 64;     // of a pixel, where the fill may end
+    static constexpr int endColumns = 6; // that the end of a fill of barHeight may touch
 
     double m_value;
     ColorPair m_color;
     std::optional<ColorPair> m_ground;
+    // The bar on its ground as painted once for its size and colours: the bare track, and the track
+    // filled over its whole width.
+    struct Look {
+        QImage track;
+        QImage full;
+        std::array<QImage, steps + 1> ends; // by where the fill ends within its pixel
+        QRgb ground = 0;
+        QRgb trackColor = 0;
+        QRgb fillColor = 0;
+    };
+    Look m_look;
 };

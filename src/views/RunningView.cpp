@@ -31,6 +31,8 @@
 #include "views/ThermalRow.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -66,18 +68,43 @@ public:
 
     int heightForWidth(int width) const override
     {
-        int height = TextLabel::heightForWidth(width);
+        return std::max(TextLabel::heightForWidth(width), textsHeight(width));
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_heights.clear();
+        TextLabel::changeEvent(event);
+    }
+
+private:
+    // Kept by width: a layout of the window asks for a few widths, and a change of any text of the
+    // window lays the window out again, asking for the same widths.
+    int textsHeight(int width) const
+    {
+        if (m_margins != contentsMargins() || m_heights.size() >= keptWidths) {
+            m_heights.clear();
+            m_margins = contentsMargins();
+        }
+        if (const auto it = m_heights.constFind(width); it != m_heights.constEnd())
+            return *it;
+        int height = 0;
         const int inner = std::max(width - contentsMargins().left() - contentsMargins().right(), 1);
         for (const QString& text : m_texts) {
             const QRect box = fontMetrics().boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX),
                                                          Qt::TextWordWrap | Qt::AlignLeading, text);
             height = std::max(height, box.height() + contentsMargins().top() + contentsMargins().bottom());
         }
+        m_heights.insert(width, height);
         return height;
     }
 
-private:
     QStringList m_texts;
+    static constexpr qsizetype keptWidths = 32;
+    mutable QHash<int, int> m_heights; // by width, for these margins
+    mutable QMargins m_margins;
 };
 constexpr qreal blockedOpacity = 0.4;
 

@@ -33,6 +33,16 @@ private:
     std::function<void(QObject*, QEvent*)> m_onEvent;
 };
 
+// The text on its ground, shown at its size: what the screen holds.
+QImage shown(LiveText& text)
+{
+    text.setGround(Theme::surface());
+    text.resize(text.sizeHint());
+    text.show();
+    WidgetShots::settle();
+    return text.screen()->grabWindow(text.winId()).toImage();
+}
+
 } // namespace
 
 TEST_F(LiveTextTest, ANewValueOfTheSameShapeAsksForNoLayout)
@@ -131,13 +141,6 @@ TEST_F(LiveTextTest, KeptGlyphsPaintWhatTheTextPaints)
 // what painting the whole new value gives; also in a line of words around the numbers.
 TEST_F(LiveTextTest, ASecondLaterOnlyTheChangedDigitsArePainted)
 {
-    const auto shown = [](LiveText& text) {
-        text.setGround(Theme::surface());
-        text.resize(text.sizeHint());
-        text.show();
-        WidgetShots::settle();
-        return text.screen()->grabWindow(text.winId()).toImage();
-    };
     const struct {
         const QFont& font;
         QString before;
@@ -180,4 +183,33 @@ TEST_F(LiveTextTest, HasShapeAgreesWithShape)
                       LiveText::shape(value, QLatin1Char('8')) == shaped)
                 << text << " / " << other;
         }
+}
+
+// Second after second, in both appearances, the digits painted from kept copies leave the screen as
+// painting the whole new value does.
+TEST_F(LiveTextTest, ManySecondsOfCopiedDigitsLookLikeWholeRepaints)
+{
+    const struct {
+        const QFont& font;
+        const char* form;
+    } lines[] = {{UIType::clock(), "00:%1:%2"}, {UIType::note(), "経過 00:%1:%2（全体 30分）"}};
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        AppearanceState::shared().setAppearance(appearance);
+        for (const auto& line : lines) {
+            const auto value = [&line](int second) {
+                return QString::fromUtf8(line.form)
+                    .arg(second / 60, 2, 10, QLatin1Char('0'))
+                    .arg(second % 60, 2, 10, QLatin1Char('0'));
+            };
+            LiveText ticking(value(605), line.font, Theme::ink());
+            shown(ticking);
+            for (int second = 604; second >= 585; --second) {
+                SCOPED_TRACE(value(second).toStdString());
+                ticking.setText(value(second));
+                WidgetShots::settle();
+                LiveText fresh(value(second), line.font, Theme::ink());
+                ASSERT_EQ(ticking.screen()->grabWindow(ticking.winId()).toImage(), shown(fresh));
+            }
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "ViewTest.h"
 
+#include "support/EventCounter.h"
+
 #include "model/AppInfo.h"
 #include "model/HistoryEntry.h"
 #include "model/PresetStore.h"
@@ -127,4 +129,28 @@ TEST_F(HeaderTest, HistoryButtonListsTheRecentRunsInAPopover)
     EXPECT_EQ(row->entry(), entry);
     EXPECT_EQ(row->summary()->text(), entry.spec.summary());
     EXPECT_EQ(row->result()->text(), entry.resultText());
+}
+
+// A new minute repaints the clock without laying the window out again; a text of another shape
+// takes the size it needs, as the label would have it.
+TEST_F(HeaderTest, ANewMinuteAsksForNoLayout)
+{
+    QDateTime now = thursday(9, 58, 59, 950);
+    ClockText::setClockForTesting([&] { return now; });
+    AppModel& m = makeModel();
+    Header header(m, *m_samples);
+    WidgetShots::grab(&header, QStringLiteral("header-clock"), 600);
+    ClockText* clock = header.clock();
+    const EventCounter requests(&header, QEvent::LayoutRequest);
+    now = thursday(9, 59, 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock->text() == QStringLiteral("1月4日（木） 9:59"); }, 2000));
+    WidgetShots::settle();
+    EXPECT_EQ(requests.total(), 0);
+
+    for (const QDateTime& at : {thursday(9, 59), thursday(10, 0)}) {
+        now = at;
+        const ClockText later;
+        const TextLabel plain(later.text(), UIType::note());
+        EXPECT_EQ(later.size(), plain.sizeHint()) << later.text().toStdString();
+    }
 }

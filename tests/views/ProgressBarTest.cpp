@@ -3,6 +3,8 @@
 #include "ui/WidgetShots.h"
 
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 
 #include <cmath>
@@ -27,6 +29,28 @@ public:
 QImage onScreen(QWidget& widget)
 {
     return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The bar drawn whole from its outlines: the ground, the track, the fill, whose end is drawn at
+// steps of 1/64 pixel.
+QImage drawnBar(QSize size, qreal exactFill, const QColor& color)
+{
+    const qreal fill = std::round(exactFill * 64) / 64;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Theme::surface().now());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal ry = size.height() / 2.0;
+    const auto bar = [&](qreal right, const QColor& in) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, right, size.height()), std::min(ry, right / 2), ry);
+        painter.fillPath(path, in);
+    };
+    bar(size.width(), Theme::hover().now());
+    if (fill > 0)
+        bar(fill, color);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -66,4 +90,46 @@ TEST_F(ProgressBarTest, AStepRepaintsOnlyTheCrossedColumnsAndLooksLikeAWholeRepa
     WidgetShots::settle();
     EXPECT_EQ(painted.region.boundingRect(), bar.rect());
     EXPECT_EQ(onScreen(bar), bar.grab().toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+// The kept images of the bar follow its size, its colour and the appearance: at each step the
+// screen holds what drawing the bar from its outlines gives.
+TEST_F(ProgressBarTest, TheKeptImagesFollowSizeColourAndAppearance)
+{
+    ProgressBar bar(1, Theme::run());
+    bar.setGround(Theme::surface());
+    bar.resize(301, ProgressBar::barHeight);
+    bar.show();
+    WidgetShots::settle();
+    const auto check = [&bar](const ColorPair& color) {
+        SCOPED_TRACE(bar.fillWidth());
+        ASSERT_EQ(onScreen(bar), drawnBar(bar.size(), bar.fillWidth(), color.now()));
+    };
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        AppearanceState::shared().setAppearance(appearance);
+        bar.update();
+        for (const double value : {0.0, 0.004, 0.011, 0.02, 0.3, 0.30123, 0.5, 0.997, 1.0}) {
+            bar.set(value, Theme::run());
+            WidgetShots::settle();
+            check(Theme::run());
+        }
+        // Every step within a pixel, kept and drawn; a step within a quarter pixel is not repainted
+        // by itself.
+        for (int step = 0; step <= 130; ++step) {
+            bar.set((150 + step / 64.0) / bar.width(), Theme::run());
+            bar.update();
+            WidgetShots::settle();
+            check(Theme::run());
+        }
+        bar.set(0.42, Theme::pause());
+        WidgetShots::settle();
+        check(Theme::pause());
+        bar.resize(bar.width() + 37, bar.height());
+        WidgetShots::settle();
+        check(Theme::pause());
+        bar.set(0.4137, Theme::run());
+        WidgetShots::settle();
+        check(Theme::run());
+    }
+    AppearanceState::shared().setAppearance(Appearance::light);
 }
