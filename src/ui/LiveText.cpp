@@ -155,7 +155,7 @@ void LiveText::updateSwapped()
 // Antialiased edges reach into the next pixel.
 QRect LiveText::inkArea(const QRectF& ink) const
 {
-    return ink.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+    return ink.toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
 }
 
 // A glyph's ink is looked up once: a clock has eleven of them.
