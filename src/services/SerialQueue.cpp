@@ -1,9 +1,9 @@
 #include "services/SerialQueue.h"
 
-SerialQueue::SerialQueue(const QString& name, QThread::Priority priority) : m_thread(QThread::create([this] { run(); }))
+SerialQueue::SerialQueue(const QString& name, QThread::Priority priority)
+    : m_priority(priority), m_thread(QThread::create([this] { run(); }))
 {
     m_thread->setObjectName(name);
-    m_thread->start(priority);
 }
 
 SerialQueue::~SerialQueue()
@@ -20,6 +20,11 @@ void SerialQueue::start(std::function<void()> job)
 {
     QMutexLocker lock(&m_mutex);
     m_jobs.push_back(std::move(job));
+    // The thread starts with the first job: a launch that records nothing has none.
+    if (!m_started) {
+        m_started = true;
+        m_thread->start(m_priority);
+    }
     m_wake.wakeOne();
 }
 

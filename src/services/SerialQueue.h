@@ -33,5 +33,7 @@ private:
     std::vector<std::function<void()>> m_jobs;
     bool m_busy = false;
     bool m_ending = false;
+    bool m_started = false;
+    QThread::Priority m_priority;
     std::unique_ptr<QThread> m_thread;
 };

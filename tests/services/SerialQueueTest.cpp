@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSemaphore>
 
 #include <optional>
@@ -53,4 +54,27 @@ TEST(SerialQueue, EndingRunsTheJobsStillWaiting)
         hold.release();
     }
     EXPECT_EQ(ran, 5);
+}
+
+namespace {
+
+qsizetype threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
+// A launch that records nothing pays for no thread: it starts with the first job.
+TEST(SerialQueue, StartsItsThreadWithTheFirstJob)
+{
+    const qsizetype before = threadCount();
+    SerialQueue queue(QStringLiteral("test.idle"), QThread::NormalPriority);
+    EXPECT_EQ(threadCount(), before);
+    queue.waitForDone();
+    bool ran = false;
+    queue.start([&] { ran = true; });
+    queue.waitForDone();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(threadCount(), before + 1);
 }
