@@ -60,6 +60,17 @@ private:
     QRectF ink(const QRawFont& font, quint32 glyph);
     std::optional<QGlyphRun> glyphsIn(const QGlyphRun& run, const QPointF& origin, const QRect& area);
 
+    // Where each glyph of m_glyphs stands and what painting it may touch.
+    struct Placed {
+        GlyphSprites::Glyph glyph;
+        QRect reach;
+    };
+    void place(const QList<QGlyphRun>& runs, const QPointF& origin);
+    void replace();                           // the glyphs of m_swaps in m_placed
+    bool isolated(const Placed& glyph) const; // no other glyph reaches into its reach
+
+    static constexpr qsizetype keptInk = 256;
+
     QString m_text;
     ColorPair m_color;
     std::optional<ColorPair> m_ground;
@@ -70,18 +81,10 @@ private:
     std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
     QList<LineGlyphs::Swap> m_swaps;          // of the last new value; kept for its room
     GlyphSprites m_sprites;
-    struct Placed {
-        GlyphSprites::Glyph glyph;
-        QRect reach; // what painting it may touch
-    };
     QList<Placed> m_placed;       // of m_glyphs, at m_placedOrigin; empty: not placed yet
     QList<qsizetype> m_runStarts; // each run's first glyph in m_placed
     QPointF m_placedOrigin;
-    bool m_swapped = false; // since m_glyphs were made: only such a line is copied
-    void place(const QList<QGlyphRun>& runs, const QPointF& origin);
-    void replace();                           // the glyphs of m_swaps in m_placed
-    bool isolated(const Placed& glyph) const; // no other glyph reaches into its reach
-    static constexpr qsizetype keptInk = 256;
+    bool m_swapped = false;                            // since m_glyphs were made: only such a line is copied
     QHash<std::pair<QRawFont, quint32>, QRectF> m_ink; // of the glyphs shown, by font and glyph
     qreal m_glyphAscent = 0;                           // of the shaped line, whose origin is its top
     // The font's line, asked once: a font with fallbacks answers only after asking each of them.
