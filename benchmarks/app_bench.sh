@@ -7,7 +7,9 @@
 # start-up's pooled threads, which end 30 s after their work, are not costs of a minute of
 # waiting). A measurement, not a test: it prints, it does not judge. CPU time is every thread's
 # time on a CPU (per-thread schedstat); on a busy machine repeat the CPU figures (BENCH_REPEAT=3)
-# and read the smallest.
+# and read the smallest. Each round also measures the bare Qt tray program with its one-second timer
+# (benchmarks/bare_tray.cpp, when it is built) as the hidden run is measured: what this machine
+# costs for a program that only wakes once a second, at that moment.
 # Usage: [BENCH_REPEAT=n] benchmarks/app_bench.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 
 cat > "$work/inner.sh" <<'INNER'
 set -euo pipefail
-work=$1 app=$2 repeat=$3
+work=$1 app=$2 repeat=$3 bare=$4
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
 export QT_QPA_PLATFORM=offscreen TAVREL_TEST_NO_ADMIN=1 TAVREL_TEST_CONFIG_DIR=$work/config
 # The update check asks a closed port on this machine, never the website.
@@ -106,6 +108,13 @@ for round in $(seq "$repeat"); do
   launch "startDuration:0,closeToTray"
   echo "CPU seconds over 60 s of a run, window hidden: $(cpu_minute 2)"
   finish
+  if [ -n "$bare" ]; then
+    "$bare" --tick >/dev/null 2>&1 &
+    pid=$!
+    sleep "$settle_seconds"
+    echo "  beside it, a bare Qt tray program with a one-second timer: $(awk -v ns="$(cpu_ns_over "$pid" 60)" 'BEGIN { printf "%.3f", ns / 1e9 }')"
+    finish
+  fi
   printf 'CLOSE_ACTION=menubar\n' > "$TAVREL_TEST_CONFIG_DIR/config" && chmod 600 "$TAVREL_TEST_CONFIG_DIR/config"
   launch "closeToTray"
   echo "CPU seconds over 60 s of no run, window hidden: $(cpu_minute 1)"
@@ -114,4 +123,6 @@ for round in $(seq "$repeat"); do
 done
 INNER
 
-tests/fake-desktop/fake-desktop --xvfb -- bash "$work/inner.sh" "$work" "$app" "${BENCH_REPEAT:-1}"
+bare=$build/benchmarks/bare_tray
+[ -x "$bare" ] && bare=$(realpath "$bare") || bare=""
+tests/fake-desktop/fake-desktop --xvfb -- bash "$work/inner.sh" "$work" "$app" "${BENCH_REPEAT:-1}" "$bare"
