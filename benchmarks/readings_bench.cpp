@@ -41,10 +41,18 @@ BENCHMARK(BM_ActivitySampler_Fixture);
 
 void BM_ThermalRead_Machine(benchmark::State& state)
 {
+    const auto read = ThermalSensors::machineReader();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ThermalSensors::summarize(ThermalSensors::readAll()));
+        benchmark::DoNotOptimize(ThermalSensors::summarize(read()));
 }
 BENCHMARK(BM_ThermalRead_Machine);
+
+void BM_ThermalRead_MachineListed(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ThermalSensors::summarize(ThermalSensors::readAll(QStringLiteral("/sys"))));
+}
+BENCHMARK(BM_ThermalRead_MachineListed);
 
 void BM_ThermalRead_Fixture(benchmark::State& state)
 {

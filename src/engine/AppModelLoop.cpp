@@ -37,8 +37,7 @@ void AppModel::tickOnce()
 bool AppModel::runConditionChecks()
 {
     m_lidMode.checkSetting(m_settings);
-    watch().refreshIfTesting();
-    watch().refreshDisplays();
+    watch().refreshForChecks();
     evaluateConditions();
     checkIdle();
     if (m_phase != Phase::running)

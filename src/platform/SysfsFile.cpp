@@ -9,9 +9,30 @@
 
 namespace SysfsFile {
 
+namespace {
+
+std::optional<qint64> integerOf(const Content& content)
+{
+    if (!content.ok())
+        return std::nullopt;
+    const QByteArray value = content.data.trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+} // namespace
+
 Content read(const QString& path, qsizetype maxBytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return readNative(QFile::encodeName(path), maxBytes);
+}
+
+Content readNative(const QByteArray& nativePath, qsizetype maxBytes)
+{
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {{}, errno};
     Content content;
@@ -43,12 +64,12 @@ std::optional<QByteArray> text(const QString& path)
 
 std::optional<qint64> integer(const QString& path)
 {
-    const auto value = text(path);
-    if (!value || value->isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = value->toLongLong(&ok);
-    return ok ? std::optional(number) : std::nullopt;
+    return integerOf(read(path));
+}
+
+std::optional<qint64> nativeInteger(const QByteArray& nativePath)
+{
+    return integerOf(readNative(nativePath));
 }
 
 } // namespace SysfsFile

@@ -22,9 +22,12 @@ struct Content {
 
 // At most maxBytes of the file.
 Content read(const QString& path, qsizetype maxBytes = 4096);
+// The same with a path already in the file system's encoding, for files read over and over.
+Content readNative(const QByteArray& nativePath, qsizetype maxBytes = 4096);
 // The file's text with white space trimmed; nullopt when it cannot be read.
 std::optional<QByteArray> text(const QString& path);
 // The file holds one decimal integer (white space around it allowed).
 std::optional<qint64> integer(const QString& path);
+std::optional<qint64> nativeInteger(const QByteArray& nativePath);
 
 } // namespace SysfsFile

@@ -3,6 +3,7 @@
 #include "platform/SysfsFile.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <optional>
@@ -71,7 +72,12 @@ std::optional<QByteArray> labelOf(const QString& dir, const QString& sensor)
     return SysfsFile::text(dir + sensor + QStringLiteral("_label"));
 }
 
-void readHwmon(const QString& sysRoot, QList<TemperatureValue>& out)
+TemperatureFile fileOf(const QString& path, QString name, int divisor = 1000)
+{
+    return {QFile::encodeName(path), std::move(name), divisor, false};
+}
+
+void listHwmon(const QString& sysRoot, QList<TemperatureFile>& out)
 {
     const QString base = sysRoot + QStringLiteral("/class/hwmon/");
     for (const QString& device : subfolders(base, QStringLiteral("hwmon*"))) {
@@ -88,39 +94,35 @@ void readHwmon(const QString& sysRoot, QList<TemperatureValue>& out)
         for (const QString& sensor : sensors) {
             if (hasDie && labelOf(dir, sensor) == "Tctl")
                 continue;
-            if (const auto milli = SysfsFile::integer(dir + sensor + QStringLiteral("_input")))
-                out.append({tagged(device + QLatin1Char('/') + sensor, kind), double(*milli) / 1000.0});
+            out.append(
+                fileOf(dir + sensor + QStringLiteral("_input"), tagged(device + QLatin1Char('/') + sensor, kind)));
         }
     }
 }
 
-void readThermalZones(const QString& sysRoot, QList<TemperatureValue>& out)
+void listThermalZones(const QString& sysRoot, QList<TemperatureFile>& out)
 {
     const QString base = sysRoot + QStringLiteral("/class/thermal/");
     for (const QString& zone : subfolders(base, QStringLiteral("thermal_zone*"))) {
         const QString dir = base + zone + QLatin1Char('/');
         const QByteArray type = SysfsFile::text(dir + QStringLiteral("type")).value_or(QByteArray());
-        const auto milli = SysfsFile::integer(dir + QStringLiteral("temp"));
-        if (milli)
-            out.append({tagged(zone, isProcessor(type) ? Kind::chip : Kind::other), double(*milli) / 1000.0});
+        out.append(fileOf(dir + QStringLiteral("temp"), tagged(zone, isProcessor(type) ? Kind::chip : Kind::other)));
     }
 }
 
 // The machine's own batteries; a mouse's or a headset's battery has the scope "Device".
-void readBatteries(const QString& sysRoot, QList<TemperatureValue>& out)
+void listBatteries(const QString& sysRoot, QList<TemperatureFile>& out)
 {
     const QString base = sysRoot + QStringLiteral("/class/power_supply/");
-    int index = 0;
     for (const QString& supply : subfolders(base, QStringLiteral("*"))) {
         const QString dir = base + supply + QLatin1Char('/');
         if (SysfsFile::text(dir + QStringLiteral("type")) != "Battery")
             continue;
         if (SysfsFile::text(dir + QStringLiteral("scope")) == "Device")
             continue;
-        const auto tenths = SysfsFile::integer(dir + QStringLiteral("temp"));
-        if (tenths)
-            out.append({tagged(QStringLiteral("power_supply") + QString::number(index++), Kind::battery),
-                        double(*tenths) / 10.0});
+        TemperatureFile file = fileOf(dir + QStringLiteral("temp"), {}, 10);
+        file.battery = true;
+        out.append(file);
     }
 }
 
@@ -130,10 +132,36 @@ namespace TemperatureSensors {
 
 QList<TemperatureValue> read(const QString& sysRoot)
 {
+    return read(list(sysRoot));
+}
+
+QList<TemperatureFile> list(const QString& sysRoot)
+{
+    QList<TemperatureFile> files;
+    listHwmon(sysRoot, files);
+    listThermalZones(sysRoot, files);
+    listBatteries(sysRoot, files);
+    return files;
+}
+
+QList<TemperatureValue> read(const QList<TemperatureFile>& files, QList<qsizetype>* unread)
+{
     QList<TemperatureValue> values;
-    readHwmon(sysRoot, values);
-    readThermalZones(sysRoot, values);
-    readBatteries(sysRoot, values);
+    values.reserve(files.size());
+    int batteries = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const TemperatureFile& file = files[i];
+        const auto units = SysfsFile::nativeInteger(file.path);
+        if (!units) {
+            if (unread)
+                unread->append(i);
+            continue;
+        }
+        const QString name = file.battery
+                                 ? tagged(QStringLiteral("power_supply") + QString::number(batteries++), Kind::battery)
+                                 : file.name;
+        values.append({name, double(*units) / file.divisor});
+    }
     return values;
 }
 

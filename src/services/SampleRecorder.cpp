@@ -17,7 +17,7 @@ SampleRecorder* replacement = nullptr;
 SampleRecorder::Options withDefaults(SampleRecorder::Options options)
 {
     if (!options.readAll)
-        options.readAll = [] { return ThermalSensors::readAll(); };
+        options.readAll = ThermalSensors::machineReader();
     if (!options.power)
         options.power = [] { return InfoWatch::currentPower(); };
     if (!options.counters)

@@ -51,6 +51,10 @@ Decoded decode(const QByteArray& data)
 
 void save(const QList<Sample>& samples, const QUuid& id)
 {
+    const QByteArray data = encode(samples);
+    // The folders are there for every save but a run's first one; they are made when a write fails.
+    if (ConfigFiles::writeAtomically(file(id), data))
+        return;
     // The configuration folder first, so that it too is made private.
     if (const auto folder = ConfigFiles::ensureConfigDir(); !folder) {
         logSaveFailure(folder.error);
@@ -60,7 +64,7 @@ void save(const QList<Sample>& samples, const QUuid& id)
         logSaveFailure(folder.error);
         return;
     }
-    if (const auto written = ConfigFiles::writeAtomically(file(id), encode(samples)); !written)
+    if (const auto written = ConfigFiles::writeAtomically(file(id), data); !written)
         logSaveFailure(written.error);
 }
 

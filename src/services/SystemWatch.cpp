@@ -97,6 +97,11 @@ void SystemWatch::refreshDisplays()
                         values->value(QStringLiteral("LID")) == QStringLiteral("closed"));
         return;
     }
+    refreshDisplaysFromSources();
+}
+
+void SystemWatch::refreshDisplaysFromSources()
+{
     bool external = false;
     for (const QString& name : m_screens.connectorNames()) {
         // A screen whose connector is not told cannot be judged.
@@ -112,6 +117,17 @@ void SystemWatch::refreshIfTesting()
         return;
     refreshPower();
     refreshDisplays();
+}
+
+void SystemWatch::refreshForChecks()
+{
+    // One look for the test file serves both branches: the loop asks every few seconds.
+    if (TestSensors::file()) {
+        refreshPower();
+        refreshDisplays();
+        return;
+    }
+    refreshDisplaysFromSources();
 }
 
 void SystemWatch::publishPower(bool onAC, std::optional<int> percent)

@@ -47,6 +47,9 @@ public:
     void refreshDisplays();
     // With a test sensors file: both refreshes; otherwise nothing.
     void refreshIfTesting();
+    // The run loop's regular look: both refreshes with a test sensors file, else the displays only
+    // (a lid sensor that cannot tell its changes is asked here).
+    void refreshForChecks();
 
 Q_SIGNALS:
     void onACChanged();
@@ -57,6 +60,7 @@ Q_SIGNALS:
     void lidBlockedByBatteryChanged();
 
 private:
+    void refreshDisplaysFromSources();
     void publishPower(bool onAC, std::optional<int> percent);
     void publishDisplays(bool external, bool lidClosed);
     void changed(bool clamshellBefore, bool blockedBefore);

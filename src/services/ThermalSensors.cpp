@@ -1,8 +1,10 @@
 #include "services/ThermalSensors.h"
 
 #include "platform/SysfsFile.h"
+#include "platform/TemperatureReader.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -15,9 +17,10 @@ void keepLarger(std::optional<double>& current, double value)
 
 namespace ThermalSensors {
 
-QList<TemperatureValue> readAll()
+std::function<QList<TemperatureValue>()> machineReader()
 {
-    return readAll(QString::fromLatin1(SysfsFile::sysRoot));
+    auto reader = std::make_shared<TemperatureReader>(QString::fromLatin1(SysfsFile::sysRoot));
+    return [reader] { return reader->read(); };
 }
 
 QList<TemperatureValue> readAll(const QString& sysRoot)

@@ -38,7 +38,7 @@ ThermalWatch::ThermalWatch(QObject* parent) : ThermalWatch(Options{}, parent) {}
 ThermalWatch::ThermalWatch(Options options, QObject* parent) : QObject(parent), m_options(std::move(options))
 {
     if (!m_options.readAll)
-        m_options.readAll = [] { return ThermalSensors::readAll(); };
+        m_options.readAll = ThermalSensors::machineReader();
     m_queue.setObjectName(QStringLiteral("tavrel.thermal"));
     m_queue.setMaxThreadCount(1);
     m_queue.setThreadPriority(QThread::LowPriority);

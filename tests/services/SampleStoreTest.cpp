@@ -142,6 +142,20 @@ TEST_F(SampleStoreTest, AMissingFileLoadsEmptyWithoutALine)
     EXPECT_TRUE(TestEnv::logLines().isEmpty());
 }
 
+TEST_F(SampleStoreTest, FoldersRemovedBetweenSavesAreMadeAgain)
+{
+    SampleStore::save({full()}, runA);
+    const auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString& folder : {samplesDir(), configDir()}) {
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        SampleStore::save({full(), bare()}, runA);
+        EXPECT_EQ(SampleStore::load(runA), (QList<Sample>{full(), bare()})) << folder.toStdString();
+        EXPECT_EQ(modeOf(samplesDir()), privateFolder);
+        EXPECT_EQ(modeOf(configDir()), privateFolder);
+    }
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+}
+
 TEST_F(SampleStoreTest, AFailedSaveIsLogged)
 {
     writeFile(configDir() + QStringLiteral("samples"), "a file where the folder belongs");

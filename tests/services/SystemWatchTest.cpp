@@ -200,6 +200,26 @@ TEST_F(SystemWatchTest, RefreshIfTestingDoesNothingOutsideTheTestMode)
     EXPECT_EQ(m_power.reads(), reads);
 }
 
+TEST_F(SystemWatchTest, RegularCheckReadsTheFileOrElseTheDisplaysOnly)
+{
+    m_power.setSnapshot(onAdapter(90));
+    auto watch = makeWatch();
+    const int reads = m_power.reads();
+    // A lid that cannot tell its changes is only seen by asking.
+    m_lid = true;
+    watch->refreshForChecks();
+    EXPECT_TRUE(watch->lidClosed());
+    EXPECT_EQ(m_power.reads(), reads);
+
+    useSensors("POWER=battery\nBATTERY=10\nEXTERNAL=1\n");
+    watch->refreshForChecks();
+    EXPECT_FALSE(watch->onAC());
+    EXPECT_EQ(watch->batteryPercent(), 10);
+    EXPECT_TRUE(watch->hasExternalDisplay());
+    EXPECT_FALSE(watch->lidClosed());
+    EXPECT_EQ(m_power.reads(), reads);
+}
+
 TEST_F(SystemWatchTest, APowerSourceWithoutNoticesIsLoggedOnce)
 {
     m_power.setWatchesChanges(false);
