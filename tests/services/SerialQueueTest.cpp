@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSemaphore>
 
 #include <optional>
@@ -58,9 +59,17 @@ TEST(SerialQueue, EndingRunsTheJobsStillWaiting)
 
 namespace {
 
-qsizetype threadCount()
+// Threads of this process by name: other tests' and Qt's own threads come and go meanwhile.
+qsizetype threadsNamed(const QByteArray& name)
 {
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    qsizetype count = 0;
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -68,13 +77,12 @@ qsizetype threadCount()
 // A launch that records nothing pays for no thread: it starts with the first job.
 TEST(SerialQueue, StartsItsThreadWithTheFirstJob)
 {
-    const qsizetype before = threadCount();
     SerialQueue queue(QStringLiteral("test.idle"), QThread::NormalPriority);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadsNamed("test.idle"), 0);
     queue.waitForDone();
     bool ran = false;
     queue.start([&] { ran = true; });
     queue.waitForDone();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(threadsNamed("test.idle"), 1);
 }
