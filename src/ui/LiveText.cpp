@@ -239,14 +239,14 @@ void LiveText::setGround(const ColorPair& ground)
 void LiveText::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (m_ground)
-        painter.fillRect(rect(), m_ground->now());
-    painter.setPen(m_color.now());
     const QList<QGlyphRun>& runs = glyphs();
     const QPointF origin = glyphOrigin();
     const QRect area = event->rect();
     if (area != rect() && m_ground && paintCopies(painter, runs, origin, event->region()))
         return;
+    if (m_ground)
+        painter.fillRect(rect(), m_ground->now());
+    painter.setPen(m_color.now());
     for (const QGlyphRun& run : runs) {
         if (area == rect())
             painter.drawGlyphRun(origin, run);
@@ -283,16 +283,24 @@ bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, cons
             return false;
     const QColor pen = m_color.now();
     const QColor ground = m_ground->now();
+    // The kept images are opaque: the ground goes only where none of them will lie over it.
+    const bool seeThrough = ground.alpha() != 255;
     for (const QRect& part : region) {
         // A glyph that no other reaches near is kept alone, whatever stands beside it: a clock
         // needs ten images for each place.
         if (std::all_of(m_placed.cbegin(), m_placed.cend(),
                         [&](const Placed& glyph) { return !glyph.reach.intersects(part) || isolated(glyph); })) {
+            const bool covered = std::any_of(m_placed.cbegin(), m_placed.cend(),
+                                             [&](const Placed& glyph) { return glyph.reach.contains(part); });
+            if (seeThrough || !covered)
+                painter.fillRect(part, ground);
             for (const Placed& glyph : std::as_const(m_placed))
                 if (glyph.reach.intersects(part))
                     m_sprites.paint(painter, runs, glyph.reach, part, {glyph.glyph}, 1, pen, ground);
             continue;
         }
+        if (seeThrough)
+            painter.fillRect(part, ground);
         gather(part);
         m_sprites.paint(painter, runs, part, part, near, count, pen, ground);
     }
