@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -290,10 +291,7 @@ bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, cons
         // needs ten images for each place.
         if (std::all_of(m_placed.cbegin(), m_placed.cend(),
                         [&](const Placed& glyph) { return !glyph.reach.intersects(part) || isolated(glyph); })) {
-            const bool covered = std::any_of(m_placed.cbegin(), m_placed.cend(),
-                                             [&](const Placed& glyph) { return glyph.reach.contains(part); });
-            if (seeThrough || !covered)
-                painter.fillRect(part, ground);
+            paintBare(painter, part, ground, seeThrough);
             for (const Placed& glyph : std::as_const(m_placed))
                 if (glyph.reach.intersects(part))
                     m_sprites.paint(painter, runs, glyph.reach, part, {glyph.glyph}, 1, pen, ground);
@@ -305,6 +303,22 @@ bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, cons
         m_sprites.paint(painter, runs, part, part, near, count, pen, ground);
     }
     return true;
+}
+
+// The ground of a rectangle that glyphs kept alone cover in part: where none of their opaque
+// images lies, or all of it under a ground one sees through.
+void LiveText::paintBare(QPainter& painter, const QRect& part, const QColor& ground, bool seeThrough) const
+{
+    if (seeThrough) {
+        painter.fillRect(part, ground);
+        return;
+    }
+    QRegion bare(part);
+    for (const Placed& glyph : m_placed)
+        if (glyph.reach.intersects(part))
+            bare -= glyph.reach;
+    for (const QRect& rect : bare)
+        painter.fillRect(rect, ground);
 }
 
 // Where each glyph stands and what painting it may touch, kept while the glyphs and their line's
