@@ -397,7 +397,9 @@ void RunningView::refreshTime()
     if (!isVisible())
         return;
     refreshMain();
-    refreshChips();
+    // Of the chips only the idle count follows the clock; the others follow their sources' signals.
+    if (m_model.idleSince() && m_model.runConditions().untilIdle)
+        refreshChips();
 }
 
 void RunningView::refreshHead()
