@@ -8,7 +8,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
-#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -305,20 +304,34 @@ bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, cons
     return true;
 }
 
-// The ground of a rectangle that glyphs kept alone cover in part: where none of their opaque
-// images lies, or all of it under a ground one sees through.
+// The ground of a rectangle that glyphs kept alone cover in part: beside the opaque image of the
+// one glyph that reaches into it, else all of it (also under a ground one sees through).
 void LiveText::paintBare(QPainter& painter, const QRect& part, const QColor& ground, bool seeThrough) const
 {
-    if (seeThrough) {
+    const Placed* only = nullptr;
+    for (const Placed& glyph : m_placed) {
+        if (!glyph.reach.intersects(part))
+            continue;
+        if (only) {
+            only = nullptr;
+            break;
+        }
+        only = &glyph;
+    }
+    if (seeThrough || !only) {
         painter.fillRect(part, ground);
         return;
     }
-    QRegion bare(part);
-    for (const Placed& glyph : m_placed)
-        if (glyph.reach.intersects(part))
-            bare -= glyph.reach;
-    for (const QRect& rect : bare)
-        painter.fillRect(rect, ground);
+    const QRect image = only->reach & part;
+    const QRect strips[] = {
+        QRect(QPoint(part.left(), part.top()), QPoint(part.right(), image.top() - 1)),
+        QRect(QPoint(part.left(), image.bottom() + 1), QPoint(part.right(), part.bottom())),
+        QRect(QPoint(part.left(), image.top()), QPoint(image.left() - 1, image.bottom())),
+        QRect(QPoint(image.right() + 1, image.top()), QPoint(part.right(), image.bottom())),
+    };
+    for (const QRect& strip : strips)
+        if (strip.isValid())
+            painter.fillRect(strip, ground);
 }
 
 // Where each glyph stands and what painting it may touch, kept while the glyphs and their line's
