@@ -7,6 +7,7 @@
 #include "ui/MIcon.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
+#include "ui/UIType.h"
 #include "views/ClosedThermalRow.h"
 #include "views/InfoLayout.h"
 #include "views/ProgressBar.h"
@@ -15,6 +16,7 @@
 #include "views/SystemInfoRows.h"
 #include "views/ThermalRow.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -376,6 +378,22 @@ TEST_F(InfoRowsTest, AReadingOfTheSameSizeAsksForNoLayout)
     rows->net()->show();
     WidgetShots::settle();
     EXPECT_GE(rows->net()->valueLabel()->width(), rows->net()->valueLabel()->sizeHint().width());
+    // A larger font of its value gives the item its room too, also to one hidden since it was made.
+    QWidget line;
+    auto* row = new QHBoxLayout(&line);
+    auto* shownItem = new InfoItem(QStringLiteral("CPU"), QStringLiteral("12%"));
+    auto* hiddenItem = new InfoItem(QStringLiteral("CPU"), QStringLiteral("12%"));
+    row->addWidget(shownItem);
+    row->addWidget(hiddenItem);
+    hiddenItem->hide();
+    WidgetShots::grab(&line, QStringLiteral("info-item-font"), 516);
+    for (InfoItem* item : {shownItem, hiddenItem}) {
+        item->valueLabel()->setFont(UIType::clock());
+        item->show();
+        WidgetShots::settle();
+        EXPECT_GE(item->valueLabel()->height(), item->valueLabel()->sizeHint().height()) << (item == hiddenItem);
+        EXPECT_GE(item->valueLabel()->width(), item->valueLabel()->sizeHint().width()) << (item == hiddenItem);
+    }
 }
 
 TEST_F(InfoRowsTest, StandaloneSummaryIsEmptyUntilALidClosedStretchEnds)
