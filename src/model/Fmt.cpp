@@ -28,9 +28,12 @@ QString joinParts(qint64 n, const Units& u, const std::function<QString(qint64, 
 // At least two digits. The running screen formats its clock every second: no printf.
 void appendTwoDigits(QString& text, qint64 value)
 {
-    if (value < 10)
-        text += QLatin1Char('0');
-    text += QString::number(value);
+    if (value >= 100) {
+        text += QString::number(value);
+        return;
+    }
+    text += QLatin1Char(char('0' + value / 10));
+    text += QLatin1Char(char('0' + value % 10));
 }
 
 // The status item's text changes once a minute but is asked for every second: no printf.

@@ -239,14 +239,14 @@ void LiveText::setGround(const ColorPair& ground)
 void LiveText::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (m_ground)
-        painter.fillRect(rect(), m_ground->now());
-    painter.setPen(m_color.now());
     const QList<QGlyphRun>& runs = glyphs();
     const QPointF origin = glyphOrigin();
     const QRect area = event->rect();
     if (area != rect() && m_ground && paintCopies(painter, runs, origin, event->region()))
         return;
+    if (m_ground)
+        painter.fillRect(rect(), m_ground->now());
+    painter.setPen(m_color.now());
     for (const QGlyphRun& run : runs) {
         if (area == rect())
             painter.drawGlyphRun(origin, run);
@@ -283,20 +283,55 @@ bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, cons
             return false;
     const QColor pen = m_color.now();
     const QColor ground = m_ground->now();
+    // The kept images are opaque: the ground goes only where none of them will lie over it.
+    const bool seeThrough = ground.alpha() != 255;
     for (const QRect& part : region) {
         // A glyph that no other reaches near is kept alone, whatever stands beside it: a clock
         // needs ten images for each place.
         if (std::all_of(m_placed.cbegin(), m_placed.cend(),
                         [&](const Placed& glyph) { return !glyph.reach.intersects(part) || isolated(glyph); })) {
+            paintBare(painter, part, ground, seeThrough);
             for (const Placed& glyph : std::as_const(m_placed))
                 if (glyph.reach.intersects(part))
                     m_sprites.paint(painter, runs, glyph.reach, part, {glyph.glyph}, 1, pen, ground);
             continue;
         }
+        if (seeThrough)
+            painter.fillRect(part, ground);
         gather(part);
         m_sprites.paint(painter, runs, part, part, near, count, pen, ground);
     }
     return true;
+}
+
+// The ground of a rectangle that glyphs kept alone cover in part: beside the opaque image of the
+// one glyph that reaches into it, else all of it (also under a ground one sees through).
+void LiveText::paintBare(QPainter& painter, const QRect& part, const QColor& ground, bool seeThrough) const
+{
+    const Placed* only = nullptr;
+    for (const Placed& glyph : m_placed) {
+        if (!glyph.reach.intersects(part))
+            continue;
+        if (only) {
+            only = nullptr;
+            break;
+        }
+        only = &glyph;
+    }
+    if (seeThrough || !only) {
+        painter.fillRect(part, ground);
+        return;
+    }
+    const QRect image = only->reach & part;
+    const QRect strips[] = {
+        QRect(QPoint(part.left(), part.top()), QPoint(part.right(), image.top() - 1)),
+        QRect(QPoint(part.left(), image.bottom() + 1), QPoint(part.right(), part.bottom())),
+        QRect(QPoint(part.left(), image.top()), QPoint(image.left() - 1, image.bottom())),
+        QRect(QPoint(image.right() + 1, image.top()), QPoint(part.right(), image.bottom())),
+    };
+    for (const QRect& strip : strips)
+        if (strip.isValid())
+            painter.fillRect(strip, ground);
 }
 
 // Where each glyph stands and what painting it may touch, kept while the glyphs and their line's

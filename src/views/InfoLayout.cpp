@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 #include "ui/UIType.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 InfoItem::InfoItem(std::optional<QString> name, const QString& value, std::optional<ColorPair> color, QWidget* parent)
@@ -20,6 +21,7 @@ InfoItem::InfoItem(std::optional<QString> name, const QString& value, std::optio
     }
     row->addWidget(m_value, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    holdSize();
 }
 
 void InfoItem::setValue(const QString& value, const ColorPair& color)
@@ -27,6 +29,25 @@ void InfoItem::setValue(const QString& value, const ColorPair& color)
     m_color = color;
     m_value->setText(value);
     m_value->setColor(color);
+    // Also while hidden: a hidden item is laid out on showing, without a request.
+    holdSize();
+}
+
+// A child's new size hint (another font, say) reaches the item as a request for its own layout.
+bool InfoItem::event(QEvent* event)
+{
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        holdSize();
+    return done;
+}
+
+// Only a new size asks the line and the window for a layout.
+void InfoItem::holdSize()
+{
+    const QSize hint = sizeHint();
+    if (minimumSize() != hint || maximumSize() != hint)
+        setFixedSize(hint);
 }
 
 QString InfoItem::value() const

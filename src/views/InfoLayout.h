@@ -19,7 +19,9 @@ inline constexpr int lineHeight = 22; // the least height of a labelled line
 
 } // namespace InfoLayout
 
-// A name and value pair of a reading, kept at its ideal size: never cut or wrapped.
+// A name and value pair of a reading, kept at its ideal size: never cut or wrapped. The size is
+// held fixed, so a new value of the same size lays out only this item and repaints it, rather than
+// laying the whole window out again; a value of another size takes its new room.
 class InfoItem : public QWidget {
     Q_OBJECT
 
@@ -35,7 +37,12 @@ public:
     // The name and the value, as read aloud.
     QString text() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void holdSize();
+
     TextLabel* m_name = nullptr;
     TextLabel* m_value;
     ColorPair m_color;

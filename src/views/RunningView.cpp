@@ -56,6 +56,10 @@ QString pausedNote()
     return L(QStringLiteral("タイマーだけ一時停止しています。スリープはしないままです"));
 }
 
+// The timer's note shows one of these texts, made once.
+constexpr qsizetype runningText = 0;
+constexpr qsizetype pausedText = 1;
+
 // A wrapping note that is always as tall as the longest of its texts needs, so pausing never
 // moves what lies below it.
 class SteadyNote : public TextLabel {
@@ -65,6 +69,9 @@ public:
     {
         setWrapping(true);
     }
+
+    // One of the texts it was made with, without writing it again.
+    void showText(qsizetype index) { setText(m_texts.value(index)); }
 
     int heightForWidth(int width) const override
     {
@@ -390,7 +397,9 @@ void RunningView::refreshTime()
     if (!isVisible())
         return;
     refreshMain();
-    refreshChips();
+    // Of the chips only the idle count follows the clock; the others follow their sources' signals.
+    if (m_model.idleSince() && m_model.runConditions().untilIdle)
+        refreshChips();
 }
 
 void RunningView::refreshHead()
@@ -423,7 +432,7 @@ void RunningView::refreshMain()
         m_remaining->setColor(remaining > Tuning::warnBefore ? Theme::ink() : Theme::stop());
         const bool held = m_model.paused() || m_model.waitingReason();
         m_progress->set(progressValue(remaining, m_model.total()), held ? Theme::pause() : Theme::run());
-        m_timerNote->setText(m_model.paused() ? pausedNote() : runningNote());
+        static_cast<SteadyNote*>(m_timerNote)->showText(m_model.paused() ? pausedText : runningText);
         m_totalText->setText(L(QStringLiteral("経過 %@（全体 %@）"), elapsed, totalWords()));
         return;
     }

@@ -213,3 +213,26 @@ TEST_F(LiveTextTest, ManySecondsOfCopiedDigitsLookLikeWholeRepaints)
         }
     }
 }
+
+// Each digit turning into each other one leaves no ink of the old digit, wherever the two differ.
+TEST_F(LiveTextTest, EveryChangeOfTheLastDigitLooksLikeAWholeRepaint)
+{
+    for (const QFont* font : {&UIType::clock(), &UIType::note()}) {
+        for (int from = 0; from <= 9; ++from) {
+            const auto value = [](int digit) { return QStringLiteral("00:14:1") + QString::number(digit); };
+            LiveText ticking(value(from), *font, Theme::ink());
+            shown(ticking);
+            for (int to = 0; to <= 9; ++to) {
+                if (to == from)
+                    continue;
+                SCOPED_TRACE(value(from).toStdString() + " > " + value(to).toStdString());
+                ticking.setText(value(from));
+                WidgetShots::settle();
+                ticking.setText(value(to));
+                WidgetShots::settle();
+                LiveText fresh(value(to), *font, Theme::ink());
+                ASSERT_EQ(ticking.screen()->grabWindow(ticking.winId()).toImage(), shown(fresh));
+            }
+        }
+    }
+}

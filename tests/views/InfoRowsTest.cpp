@@ -7,6 +7,7 @@
 #include "ui/MIcon.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
+#include "ui/UIType.h"
 #include "views/ClosedThermalRow.h"
 #include "views/InfoLayout.h"
 #include "views/ProgressBar.h"
@@ -15,6 +16,7 @@
 #include "views/SystemInfoRows.h"
 #include "views/ThermalRow.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -342,6 +344,56 @@ TEST_F(InfoRowsTest, SystemLinesShareTheLabelColumn)
     EXPECT_EQ(rows->cpu()->nameLabel()->text(), QStringLiteral("CPU"));
     EXPECT_EQ(rows->cpu()->mapTo(rows, QPoint()).x(), InfoLayout::labelWidth);
     EXPECT_EQ(rows->disk()->mapTo(rows, QPoint()).x(), InfoLayout::labelWidth);
+}
+
+// A new reading of the same size repaints its item without laying the window out again; a longer
+// one still gets its room and moves the items after it.
+TEST_F(InfoRowsTest, AReadingOfTheSameSizeAsksForNoLayout)
+{
+    SystemInfoRows* rows = nullptr;
+    auto holder = shown(rows, QStringLiteral("system-same-size"));
+    InfoItem* cpu = rows->cpu();
+    cpu->setValue(QStringLiteral("12%"), Theme::ink());
+    WidgetShots::settle();
+    const QSize before = cpu->size();
+    const EventCounter requests(holder.get(), QEvent::LayoutRequest);
+    const EventCounter paints(holder.get(), QEvent::Paint);
+    cpu->setValue(QStringLiteral("21%"), Theme::ink()); // the same glyphs: the same width
+    WidgetShots::settle();
+    EXPECT_EQ(cpu->value(), QStringLiteral("21%"));
+    EXPECT_EQ(cpu->size(), before);
+    for (const QWidget* outer : std::initializer_list<const QWidget*>{holder.get(), rows, rows->loadLine()})
+        EXPECT_EQ(requests.of(outer), 0) << outer->metaObject()->className();
+    EXPECT_GE(paints.of(cpu->valueLabel()), 1);
+    EXPECT_EQ(paints.of(rows->memory()->valueLabel()), 0);
+
+    cpu->setValue(QStringLiteral("12345678%"), Theme::ink());
+    WidgetShots::settle();
+    EXPECT_GT(cpu->width(), before.width());
+    EXPECT_GE(cpu->valueLabel()->width(), cpu->valueLabel()->sizeHint().width());
+    EXPECT_EQ(rows->memory()->x() - cpu->geometry().right() - 1, 16);
+    // Set while hidden, a value has its room once shown.
+    rows->net()->hide();
+    rows->net()->setValue(QStringLiteral("123456789 GB/s"), Theme::ink());
+    rows->net()->show();
+    WidgetShots::settle();
+    EXPECT_GE(rows->net()->valueLabel()->width(), rows->net()->valueLabel()->sizeHint().width());
+    // A larger font of its value gives the item its room too, also to one hidden since it was made.
+    QWidget line;
+    auto* row = new QHBoxLayout(&line);
+    auto* shownItem = new InfoItem(QStringLiteral("CPU"), QStringLiteral("12%"));
+    auto* hiddenItem = new InfoItem(QStringLiteral("CPU"), QStringLiteral("12%"));
+    row->addWidget(shownItem);
+    row->addWidget(hiddenItem);
+    hiddenItem->hide();
+    WidgetShots::grab(&line, QStringLiteral("info-item-font"), 516);
+    for (InfoItem* item : {shownItem, hiddenItem}) {
+        item->valueLabel()->setFont(UIType::clock());
+        item->show();
+        WidgetShots::settle();
+        EXPECT_GE(item->valueLabel()->height(), item->valueLabel()->sizeHint().height()) << (item == hiddenItem);
+        EXPECT_GE(item->valueLabel()->width(), item->valueLabel()->sizeHint().width()) << (item == hiddenItem);
+    }
 }
 
 TEST_F(InfoRowsTest, StandaloneSummaryIsEmptyUntilALidClosedStretchEnds)
