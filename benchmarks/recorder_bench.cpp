@@ -1,11 +1,13 @@
 // The sample recorder's cost on the main thread: the time of one sample's tick and arrival (the
 // append, the thinning and handing the list to the writer) with 60, 1,500 and 3,000 samples kept,
 // as CPU time of the main thread, while the list is encoded and written off it. The recorder is
-// the real one with its real file; the clock, sensors, battery and counters are fakes.
+// the real one with its real file; the clock, sensors, battery and counters are fakes. Then the
+// samples thread's encoding of one save at the same sizes.
 //   build/benchmarks/recorder_bench
 #include "model/Settings.h"
 #include "model/TestHooks.h"
 #include "platform/SystemLog.h"
+#include "services/SampleEncoding.h"
 #include "services/SampleRecorder.h"
 #include "services/SampleStore.h"
 
@@ -90,6 +92,46 @@ private:
     QDateTime m_now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 };
 
+Sample made(int i)
+{
+    Sample s;
+    s.t = QDateTime::fromSecsSinceEpoch(1'700'000'000 + 30 * qint64(i), Qt::UTC);
+    s.chip = 50 + i % 17 * 0.25;
+    s.ssd = 40.5;
+    s.bat = 30.25;
+    s.pct = 90 - i % 60;
+    s.cpu = i % 23 * 1.5;
+    return s;
+}
+
+// The samples thread's encoding of one save, as CPU time: the whole list, as every save once did,
+// and from the save before's text, as the recorder's saves do now.
+void printEncoding(qsizetype size)
+{
+    constexpr int measured = 20;
+    QList<Sample> samples;
+    while (samples.size() < size - measured)
+        samples.append(made(int(samples.size())));
+    SampleEncoding encoding;
+    const QUuid run = QUuid::createUuid();
+    encoding.encode(samples, run);
+    double whole = 0;
+    double kept = 0;
+    for (int i = 0; i < measured; ++i) {
+        samples.append(made(int(samples.size())));
+        double start = threadSeconds();
+        const QByteArray all = SampleStore::encode(samples);
+        whole += threadSeconds() - start;
+        start = threadSeconds();
+        const QByteArray grown = encoding.encode(samples, run);
+        kept += threadSeconds() - start;
+        if (grown != all)
+            std::printf("the kept encoding differs from the whole one\n");
+    }
+    std::printf("encoding per save with %lld kept: whole list %.3f ms, from the last save %.3f ms\n",
+                static_cast<long long>(size), whole / measured * 1000, kept / measured * 1000);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +157,8 @@ int main(int argc, char** argv)
         std::printf("recorder, main thread per sample with %lld kept: %.3f ms (largest %.3f ms)\n",
                     static_cast<long long>(size), total / measured * 1000, most * 1000);
     }
+    for (const qsizetype size : {qsizetype(60), qsizetype(1500), qsizetype(3000)})
+        printEncoding(size);
     const qsizetype kept = bench.kept();
     bench.end();
     std::printf("file after the end: %lld of %lld samples\n",

@@ -3,6 +3,7 @@
 #include "model/Settings.h"
 #include "model/Snapshot.h"
 #include "services/InfoWatch.h"
+#include "services/SampleEncoding.h"
 #include "services/SampleStore.h"
 #include "services/ThermalSensors.h"
 #include "services/ThermalWatch.h"
@@ -24,8 +25,12 @@ SampleRecorder::Options withDefaults(SampleRecorder::Options options)
         options.counters = ActivitySampler::systemCounts;
     if (!options.clock)
         options.clock = [] { return QDateTime::currentDateTimeUtc(); };
-    if (!options.write)
-        options.write = SampleStore::save;
+    if (!options.write) {
+        // The saver's jobs run one at a time, so its encoding is only ever used by one of them.
+        options.write = [encoding = std::make_shared<SampleEncoding>()](const QList<Sample>& samples, const QUuid& id) {
+            SampleStore::saveEncoded(encoding->encode(samples, id), id);
+        };
+    }
     return options;
 }
 

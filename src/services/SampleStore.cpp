@@ -51,7 +51,11 @@ Decoded decode(const QByteArray& data)
 
 void save(const QList<Sample>& samples, const QUuid& id)
 {
-    const QByteArray data = encode(samples);
+    saveEncoded(encode(samples), id);
+}
+
+void saveEncoded(const QByteArray& data, const QUuid& id)
+{
     // The folders are there for every save but a run's first one; they are made when a write fails.
     if (ConfigFiles::writeAtomically(file(id), data))
         return;

@@ -16,6 +16,8 @@ QString dir(); // ends with "/"
 QString file(const QUuid& id);
 
 void save(const QList<Sample>& samples, const QUuid& id);
+// Saves a list already encoded as encode() does.
+void saveEncoded(const QByteArray& data, const QUuid& id);
 // Empty when there is no file, it cannot be read, or any of its samples does not decode.
 QList<Sample> load(const QUuid& id);
 bool exists(const QUuid& id);
