@@ -111,23 +111,20 @@ void SystemWatch::refreshDisplaysFromSources()
     publishDisplays(external, m_lid ? m_lid() : false);
 }
 
-void SystemWatch::refreshIfTesting()
+bool SystemWatch::refreshIfTesting()
 {
     if (!TestSensors::file())
-        return;
+        return false;
     refreshPower();
     refreshDisplays();
+    return true;
 }
 
 void SystemWatch::refreshForChecks()
 {
     // One look for the test file serves both branches: the loop asks every few seconds.
-    if (TestSensors::file()) {
-        refreshPower();
-        refreshDisplays();
-        return;
-    }
-    refreshDisplaysFromSources();
+    if (!refreshIfTesting())
+        refreshDisplaysFromSources();
 }
 
 void SystemWatch::publishPower(bool onAC, std::optional<int> percent)

@@ -45,8 +45,8 @@ public:
 
     void refreshPower();
     void refreshDisplays();
-    // With a test sensors file: both refreshes; otherwise nothing.
-    void refreshIfTesting();
+    // With a test sensors file: both refreshes, and true; otherwise nothing.
+    bool refreshIfTesting();
     // The run loop's regular look: both refreshes with a test sensors file, else the displays only
     // (a lid sensor that cannot tell its changes is asked here).
     void refreshForChecks();
