@@ -25,7 +25,8 @@ void AppModel::tickOnce()
     m_conditions.updateDimming();
     const bool closed = watch().lidClosed();
     samples().tick(m_now, closed, m_settings);
-    if (const auto summary = closedLog().update(true, closed, m_settings))
+    // One clock read a tick serves every part of it.
+    if (const auto summary = closedLog().update(true, closed, m_settings, m_now))
         recordClosed(*summary);
     if (tick % conditionPeriod == 0 && !runConditionChecks())
         return;

@@ -11,7 +11,12 @@ QtScreenSource::QtScreenSource(QObject* parent) : ScreenSource(parent)
         watch(screen);
         Q_EMIT changed();
     });
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ScreenSource::changed);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
+        // Listeners read the names once, now: the screen that goes is never among them.
+        m_leaving = screen;
+        Q_EMIT changed();
+        m_leaving = nullptr;
+    });
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ScreenSource::changed);
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
@@ -20,8 +25,10 @@ QtScreenSource::QtScreenSource(QObject* parent) : ScreenSource(parent)
 QStringList QtScreenSource::connectorNames()
 {
     QStringList names;
-    for (const QScreen* screen : QGuiApplication::screens())
-        names << screen->name();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != m_leaving)
+            names << screen->name();
+    }
     return names;
 }
 

@@ -14,4 +14,6 @@ public:
 
 private:
     void watch(QScreen* screen);
+
+    const QScreen* m_leaving = nullptr; // while its removal is told
 };

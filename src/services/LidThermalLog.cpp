@@ -83,9 +83,17 @@ std::optional<ClosedSummary> LidThermalLog::update(bool running, bool lidClosed,
 {
     if (!running)
         return std::nullopt;
+    return update(running, lidClosed, settings, m_options.clock());
+}
+
+std::optional<ClosedSummary> LidThermalLog::update(bool running, bool lidClosed, const Settings& settings,
+                                                   const QDateTime& now)
+{
+    if (!running)
+        return std::nullopt;
     // With no lid-closed interval the lid counts as open.
     const bool closed = lidClosed && settings.infoClosedSeconds > 0;
-    const auto summary = m_tracker.lid(closed, m_options.clock());
+    const auto summary = m_tracker.lid(closed, now);
     if (closed && !m_watching)
         beginWatching(settings);
     else if (!closed && m_watching)

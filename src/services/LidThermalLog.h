@@ -47,6 +47,8 @@ public:
 
     // Each tick of a run: gives the stretch that ended at this call.
     std::optional<ClosedSummary> update(bool running, bool lidClosed, const Settings& settings);
+    // The same at `now`, read off the same clock by a caller that already has it.
+    std::optional<ClosedSummary> update(bool running, bool lidClosed, const Settings& settings, const QDateTime& now);
     // The end of a run: gives the stretch still in progress.
     std::optional<ClosedSummary> finish(const Settings& settings);
     // The sampling intervals of the settings, for both watches.

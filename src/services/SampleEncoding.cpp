@@ -1,8 +1,55 @@
 #include "services/SampleEncoding.h"
 
-#include <QJsonDocument>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A number as the compact JSON writer gives it: whole numbers up to 2^53 as integers, others in
+// their shortest form, and what is not finite as null.
+void appendNumber(QByteArray& text, double value)
+{
+    constexpr double exactWhole = 9007199254740992.0; // 2^53
+    if (!std::isfinite(value))
+        text += "null";
+    else if (std::trunc(value) == value && std::fabs(value) <= exactWhole)
+        text += QByteArray::number(qint64(value));
+    else
+        text += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void appendField(QByteArray& text, const char* key, const std::optional<double>& value)
+{
+    if (!value)
+        return;
+    text += key;
+    appendNumber(text, *value);
+    text += ',';
+}
+
+// Sample::toJson's object written straight, its keys in the sorted order the JSON writer uses;
+// "t" is always there and comes last.
+void appendSample(QByteArray& text, const Sample& sample)
+{
+    text += '{';
+    appendField(text, "\"bat\":", sample.bat);
+    appendField(text, "\"chip\":", sample.chip);
+    text += sample.closed ? "\"closed\":true," : "\"closed\":false,";
+    appendField(text, "\"cpu\":", sample.cpu);
+    if (sample.pct) {
+        text += "\"pct\":";
+        text += QByteArray::number(*sample.pct);
+        text += ',';
+    }
+    appendField(text, "\"ssd\":", sample.ssd);
+    text += "\"t\":";
+    appendNumber(text, double(sample.t.toMSecsSinceEpoch()) / 1000.0);
+    text += '}';
+}
+
+} // namespace
 
 QByteArray SampleEncoding::encode(const QList<Sample>& samples, const QUuid& id)
 {
@@ -18,7 +65,7 @@ QByteArray SampleEncoding::encode(const QList<Sample>& samples, const QUuid& id)
     for (qsizetype i = kept; i < samples.size(); ++i) {
         if (i > 0)
             text += ',';
-        text += QJsonDocument(samples[i].toJson()).toJson(QJsonDocument::Compact);
+        appendSample(text, samples[i]);
     }
     text += ']';
     m_id = id;

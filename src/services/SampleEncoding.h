@@ -9,7 +9,8 @@
 // The text of a run's samples file, made for each save from what the save before already encoded:
 // between saves a run's list gains samples at its end, so most saves encode one sample, not the
 // whole list; a list that changed otherwise (thinned at the cap, another run) is encoded whole.
-// The text is always what SampleStore::encode gives for the same list. One thread at a time.
+// Each sample is written straight, without the JSON classes; the text is always what
+// SampleStore::encode gives for the same list. One thread at a time.
 class SampleEncoding {
 public:
     QByteArray encode(const QList<Sample>& samples, const QUuid& id);

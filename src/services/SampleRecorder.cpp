@@ -119,9 +119,10 @@ void SampleRecorder::tick(const QDateTime& now, bool closed, const Settings& set
     const int interval = closed ? settings.infoClosedSeconds : settings.infoOpenSeconds;
     if (interval < 1 || m_reading)
         return;
-    if (m_last && m_last->msecsTo(now) < qint64(interval) * 1000)
+    const qint64 at = now.toMSecsSinceEpoch();
+    if (m_last && at - *m_last < qint64(interval) * 1000)
         return;
-    m_last = now;
+    m_last = at;
     m_reading = true;
     read(*m_runID, now, closed);
 }

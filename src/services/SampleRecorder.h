@@ -70,7 +70,7 @@ private:
     Options m_options;
     QList<Sample> m_samples;
     std::optional<QUuid> m_runID;
-    std::optional<QDateTime> m_last; // absent: the distant past
+    std::optional<qint64> m_last; // the last read, in ms since 1970; absent: the distant past
     bool m_reading = false;
     ActivitySampler m_sampler; // only on m_queue
     SerialQueue m_queue;

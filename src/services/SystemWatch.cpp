@@ -41,13 +41,17 @@ std::optional<int> asInt(std::optional<qint64> value)
 SystemWatch::SystemWatch(PowerSource& power, ScreenSource& screens, LidReader lid, QObject* parent)
     : QObject(parent), m_power(power), m_screens(screens), m_lid(std::move(lid))
 {
+    readScreens();
     refreshPower();
     refreshDisplays();
     if (!m_power.watchesChanges())
         SystemLog::write(
             QStringLiteral("Tavrel: 電源の知らせを受け取れません（電源の変化を知らせる仕組みがありません）"));
     connect(&m_power, &PowerSource::changed, this, &SystemWatch::refreshPower);
-    connect(&m_screens, &ScreenSource::changed, this, &SystemWatch::refreshDisplays);
+    connect(&m_screens, &ScreenSource::changed, this, [this] {
+        readScreens();
+        refreshDisplays();
+    });
 }
 
 SystemWatch& SystemWatch::shared()
@@ -100,7 +104,7 @@ void SystemWatch::refreshDisplays()
     refreshDisplaysFromSources();
 }
 
-void SystemWatch::refreshDisplaysFromSources()
+void SystemWatch::readScreens()
 {
     bool external = false;
     for (const QString& name : m_screens.connectorNames()) {
@@ -108,7 +112,12 @@ void SystemWatch::refreshDisplaysFromSources()
         if (!name.isEmpty() && !ScreenSource::isBuiltIn(name))
             external = true;
     }
-    publishDisplays(external, m_lid ? m_lid() : false);
+    m_screensExternal = external;
+}
+
+void SystemWatch::refreshDisplaysFromSources()
+{
+    publishDisplays(m_screensExternal, m_lid ? m_lid() : false);
 }
 
 bool SystemWatch::refreshIfTesting()

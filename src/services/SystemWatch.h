@@ -47,8 +47,8 @@ public:
     void refreshDisplays();
     // With a test sensors file: both refreshes, and true; otherwise nothing.
     bool refreshIfTesting();
-    // The run loop's regular look: both refreshes with a test sensors file, else the displays only
-    // (a lid sensor that cannot tell its changes is asked here).
+    // The run loop's regular look: both refreshes with a test sensors file, else the lid only (a
+    // lid sensor that cannot tell its changes is asked here; the screens tell theirs).
     void refreshForChecks();
 
 Q_SIGNALS:
@@ -60,6 +60,7 @@ Q_SIGNALS:
     void lidBlockedByBatteryChanged();
 
 private:
+    void readScreens();
     void refreshDisplaysFromSources();
     void publishPower(bool onAC, std::optional<int> percent);
     void publishDisplays(bool external, bool lidClosed);
@@ -71,6 +72,7 @@ private:
     bool m_onAC = true;
     std::optional<int> m_batteryPercent;
     bool m_hasExternalDisplay = false;
+    bool m_screensExternal = false; // the screens' part, read when they change
     bool m_lidClosed = false;
     std::function<void()> m_onChange;
 };

@@ -23,9 +23,22 @@ namespace TestSensors {
 
 std::optional<QString> file()
 {
-    if (SelfTest::isRequested())
-        return SelfTest::sensorsFile();
-    return TestHooks::gated(QStringLiteral("TAVREL_TEST_SENSORS"));
+    // The answer follows the environment copy alone, and the run loop asks every few seconds: it is
+    // kept for as long as the copy is the same one (a test may put another in place), per thread.
+    struct Known {
+        Environment env;
+        std::optional<QString> path;
+        bool set = false;
+    };
+    thread_local Known known;
+    const Environment& env = TestHooks::env();
+    if (known.set && env.isSharedWith(known.env))
+        return known.path;
+    known.path = SelfTest::isRequested() ? std::optional(SelfTest::sensorsFile())
+                                         : TestHooks::gated(QStringLiteral("TAVREL_TEST_SENSORS"));
+    known.env = env;
+    known.set = true;
+    return known.path;
 }
 
 std::optional<ConfigStore::KeyValues> values()

@@ -8,7 +8,7 @@
 
 // The test sensors file: in the self-test and the test mode without administrator rights its
 // key=value lines stand in for power, battery, displays, lid, CPU, network, memory, disk and
-// temperatures. Read afresh on every use; any thread.
+// temperatures. The file is read afresh on every use; any thread.
 namespace TestSensors {
 
 std::optional<QString> file();

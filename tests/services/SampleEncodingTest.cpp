@@ -8,6 +8,8 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -70,4 +72,48 @@ TEST(SampleEncoding, ARunThroughTheCapKeepsTheTextRight)
             encoding.encode(samples, run);
     }
     EXPECT_TRUE(thinned);
+}
+
+// Samples are written without the JSON classes: every kind of number must still come out as the
+// JSON writer gives it, whole or not, near the integer limit, tiny, negative or not finite.
+TEST(SampleEncoding, NumbersAreWrittenAsTheJsonWriterWritesThem)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             -3.0,
+                             40.25,
+                             1.0 / 3.0,
+                             1e-7,
+                             5e-324,
+                             1e6,
+                             1e15,
+                             9007199254740992.0, // 2^53
+                             -9007199254740992.0,
+                             9007199254740994.0,
+                             1e16,
+                             3e16,
+                             9.2e18,
+                             1e21,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    const qint64 times[] = {0, 1'700'000'000'000, 1'700'000'000'500, 1'700'000'000'001, -1'500, 253'402'300'799'999};
+    const int percents[] = {0, -1, 100, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    QList<Sample> samples;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        Sample s;
+        s.t = QDateTime::fromMSecsSinceEpoch(times[i % std::size(times)], Qt::UTC);
+        s.chip = values[i];
+        s.ssd = values[(i + 1) % std::size(values)];
+        s.bat = values[(i + 2) % std::size(values)];
+        s.cpu = values[(i + 3) % std::size(values)];
+        if (i % 3 != 0)
+            s.pct = percents[i % std::size(percents)];
+        s.closed = i % 2 == 0;
+        samples.append(s);
+    }
+    samples.append(Sample{}); // no readings at all
+    SampleEncoding encoding;
+    EXPECT_EQ(encoding.encode(samples, QUuid::createUuid()), SampleStore::encode(samples));
 }

@@ -220,6 +220,30 @@ TEST_F(SystemWatchTest, RegularCheckReadsTheFileOrElseTheDisplaysOnly)
     EXPECT_EQ(m_power.reads(), reads);
 }
 
+// The checks take the screens from their change signals: a screen that came or went is seen by
+// the next check, also when it changed while a test sensors file stood in for the displays.
+TEST_F(SystemWatchTest, RegularCheckSeesScreensThatCameOrWent)
+{
+    m_screens.setNames({QStringLiteral("eDP-1")});
+    auto watch = makeWatch();
+    m_screens.setNames({QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")});
+    watch->refreshForChecks();
+    EXPECT_TRUE(watch->hasExternalDisplay());
+
+    useSensors("EXTERNAL=1\n");
+    m_screens.setNames({QStringLiteral("eDP-1")}); // unplugged during the test mode
+    watch->refreshForChecks();
+    EXPECT_TRUE(watch->hasExternalDisplay());
+
+    setEnv({});
+    watch->refreshForChecks();
+    EXPECT_FALSE(watch->hasExternalDisplay());
+    m_screens.setNames({QStringLiteral("DP-2")});
+    m_lid = true;
+    watch->refreshForChecks();
+    EXPECT_TRUE(watch->inClamshell());
+}
+
 TEST_F(SystemWatchTest, APowerSourceWithoutNoticesIsLoggedOnce)
 {
     m_power.setWatchesChanges(false);
