@@ -1,5 +1,6 @@
 #include "views/ProgressBar.h"
 
+#include "ui/DirectPaint.h"
 #include "ui/PixelCopy.h"
 #include "ui/Theme.h"
 
@@ -9,6 +10,20 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+QImage::Format formatOf(QPainter& painter)
+{
+    return PixelCopy::format(painter);
+}
+
+QImage::Format formatOf(const DirectPaint& target)
+{
+    return target.format();
+}
+
+} // namespace
 
 ProgressBar::ProgressBar(double value, const ColorPair& color, QWidget* parent)
     : QWidget(parent), m_value(value), m_color(color)
@@ -91,16 +106,53 @@ void ProgressBar::paintBar(QPainter& painter, qreal left, qreal right, const QRe
 
 void ProgressBar::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
     const QRect area = event->rect();
     // The end is drawn at the rasteriser's own steps of 1/64 pixel, so that each of them is painted
     // once and kept.
     const qreal fill = std::round(fillWidth() * steps) / steps;
-    if (m_ground && PixelCopy::possible(painter))
-        return paintCopied(painter, area, fill);
+    if (m_ground && paintDirect(event->region(), fill))
+        return;
+    QPainter painter(this);
+    if (m_ground && PixelCopy::possible(painter)) {
+        if (paintCopied(painter, area, fill))
+            return;
+        // Near the bar's ends the end is drawn on the copied track.
+        const int end = copiedEnd(fill);
+        const QRect rest = area & QRect(end, 0, width() - end, height());
+        painter.setClipRect(rest, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintBar(painter, 0, fill, rest, m_color.now());
+        return;
+    }
     if (m_ground)
         painter.fillRect(area, m_ground->now());
     paintDrawn(painter, area, fill);
+}
+
+// Most steps need no painter at all: the kept images go straight into the window's image, one
+// rectangle of the region at a time.
+bool ProgressBar::paintDirect(const QRegion& region, qreal fill)
+{
+    if (m_ground->now().alpha() != 255)
+        return false;
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    std::optional<DirectPaint> target = DirectPaint::of(device, offset, sharedPainter());
+    if (!target)
+        return false;
+    keepLook(target->format(), Theme::hover().now(), m_color.now());
+    if (fill > 0 && !endImage(fill, m_color.now()))
+        return false;
+    for (const QRect& part : region)
+        paintCopied(*target, part, fill);
+    return true;
+}
+
+// Where the kept full image gives way to the track and the end's columns.
+int ProgressBar::copiedEnd(qreal fill) const
+{
+    // A fill shorter than the bar is high narrows its left end too.
+    return fill < height() ? 0 : std::max(0, int(std::floor(fill - height() / 2.0)) - 1);
 }
 
 void ProgressBar::paintDrawn(QPainter& painter, const QRect& area, qreal fill) const
@@ -112,31 +164,29 @@ void ProgressBar::paintDrawn(QPainter& painter, const QRect& area, qreal fill) c
 }
 
 // The track and the fill up to where its right end starts to round are the kept images' pixels;
-// only the columns of that end are drawn, on the copied track.
-void ProgressBar::paintCopied(QPainter& painter, const QRect& area, qreal fill)
+// so are the columns of that end, but near the bar's ends: there nothing is painted but the track,
+// and the end is left to draw.
+template <typename Canvas> bool ProgressBar::paintCopied(Canvas& painter, const QRect& area, qreal fill)
 {
     const QColor fillColor = m_color.now();
-    keepLook(PixelCopy::format(painter), Theme::hover().now(), fillColor);
-    // A fill shorter than the bar is high narrows its left end too.
-    const int end = fill < height() ? 0 : std::max(0, int(std::floor(fill - height() / 2.0)) - 1);
+    keepLook(formatOf(painter), Theme::hover().now(), fillColor);
+    const int end = copiedEnd(fill);
     const QRect filled = area & QRect(0, 0, end, height());
     const QRect rest = area & QRect(end, 0, width() - end, height());
     if (!filled.isEmpty())
         painter.drawImage(filled.topLeft(), m_look.full, filled);
     if (rest.isEmpty())
-        return;
+        return true;
     painter.drawImage(rest.topLeft(), m_look.track, rest);
     if (fill <= 0)
-        return;
-    if (const QImage* image = endImage(fill, fillColor)) {
-        const QRect columns = rest & QRect(end, 0, image->width(), height());
-        if (!columns.isEmpty())
-            painter.drawImage(columns.topLeft(), *image, columns.translated(-end, 0));
-        return;
-    }
-    painter.setClipRect(rest, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBar(painter, 0, fill, rest, fillColor);
+        return true;
+    const QImage* image = endImage(fill, fillColor);
+    if (!image)
+        return false;
+    const QRect columns = rest & QRect(end, 0, image->width(), height());
+    if (!columns.isEmpty())
+        painter.drawImage(columns.topLeft(), *image, columns.translated(-end, 0));
+    return true;
 }
 
 // The columns of the fill's right end, from where it starts to round to the first column of bare

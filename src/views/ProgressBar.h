@@ -40,9 +40,12 @@ protected:
 private:
     void paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const;
     void paintDrawn(QPainter& painter, const QRect& area, qreal fill) const;
-    void paintCopied(QPainter& painter, const QRect& area, qreal fill);
+    bool paintDirect(const QRegion& region, qreal fill);
+    // Onto a QPainter or a DirectPaint; false where the end is left to draw on the copied track.
+    template <typename Canvas> bool paintCopied(Canvas& canvas, const QRect& area, qreal fill);
     void keepLook(QImage::Format format, const QColor& track, const QColor& fill);
     const QImage* endImage(qreal fill, const QColor& color);
+    int copiedEnd(qreal fill) const;
 
     static constexpr int steps = 64;     // of a pixel, where the fill may end
     static constexpr int endColumns = 6; // that the end of a fill of barHeight may touch
