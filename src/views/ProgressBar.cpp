@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -141,7 +142,7 @@ bool ProgressBar::paintDirect(const QRegion& region, qreal fill)
     if (!target)
         return false;
     keepLook(target->format(), Theme::hover().now(), m_color.now());
-    if (fill > 0 && !endImage(fill, m_color.now()))
+    if (fill > 0 && !endImage(fill, m_color.now()).has_value())
         return false;
     for (const QRect& part : region)
         paintCopied(*target, part, fill);
@@ -180,35 +181,54 @@ template <typename Canvas> bool ProgressBar::paintCopied(Canvas& painter, const 
     painter.drawImage(rest.topLeft(), m_look.track, rest);
     if (fill <= 0)
         return true;
-    const QImage* image = endImage(fill, fillColor);
-    if (!image)
+    const std::optional<QRect> band = endImage(fill, fillColor);
+    if (!band)
         return false;
-    const QRect columns = rest & QRect(end, 0, image->width(), height());
+    const QRect columns = rest & QRect(end, 0, band->width(), height());
     if (!columns.isEmpty())
-        painter.drawImage(columns.topLeft(), *image, columns.translated(-end, 0));
+        painter.drawImage(columns.topLeft(), m_ends.bands, columns.translated(-end, band->top()));
     return true;
 }
 
 // The columns of the fill's right end, from where it starts to round to the first column of bare
-// track, painted once for each 1/64 of a pixel; none near the bar's ends, whose rounding they
-// would have to carry too.
-const QImage* ProgressBar::endImage(qreal fill, const QColor& color)
+// track, as painted for each 1/64 of a pixel: where in m_ends.bands they are. None near the bar's
+// ends, whose rounding they would have to carry too.
+std::optional<QRect> ProgressBar::endImage(qreal fill, const QColor& color)
 {
     const int column = int(std::floor(fill));
     const int radius = height() / 2;
     const int first = column - radius - 1;
     if (first <= radius + 1 || column + endColumns - radius - 1 >= width() - radius - 1 || height() % 2)
-        return nullptr;
+        return std::nullopt;
+    keepEnds(color);
     const int step = int(std::lround((fill - column) * steps));
-    QImage& image = m_look.ends[step];
-    if (!image.isNull())
-        return &image;
-    // Any columns of the track's middle are the same.
-    image = m_look.track.copy(radius + 1, 0, endColumns, height());
-    QPainter painter(&image);
+    return QRect(0, step * height(), endColumns, height());
+}
+
+// Each band is the track's middle, whose columns are all the same, with the fill's end over it at
+// its step past the band's first column of rounding.
+void ProgressBar::keepEnds(const QColor& fill)
+{
+    const int radius = height() / 2;
+    const Ends::Key key{m_look.track.format(), height(), m_look.ground, m_look.trackColor, fill.rgba()};
+    if (key == m_ends.key && !m_ends.bands.isNull())
+        return;
+    Ends ends{key, QImage(endColumns, height() * (steps + 1), key.format)};
+    const QImage middle = m_look.track.copy(radius + 1, 0, endColumns, height());
+    for (int row = 0; row < ends.bands.height(); ++row)
+        std::memcpy(ends.bands.scanLine(row), middle.constScanLine(row % height()), middle.bytesPerLine());
+    QPainter painter(&ends.bands);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintBar(painter, -width(), fill - first, image.rect(), color);
-    return &image;
+    const QRect band(0, 0, endColumns, height());
+    // Far enough left that the bar's left end stays out of the band.
+    const qreal left = -2.0 * height() - endColumns;
+    for (int step = 0; step <= steps; ++step) {
+        painter.setTransform(QTransform::fromTranslate(0, step * height()));
+        painter.setClipRect(band);
+        paintBar(painter, left, radius + 1 + qreal(step) / steps, band, fill);
+    }
+    painter.end();
+    m_ends = std::move(ends);
 }
 
 void ProgressBar::keepLook(QImage::Format format, const QColor& track, const QColor& fill)
@@ -217,7 +237,7 @@ void ProgressBar::keepLook(QImage::Format format, const QColor& track, const QCo
     if (m_look.track.size() == size() && m_look.track.format() == format && m_look.ground == ground &&
         m_look.trackColor == track.rgba() && m_look.fillColor == fill.rgba())
         return;
-    m_look = {QImage(size(), format), QImage(), {}, ground, track.rgba(), fill.rgba()};
+    m_look = {QImage(size(), format), QImage(), ground, track.rgba(), fill.rgba()};
     QPainter painter(&m_look.track);
     painter.fillRect(rect(), QColor::fromRgba(ground));
     painter.setRenderHint(QPainter::Antialiasing);
