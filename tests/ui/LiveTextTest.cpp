@@ -236,3 +236,25 @@ TEST_F(LiveTextTest, EveryChangeOfTheLastDigitLooksLikeAWholeRepaint)
         }
     }
 }
+
+// Rendered by a painter onto an image, a new value's digits are copied through the painter: the
+// same pixels as go straight into the window's image.
+TEST_F(LiveTextTest, APainterOntoAnImageCopiesWhatTheWindowHolds)
+{
+    for (const QFont* font : {&UIType::clock(), &UIType::note()}) {
+        LiveText ticking(QStringLiteral("00:14:17"), *font, Theme::ink());
+        shown(ticking);
+        ticking.setText(QStringLiteral("00:14:16"));
+        WidgetShots::settle();
+        const QImage screen = ticking.screen()->grabWindow(ticking.winId()).toImage();
+        // The last digit only, as a second repaints it.
+        const QRect part(ticking.width() * 5 / 6, 0, ticking.width() - ticking.width() * 5 / 6, ticking.height());
+        QImage image(ticking.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        ticking.render(&painter, part.topLeft(), QRegion(part));
+        painter.end();
+        EXPECT_EQ(image.copy(part).convertToFormat(QImage::Format_ARGB32),
+                  screen.copy(part).convertToFormat(QImage::Format_ARGB32));
+    }
+}
