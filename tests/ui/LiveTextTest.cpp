@@ -11,6 +11,7 @@
 
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -256,5 +257,32 @@ TEST_F(LiveTextTest, APainterOntoAnImageCopiesWhatTheWindowHolds)
         painter.end();
         EXPECT_EQ(image.copy(part).convertToFormat(QImage::Format_ARGB32),
                   screen.copy(part).convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+// Inside a window, away from its corner, the copied digits land where the text stands.
+TEST_F(LiveTextTest, CopiedDigitsLandWhereTheTextStandsInItsWindow)
+{
+    const auto window = [](LiveText*& text, const QString& value) {
+        auto box = std::make_unique<QWidget>();
+        box->setAutoFillBackground(true);
+        text = new LiveText(value, UIType::clock(), Theme::ink(), box.get());
+        text->setGround(Theme::surface());
+        text->setGeometry(QRect(QPoint(37, 23), text->sizeHint()));
+        box->resize(text->geometry().right() + 20, text->geometry().bottom() + 12);
+        box->show();
+        WidgetShots::settle();
+        return box;
+    };
+    LiveText* ticking = nullptr;
+    const auto box = window(ticking, QStringLiteral("00:14:17"));
+    for (const QString& value : {QStringLiteral("00:14:16"), QStringLiteral("00:14:15"), QStringLiteral("00:13:59")}) {
+        SCOPED_TRACE(value.toStdString());
+        ticking->setText(value);
+        WidgetShots::settle();
+        LiveText* fresh = nullptr;
+        const auto other = window(fresh, value);
+        ASSERT_EQ(box->screen()->grabWindow(box->winId()).toImage(),
+                  other->screen()->grabWindow(other->winId()).toImage());
     }
 }
