@@ -27,7 +27,13 @@ void call(const std::function<void()>& hook)
         hook();
 }
 
-// The screen's pixels of the region; Wayland and the offscreen platform give none.
+const QString& words(std::optional<QString>& kept, const QString& key)
+{
+    if (!kept)
+        kept = L(key);
+    return *kept;
+}
+
 } // namespace
 
 StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch& watch,
@@ -96,16 +102,18 @@ void StatusItem::menuNeedsUpdate()
         m_statusMenu.rebuildStatusMenu(m_menu);
 }
 
-QString StatusItem::windowTitle() const
+QString StatusItem::windowTitle()
 {
     const QString name = AppInfo::name();
     if (m_model.phase() != Phase::running)
         return name;
     switch (m_model.mode()) {
     case GuardMode::timer:
-        return L(QStringLiteral("残り %@ — %@"), Fmt::hms(m_model.remaining()), name);
+        return fillPlaceholders(words(m_remainingWords, QStringLiteral("残り %@ — %@")),
+                                {Fmt::hms(m_model.remaining()), name});
     case GuardMode::infinite:
-        return L(QStringLiteral("%@ 経過 — %@"), Fmt::hms(m_model.elapsed()), name);
+        return fillPlaceholders(words(m_elapsedWords, QStringLiteral("%@ 経過 — %@")),
+                                {Fmt::hms(m_model.elapsed()), name});
     case GuardMode::watch:
         return L(QStringLiteral("%@ 監視中 — %@"), m_model.runLabel(), name);
     }

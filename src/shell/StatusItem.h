@@ -77,7 +77,7 @@ private:
     void removeStatusItem();
     void menuNeedsUpdate();
     // Each worked out only where it is shown: the window's, and the panel item's (empty between runs).
-    QString windowTitle() const;
+    QString windowTitle();
     QString statusTitle() const;
     // What the panel item's text shows of the clock: the same step, the same text.
     struct StatusStep {
@@ -101,6 +101,9 @@ private:
     std::optional<QString> m_title;
     StatusStep m_titleStep{StatusStep::Kind::none, 0}; // of m_title, when it is set
     std::optional<QString> m_windowTitle;              // the last one set
+    // The words of the titles that follow the clock, looked up once rather than every second.
+    std::optional<QString> m_remainingWords;
+    std::optional<QString> m_elapsedWords;
     bool m_iconChanged = false;
     QIcon m_icon; // the one the tray shows
 };

@@ -1,5 +1,6 @@
 #include "ui/GlyphSprites.h"
 
+#include "ui/DirectPaint.h"
 #include "ui/PixelCopy.h"
 
 #include <QGlyphRun>
@@ -24,7 +25,24 @@ void GlyphSprites::paint(QPainter& painter, const QList<QGlyphRun>& runs, const 
                          const std::array<Glyph, most>& glyphs, qsizetype count, const QColor& pen,
                          const QColor& ground)
 {
-    const QImage::Format format = PixelCopy::format(painter);
+    const QImage& kept = image(runs, area, glyphs, count, pen, ground, PixelCopy::format(painter));
+    const QRect part = clip & area;
+    painter.drawImage(part.topLeft(), kept, part.translated(-area.topLeft()));
+}
+
+void GlyphSprites::paint(DirectPaint& target, const QList<QGlyphRun>& runs, const QRect& area, const QRect& clip,
+                         const std::array<Glyph, most>& glyphs, qsizetype count, const QColor& pen,
+                         const QColor& ground)
+{
+    const QImage& kept = image(runs, area, glyphs, count, pen, ground, target.format());
+    const QRect part = clip & area;
+    target.drawImage(part.topLeft(), kept, part.translated(-area.topLeft()));
+}
+
+const QImage& GlyphSprites::image(const QList<QGlyphRun>& runs, const QRect& area,
+                                  const std::array<Glyph, most>& glyphs, qsizetype count, const QColor& pen,
+                                  const QColor& ground, QImage::Format format)
+{
     if (pen.rgba() != m_pen || ground.rgba() != m_ground || format != m_format || m_bytes > keptBytes) {
         clear();
         m_pen = pen.rgba();
@@ -39,8 +57,7 @@ void GlyphSprites::paint(QPainter& painter, const QList<QGlyphRun>& runs, const 
         it = m_images.insert(key, make(runs, key, format));
         m_bytes += it->sizeInBytes();
     }
-    const QRect part = clip & area;
-    painter.drawImage(part.topLeft(), *it, part.translated(-area.topLeft()));
+    return *it;
 }
 
 // Painted as the widget paints it: the ground, then each glyph at the same place within a pixel.

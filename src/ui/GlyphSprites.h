@@ -9,6 +9,7 @@
 
 #include <array>
 
+class DirectPaint;
 class QPainter;
 
 // What a few glyphs paint on a plain ground over one rectangle, painted once and kept as an image,
@@ -29,6 +30,9 @@ public:
     // they are all the glyphs that reach into `area`, in the order they are drawn.
     void paint(QPainter& painter, const QList<QGlyphRun>& runs, const QRect& area, const QRect& clip,
                const std::array<Glyph, most>& glyphs, qsizetype count, const QColor& pen, const QColor& ground);
+    // The same straight into the widget's image, on an opaque ground.
+    void paint(DirectPaint& target, const QList<QGlyphRun>& runs, const QRect& area, const QRect& clip,
+               const std::array<Glyph, most>& glyphs, qsizetype count, const QColor& pen, const QColor& ground);
     void clear();
 
 private:
@@ -40,6 +44,8 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed);
 
+    const QImage& image(const QList<QGlyphRun>& runs, const QRect& area, const std::array<Glyph, most>& glyphs,
+                        qsizetype count, const QColor& pen, const QColor& ground, QImage::Format format);
     QImage make(const QList<QGlyphRun>& runs, const Key& key, QImage::Format format) const;
 
     QHash<Key, QImage> m_images;

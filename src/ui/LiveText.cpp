@@ -1,5 +1,6 @@
 #include "ui/LiveText.h"
 
+#include "ui/DirectPaint.h"
 #include "ui/PixelCopy.h"
 
 #include <QAccessibleWidget>
@@ -238,11 +239,14 @@ void LiveText::setGround(const ColorPair& ground)
 
 void LiveText::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
     const QList<QGlyphRun>& runs = glyphs();
     const QPointF origin = glyphOrigin();
     const QRect area = event->rect();
-    if (area != rect() && m_ground && paintCopies(painter, runs, origin, event->region()))
+    const bool copies = area != rect() && m_ground && m_swapped;
+    if (copies && paintDirect(runs, origin, event->region()))
+        return;
+    QPainter painter(this);
+    if (copies && PixelCopy::possible(painter) && paintCopies(painter, runs, origin, event->region()))
         return;
     if (m_ground)
         painter.fillRect(rect(), m_ground->now());
@@ -255,13 +259,22 @@ void LiveText::paintEvent(QPaintEvent* event)
     }
 }
 
+// Most seconds need no painter at all: the kept images go straight into the window's image.
+bool LiveText::paintDirect(const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region)
+{
+    if (m_ground->now().alpha() != 255)
+        return false;
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    std::optional<DirectPaint> target = DirectPaint::of(device, offset, sharedPainter());
+    return target && paintCopies(*target, runs, origin, region);
+}
+
 // A new value repaints a digit or two on the ground: a kept image of what the few glyphs that
 // reach into such a rectangle paint there gives what drawing them gives.
-bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin,
-                           const QRegion& region)
+template <typename Canvas>
+bool LiveText::paintCopies(Canvas& painter, const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region)
 {
-    if (!m_swapped || !PixelCopy::possible(painter))
-        return false;
     place(runs, origin);
     // The glyphs that reach into a rectangle, in the order they are drawn; false for too many.
     std::array<GlyphSprites::Glyph, GlyphSprites::most> near;
@@ -306,7 +319,8 @@ bool LiveText::paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, cons
 
 // The ground of a rectangle that glyphs kept alone cover in part: beside the opaque image of the
 // one glyph that reaches into it, else all of it (also under a ground one sees through).
-void LiveText::paintBare(QPainter& painter, const QRect& part, const QColor& ground, bool seeThrough) const
+template <typename Canvas>
+void LiveText::paintBare(Canvas& painter, const QRect& part, const QColor& ground, bool seeThrough) const
 {
     const Placed* only = nullptr;
     for (const Placed& glyph : m_placed) {

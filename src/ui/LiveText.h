@@ -55,8 +55,12 @@ private:
     {
         return inkArea(ink(font, glyph).translated(at));
     }
-    bool paintCopies(QPainter& painter, const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region);
-    void paintBare(QPainter& painter, const QRect& part, const QColor& ground, bool seeThrough) const;
+    bool paintDirect(const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region);
+    // Onto a QPainter or a DirectPaint.
+    template <typename Canvas>
+    bool paintCopies(Canvas& canvas, const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region);
+    template <typename Canvas>
+    void paintBare(Canvas& canvas, const QRect& part, const QColor& ground, bool seeThrough) const;
     QRect inkArea(const QRectF& ink) const; // what painting that ink may touch
     QRectF ink(const QRawFont& font, quint32 glyph);
     std::optional<QGlyphRun> glyphsIn(const QGlyphRun& run, const QPointF& origin, const QRect& area);

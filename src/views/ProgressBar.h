@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <array>
 #include <optional>
 
 class QPainter;
@@ -40,9 +39,13 @@ protected:
 private:
     void paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const;
     void paintDrawn(QPainter& painter, const QRect& area, qreal fill) const;
-    void paintCopied(QPainter& painter, const QRect& area, qreal fill);
+    bool paintDirect(const QRegion& region, qreal fill);
+    // Onto a QPainter or a DirectPaint; false where the end is left to draw on the copied track.
+    template <typename Canvas> bool paintCopied(Canvas& canvas, const QRect& area, qreal fill);
     void keepLook(QImage::Format format, const QColor& track, const QColor& fill);
-    const QImage* endImage(qreal fill, const QColor& color);
+    std::optional<QRect> endImage(qreal fill, const QColor& color);
+    void keepEnds(const QColor& fill);
+    int copiedEnd(qreal fill) const;
 
     static constexpr int steps = 64;     // of a pixel, where the fill may end
     static constexpr int endColumns = 6; // that the end of a fill of barHeight may touch
@@ -55,10 +58,24 @@ private:
     struct Look {
         QImage track;
         QImage full;
-        std::array<QImage, steps + 1> ends; // by where the fill ends within its pixel
         QRgb ground = 0;
         QRgb trackColor = 0;
         QRgb fillColor = 0;
     };
     Look m_look;
+    // The columns of the fill's right end for every step within its pixel, a band of rows each: a
+    // run passes every step within its first minutes, so they are painted together, with one
+    // painter. They keep over a change of the bar's width.
+    struct Ends {
+        struct Key {
+            QImage::Format format = QImage::Format_Invalid;
+            int height = 0;
+            QRgb ground = 0;
+            QRgb trackColor = 0;
+            QRgb fillColor = 0;
+            bool operator==(const Key&) const = default;
+        } key;
+        QImage bands;
+    };
+    Ends m_ends;
 };

@@ -433,7 +433,8 @@ void RunningView::refreshMain()
         const bool held = m_model.paused() || m_model.waitingReason();
         m_progress->set(progressValue(remaining, m_model.total()), held ? Theme::pause() : Theme::run());
         static_cast<SteadyNote*>(m_timerNote)->showText(m_model.paused() ? pausedText : runningText);
-        m_totalText->setText(L(QStringLiteral("経過 %@（全体 %@）"), elapsed, totalWords()));
+        m_totalText->setText(
+            fillPlaceholders(words(m_totalNote, QStringLiteral("経過 %@（全体 %@）")), {elapsed, totalWords()}));
         return;
     }
     if (mode == GuardMode::infinite) {
@@ -442,7 +443,15 @@ void RunningView::refreshMain()
     }
     refreshWatchIcon();
     m_watchLabel->setText(m_model.runLabel());
-    m_watchNote->setText(L(QStringLiteral("このアプリが終わるまで続けます · 経過 %@"), elapsed));
+    m_watchNote->setText(fillPlaceholders(
+        words(m_watchNoteWords, QStringLiteral("このアプリが終わるまで続けます · 経過 %@")), {elapsed}));
+}
+
+const QString& RunningView::words(std::optional<QString>& kept, const QString& key)
+{
+    if (!kept)
+        kept = L(key);
+    return *kept;
 }
 
 // Written again only when the run's length changes, not on every tick.

@@ -109,6 +109,8 @@ private:
     void refreshControls();
     void lidToggled(bool on);
     const QString& totalWords();
+    // The words of a text that follows the clock, looked up once rather than every second.
+    static const QString& words(std::optional<QString>& kept, const QString& key);
 
     AppModel& m_model;
     SystemWatch& m_watch;
@@ -125,6 +127,8 @@ private:
     TextLabel* m_timerNote = nullptr;
     LiveText* m_totalText = nullptr;
     std::optional<std::pair<qint64, QString>> m_totalWords; // the run's length and its words
+    std::optional<QString> m_totalNote;                     // the words around them
+    std::optional<QString> m_watchNoteWords;
     QWidget* m_infiniteBlock = nullptr;
     LiveText* m_elapsed = nullptr;
     QWidget* m_watchBlock = nullptr;

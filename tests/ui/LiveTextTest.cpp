@@ -11,6 +11,7 @@
 
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -234,5 +235,54 @@ TEST_F(LiveTextTest, EveryChangeOfTheLastDigitLooksLikeAWholeRepaint)
                 ASSERT_EQ(ticking.screen()->grabWindow(ticking.winId()).toImage(), shown(fresh));
             }
         }
+    }
+}
+
+// Rendered by a painter onto an image, a new value's digits are copied through the painter: the
+// same pixels as go straight into the window's image.
+TEST_F(LiveTextTest, APainterOntoAnImageCopiesWhatTheWindowHolds)
+{
+    for (const QFont* font : {&UIType::clock(), &UIType::note()}) {
+        LiveText ticking(QStringLiteral("00:14:17"), *font, Theme::ink());
+        shown(ticking);
+        ticking.setText(QStringLiteral("00:14:16"));
+        WidgetShots::settle();
+        const QImage screen = ticking.screen()->grabWindow(ticking.winId()).toImage();
+        // The last digit only, as a second repaints it.
+        const QRect part(ticking.width() * 5 / 6, 0, ticking.width() - ticking.width() * 5 / 6, ticking.height());
+        QImage image(ticking.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        ticking.render(&painter, part.topLeft(), QRegion(part));
+        painter.end();
+        EXPECT_EQ(image.copy(part).convertToFormat(QImage::Format_ARGB32),
+                  screen.copy(part).convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+// Inside a window, away from its corner, the copied digits land where the text stands.
+TEST_F(LiveTextTest, CopiedDigitsLandWhereTheTextStandsInItsWindow)
+{
+    const auto window = [](LiveText*& text, const QString& value) {
+        auto box = std::make_unique<QWidget>();
+        box->setAutoFillBackground(true);
+        text = new LiveText(value, UIType::clock(), Theme::ink(), box.get());
+        text->setGround(Theme::surface());
+        text->setGeometry(QRect(QPoint(37, 23), text->sizeHint()));
+        box->resize(text->geometry().right() + 20, text->geometry().bottom() + 12);
+        box->show();
+        WidgetShots::settle();
+        return box;
+    };
+    LiveText* ticking = nullptr;
+    const auto box = window(ticking, QStringLiteral("00:14:17"));
+    for (const QString& value : {QStringLiteral("00:14:16"), QStringLiteral("00:14:15"), QStringLiteral("00:13:59")}) {
+        SCOPED_TRACE(value.toStdString());
+        ticking->setText(value);
+        WidgetShots::settle();
+        LiveText* fresh = nullptr;
+        const auto other = window(fresh, value);
+        ASSERT_EQ(box->screen()->grabWindow(box->winId()).toImage(),
+                  other->screen()->grabWindow(other->winId()).toImage());
     }
 }

@@ -133,3 +133,24 @@ TEST_F(ProgressBarTest, TheKeptImagesFollowSizeColourAndAppearance)
     }
     AppearanceState::shared().setAppearance(Appearance::light);
 }
+
+// Rendered by a painter onto an image, the bar copies its kept images through the painter: the same
+// pixels as go straight into the window's image, also near its ends, where its end is drawn.
+TEST_F(ProgressBarTest, APainterOntoAnImagePaintsWhatTheWindowHolds)
+{
+    ProgressBar bar(1, Theme::run());
+    bar.setGround(Theme::surface());
+    bar.resize(301, ProgressBar::barHeight);
+    bar.show();
+    for (const double value : {0.0, 0.004, 0.02, 0.3, 0.30123, 0.5, 0.997, 1.0}) {
+        SCOPED_TRACE(value);
+        bar.set(value, Theme::run());
+        bar.update();
+        WidgetShots::settle();
+        QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        bar.render(&painter);
+        painter.end();
+        EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32), onScreen(bar));
+    }
+}
