@@ -1,22 +1,80 @@
 #include "ui/UIType.h"
 
+#include "platform/AppBundle.h"
 #include "platform/SystemFonts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QStringList>
+#include <QHash>
+
+#include <algorithm>
 
 namespace UIType {
+
+namespace {
+
+const QString sourceFile = QStringLiteral("TavrelUIJP.source");
+const QStringList faceFiles{QStringLiteral("TavrelUIJP-Regular.otf"), QStringLiteral("TavrelUIJP-Bold.otf")};
+
+// The family the folder's cut was made from, as the build wrote it beside the faces.
+QString cutFrom(const QDir& folder)
+{
+    QFile file(folder.filePath(sourceFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+bool registerFaces(const QDir& folder)
+{
+    for (const QString& face : faceFiles) {
+        const int id = QFontDatabase::addApplicationFont(folder.filePath(face));
+        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(subsetFamily))
+            return false;
+    }
+    return true;
+}
+
+// Registers a folder's faces once however often it is asked.
+bool registeredCut(const QString& fontsFolder)
+{
+    static QHash<QString, bool> registered;
+    const auto found = registered.constFind(fontsFolder);
+    if (found != registered.cend())
+        return *found;
+    const QDir folder(fontsFolder);
+    const bool ok =
+        std::all_of(faceFiles.cbegin(), faceFiles.cend(), [&](const QString& f) { return folder.exists(f); }) &&
+        registerFaces(folder);
+    registered.insert(fontsFolder, ok);
+    return ok;
+}
+
+} // namespace
+
+QStringList families(const QString& fontsFolder, const QString& japanese, const QString& desktopFamily)
+{
+    if (japanese.isEmpty())
+        return {desktopFamily};
+    // The cut holds the same glyphs as the face it was cut from, so it stands in only for that
+    // family; the full face follows it for the characters it lacks.
+    if (cutFrom(QDir(fontsFolder)) == japanese && registeredCut(fontsFolder))
+        return {subsetFamily, japanese, desktopFamily};
+    return {japanese, desktopFamily};
+}
 
 QFont desktop()
 {
     // Looked up once: every text is Japanese, so the desktop's Japanese face draws all of it, its
     // Latin letters and digits too, as in a Japanese session; the desktop's own font follows for
-    // the few symbols that face lacks.
-    static const QString japanese = SystemFonts::sansFamilyFor(QStringLiteral("ja"));
+    // the few symbols that face lacks. The application's cut of that face, when it has one, comes
+    // first: opening the full face sizes tables for its 65,000 glyphs, about 1 MB a face.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (!japanese.isEmpty())
-        font.setFamilies(QStringList{japanese, font.family()});
+    static const QStringList list = families(AppBundle::resourcesPath() + QStringLiteral("/Fonts"),
+                                             SystemFonts::sansFamilyFor(QStringLiteral("ja")), font.family());
+    font.setFamilies(list);
     // Japanese and Latin need no shaping rules: laying the glyphs out directly loads no shaping
     // tables and costs less for every text.
     font.setStyleStrategy(QFont::PreferNoShaping);
