@@ -27,29 +27,44 @@ QString cutFrom(const QDir& folder)
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-bool registerFaces(const QDir& folder)
+// The cut has a Regular and a Bold face; a family with more weights (a desktop with the extra
+// weights of its Japanese family) would match some requested weights to faces the cut lacks.
+bool onlyRegularAndBold(const QString& family)
 {
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::all_of(styles.cbegin(), styles.cend(), [&](const QString& style) {
+        const int weight = QFontDatabase::weight(family, style);
+        return weight == QFont::Normal || weight == QFont::Bold;
+    });
+}
+
+// The faces' registrations, or none when one was refused.
+QList<int> registerFaces(const QDir& folder)
+{
+    QList<int> ids;
     for (const QString& face : faceFiles) {
         const int id = QFontDatabase::addApplicationFont(folder.filePath(face));
         if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(subsetFamily))
-            return false;
+            return {};
+        ids << id;
     }
-    return true;
+    return ids;
 }
 
-// Registers a folder's faces once however often it is asked.
+// Registers a folder's faces once however often it is asked, and again after every application
+// font was removed.
 bool registeredCut(const QString& fontsFolder)
 {
-    static QHash<QString, bool> registered;
-    const auto found = registered.constFind(fontsFolder);
-    if (found != registered.cend())
-        return *found;
+    static QHash<QString, QList<int>> registered;
+    const QList<int> ids = registered.value(fontsFolder);
+    if (!ids.isEmpty() && std::all_of(ids.cbegin(), ids.cend(),
+                                      [](int id) { return !QFontDatabase::applicationFontFamilies(id).isEmpty(); }))
+        return true;
     const QDir folder(fontsFolder);
-    const bool ok =
-        std::all_of(faceFiles.cbegin(), faceFiles.cend(), [&](const QString& f) { return folder.exists(f); }) &&
-        registerFaces(folder);
-    registered.insert(fontsFolder, ok);
-    return ok;
+    if (!std::all_of(faceFiles.cbegin(), faceFiles.cend(), [&](const QString& f) { return folder.exists(f); }))
+        return false;
+    registered.insert(fontsFolder, registerFaces(folder));
+    return !registered.value(fontsFolder).isEmpty();
 }
 
 } // namespace
@@ -58,9 +73,9 @@ QStringList families(const QString& fontsFolder, const QString& japanese, const 
 {
     if (japanese.isEmpty())
         return {desktopFamily};
-    // The cut holds the same glyphs as the face it was cut from, so it stands in only for that
-    // family; the full face follows it for the characters it lacks.
-    if (cutFrom(QDir(fontsFolder)) == japanese && registeredCut(fontsFolder))
+    // The cut holds the same glyphs as the faces it was cut from, so it stands in only for that
+    // family; the full faces follow it for the characters it lacks.
+    if (cutFrom(QDir(fontsFolder)) == japanese && onlyRegularAndBold(japanese) && registeredCut(fontsFolder))
         return {subsetFamily, japanese, desktopFamily};
     return {japanese, desktopFamily};
 }

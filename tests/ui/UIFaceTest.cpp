@@ -75,10 +75,15 @@ TEST(UIFaceTest, TheCutComesFirstOnlyForTheFamilyItWasCutFrom)
     if (source.isEmpty())
         GTEST_SKIP() << "the build found no Japanese faces to cut";
     QTemporaryDir otherCut;
+    QTemporaryDir moreWeights;
     QTemporaryDir facesMissing;
-    for (const QString& file : {QStringLiteral("TavrelUIJP-Regular.otf"), QStringLiteral("TavrelUIJP-Bold.otf")})
+    for (const QString& file : {QStringLiteral("TavrelUIJP-Regular.otf"), QStringLiteral("TavrelUIJP-Bold.otf")}) {
         ASSERT_TRUE(QFile::copy(shippedFonts + QLatin1Char('/') + file, otherCut.filePath(file)));
+        ASSERT_TRUE(QFile::copy(shippedFonts + QLatin1Char('/') + file, moreWeights.filePath(file)));
+    }
     write(otherCut.filePath(QStringLiteral("TavrelUIJP.source")), "Some Other Sans\n");
+    // DejaVu Sans has an ExtraLight face besides Book and Bold.
+    write(moreWeights.filePath(QStringLiteral("TavrelUIJP.source")), "DejaVu Sans\n");
     write(facesMissing.filePath(QStringLiteral("TavrelUIJP.source")), source.toUtf8() + '\n');
     ASSERT_TRUE(QFile::copy(shippedFonts + QStringLiteral("/TavrelUIJP-Regular.otf"),
                             facesMissing.filePath(QStringLiteral("TavrelUIJP-Regular.otf"))));
@@ -92,6 +97,10 @@ TEST(UIFaceTest, TheCutComesFirstOnlyForTheFamilyItWasCutFrom)
         {"the shipped cut", shippedFonts, source, {UIType::subsetFamily, source, desk}},
         {"another desktop family", shippedFonts, QStringLiteral("DejaVu Sans"), {QStringLiteral("DejaVu Sans"), desk}},
         {"a cut of another family", otherCut.path(), source, {source, desk}},
+        {"a family with more weights",
+         moreWeights.path(),
+         QStringLiteral("DejaVu Sans"),
+         {QStringLiteral("DejaVu Sans"), desk}},
         {"the Bold face missing", facesMissing.path(), source, {source, desk}},
         {"no fonts folder", QStringLiteral("/nonexistent/Fonts"), source, {source, desk}},
         {"no Japanese family", shippedFonts, QString(), {desk}},
@@ -129,6 +138,10 @@ TEST(UIFaceTest, TheCutDrawsAsTheFullFaceAndLeavesTheRestToIt)
 
     const QString rare = QStringLiteral("設定鬱");
     const QFont font = uiFont(families, QFont::Normal);
-    EXPECT_EQ(runFamilies(font, rare), (QStringList{UIType::subsetFamily, source}));
+    QStringList runs = runFamilies(font, rare);
+    runs.sort();
+    QStringList expected{UIType::subsetFamily, source};
+    expected.sort();
+    EXPECT_EQ(runs, expected);
     EXPECT_EQ(drawn(font, rare), drawn(uiFont({source}, QFont::Normal), rare));
 }

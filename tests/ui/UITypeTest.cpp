@@ -2,7 +2,6 @@
 #include "platform/AppBundle.h"
 #include "platform/SystemFonts.h"
 
-#include <QFile>
 #include <QFontInfo>
 #include <QStringList>
 
@@ -15,7 +14,11 @@ TEST(UITypeTest, TheRolesDrawEveryTextInTheDesktopsJapaneseFace)
 {
     const QString japanese = SystemFonts::sansFamilyFor(QStringLiteral("ja"));
     ASSERT_FALSE(japanese.isEmpty());
-    const bool cut = QFile::exists(AppBundle::resourcesPath() + QStringLiteral("/Fonts/TavrelUIJP.source"));
+    // Asking for the families registers the cut again where another test removed the application's
+    // fonts; the build makes it where it finds the desktop's Japanese faces.
+    const bool cut =
+        UIType::families(AppBundle::resourcesPath() + QStringLiteral("/Fonts"), japanese, QString()).value(0) ==
+        UIType::subsetFamily;
     const QStringList expected = cut ? QStringList{UIType::subsetFamily, japanese} : QStringList{japanese};
     for (const QFont& font : {UIType::body(), UIType::heading(), UIType::clock(), UIType::system(11)}) {
         EXPECT_EQ(font.families().mid(0, expected.size()), expected);

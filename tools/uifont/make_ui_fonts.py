@@ -15,6 +15,7 @@ The cut is redone only when the characters or the source faces change.
 usage: make_ui_fonts.py OUT_DIR STAMP TEXT_FILE...
 """
 
+import hashlib
 import os
 import re
 import subprocess
@@ -27,6 +28,7 @@ FAMILY = "Tavrel UI JP"
 FILE_STEM = "TavrelUIJP"
 SIDECAR = FILE_STEM + ".source"
 STYLES = {"Regular": 400, "Bold": 700}
+FC_WEIGHTS = {"Regular": 80, "Bold": 200}
 
 # Beyond the sources' own characters: printable ASCII, Latin-1 letters and signs, general
 # punctuation, arrows, CJK punctuation, kana, full-width forms, and what dates in Japanese use.
@@ -51,8 +53,12 @@ def source_faces():
         return None
     faces = {}
     for style, weight in STYLES.items():
-        found = fc_match(f"{family}:style={style}", "%{family[0]}\n%{file}\n%{index}\n%{fontformat}").split("\n")
-        if len(found) != 4 or found[0] != family or found[3] not in ("CFF", "TrueType"):
+        found = fc_match(f"{family}:style={style}",
+                         "%{family[0]}\n%{file}\n%{index}\n%{fontformat}\n%{weight}\n%{lang}").split("\n")
+        # fontconfig answers with its best match whatever is installed: it must be this family's
+        # face of that weight (fontconfig's 80 and 200) and cover Japanese.
+        if len(found) != 6 or found[0] != family or found[3] not in ("CFF", "TrueType") or \
+                found[4] != str(FC_WEIGHTS[style]) or "ja" not in found[5].split("|"):
             return None
         faces[style] = (found[1], int(found[2]))
     if faces["Regular"] == faces["Bold"]:
@@ -81,7 +87,7 @@ def text_characters(paths):
 def rename(font, style, weight):
     """Gives the face the family's own name in every record that names it, so it never clashes."""
     if font["OS/2"].usWeightClass != weight:
-        sys.exit(f"the {style} face has the weight {font['OS/2'].usWeightClass}, not {weight}")
+        raise ValueError(f"the {style} face has the weight {font['OS/2'].usWeightClass}, not {weight}")
     postscript = f"{FILE_STEM}-{style}"
     names = {1: FAMILY, 2: style, 3: f"{FAMILY} {style}", 4: f"{FAMILY} {style}", 6: postscript}
     table = font["name"]
@@ -98,7 +104,8 @@ def rename(font, style, weight):
 
 
 def cut(path, index, codes, style, weight):
-    font = TTFont(path, fontNumber=index, lazy=False)
+    # The source's own timestamp keeps the cut the same from build to build.
+    font = TTFont(path, fontNumber=index, lazy=False, recalcTimestamp=False)
     options = subset.Options()
     # Everything that decides how a glyph looks or where it sits stays as it was.
     options.layout_features = ["*"]
@@ -119,7 +126,9 @@ def cut(path, index, codes, style, weight):
 
 
 def identity(family, faces, codes):
-    lines = [family]
+    """What the cut depends on: this script, the source faces and the characters."""
+    with open(__file__, "rb") as script:
+        lines = [hashlib.sha256(script.read()).hexdigest(), family]
     for style, (path, index) in sorted(faces.items()):
         stat = os.stat(path)
         lines.append(f"{style} {path} {index} {stat.st_size} {stat.st_mtime_ns}")
@@ -153,9 +162,16 @@ def main(argv):
             open(previous_key, encoding="utf-8").read() == key
         if not unchanged:
             remove(outputs + [sidecar])
-            for (style, weight), output in zip(STYLES.items(), outputs):
-                path, index = faces[style]
-                cut(path, index, codes, style, weight).save(output)
+            try:
+                for (style, weight), output in zip(STYLES.items(), outputs):
+                    path, index = faces[style]
+                    cut(path, index, codes, style, weight).save(output)
+            except Exception as error:  # pylint: disable=broad-except
+                # A face fontTools cannot cut leaves the application on the system's faces.
+                print(f"make_ui_fonts: warning: no cut of {family}: {error}")
+                remove(outputs)
+                open(stamp, "w", encoding="utf-8").close()
+                return
             # The sidecar names the family the faces were cut from: the application uses them only
             # while the desktop still draws Japanese in that family.
             with open(sidecar, "w", encoding="utf-8") as sidecar_file:
