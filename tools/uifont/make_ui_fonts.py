@@ -70,9 +70,10 @@ def text_characters(paths):
     codes = set()
     for path in paths:
         try:
-            with open(path, encoding="utf-8") as text_file:
-                text = text_file.read()
-        except (OSError, UnicodeDecodeError):
+            text = read_text(path)
+        except UnicodeDecodeError:
+            continue
+        if text is None:
             continue
         codes.update(ord(c) for c in text if ord(c) > 0x7E)
         for short, long in ESCAPE.findall(text):
@@ -142,44 +143,59 @@ def remove(paths):
             os.remove(path)
 
 
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8") as text_file:
+            return text_file.read()
+    except OSError:
+        return None
+
+
+def write_text(path, text):
+    with open(path, "w", encoding="utf-8") as text_file:
+        text_file.write(text)
+
+
+def write_cut(family, faces, codes, outputs, sidecar):
+    """Cuts both faces; a face fontTools cannot cut leaves the application on the system's faces."""
+    try:
+        for (style, weight), output in zip(STYLES.items(), outputs):
+            path, index = faces[style]
+            cut(path, index, codes, style, weight).save(output + ".part")
+    except Exception as error:  # pylint: disable=broad-except
+        print(f"make_ui_fonts: warning: no cut of {family}: {error}")
+        remove([output + ".part" for output in outputs])
+        return False
+    for output in outputs:
+        os.replace(output + ".part", output)
+    # The sidecar names the family the faces were cut from: the application uses them only while
+    # the desktop still draws Japanese in that family.
+    write_text(sidecar, family + "\n")
+    return True
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     out_dir, stamp = argv[1], argv[2]
     outputs = [os.path.join(out_dir, f"{FILE_STEM}-{style}.otf") for style in STYLES]
     sidecar = os.path.join(out_dir, SIDECAR)
+    key_file = stamp + ".key"
     os.makedirs(out_dir, exist_ok=True)
     found = source_faces()
     if found is None:
         print("make_ui_fonts: no Japanese Regular and Bold faces found; the application draws with the system's")
-        remove(outputs + [sidecar])
+        remove(outputs + [sidecar, key_file])
     else:
         family, faces = found
         codes = text_characters(argv[3:])
         key = identity(family, faces, codes)
-        previous_key = stamp + ".key"
-        unchanged = all(os.path.exists(p) for p in outputs + [sidecar]) and os.path.exists(previous_key) and \
-            open(previous_key, encoding="utf-8").read() == key
-        if not unchanged:
-            remove(outputs + [sidecar])
-            try:
-                for (style, weight), output in zip(STYLES.items(), outputs):
-                    path, index = faces[style]
-                    cut(path, index, codes, style, weight).save(output)
-            except Exception as error:  # pylint: disable=broad-except
-                # A face fontTools cannot cut leaves the application on the system's faces.
-                print(f"make_ui_fonts: warning: no cut of {family}: {error}")
-                remove(outputs)
-                open(stamp, "w", encoding="utf-8").close()
-                return
-            # The sidecar names the family the faces were cut from: the application uses them only
-            # while the desktop still draws Japanese in that family.
-            with open(sidecar, "w", encoding="utf-8") as sidecar_file:
-                sidecar_file.write(family + "\n")
-            with open(previous_key, "w", encoding="utf-8") as key_file:
-                key_file.write(key)
-    with open(stamp, "w", encoding="utf-8"):
-        pass
+        present = all(os.path.exists(path) for path in outputs + [sidecar])
+        if not present or read_text(key_file) != key:
+            remove(outputs + [sidecar, key_file])
+            if write_cut(family, faces, codes, outputs, sidecar):
+                write_text(key_file, key)
+    write_text(stamp, "")
 
 
 if __name__ == "__main__":
