@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqrencode-dev zbar-tools
-  libx11-dev libxss-dev libfontconfig-dev
+  libx11-dev libxss-dev libfontconfig-dev fontconfig
   libarchive-dev libsodium-dev openssl
   fonts-noto-cjk fonts-dejavu-core
   python3 python3-fonttools python3-brotli python3-dbus python3-dbusmock python3-gi

@@ -1,22 +1,95 @@
 #include "ui/UIType.h"
 
+#include "platform/AppBundle.h"
 #include "platform/SystemFonts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QStringList>
+#include <QHash>
+
+#include <algorithm>
 
 namespace UIType {
+
+namespace {
+
+const QString sourceFile = QStringLiteral("TavrelUIJP.source");
+const QStringList faceFiles{QStringLiteral("TavrelUIJP-Regular.otf"), QStringLiteral("TavrelUIJP-Bold.otf")};
+
+// The family the folder's cut was made from, as the build wrote it beside the faces.
+QString cutFrom(const QDir& folder)
+{
+    QFile file(folder.filePath(sourceFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+// The cut has a Regular and a Bold face; a family with more weights (a desktop with the extra
+// weights of its Japanese family) would match some requested weights to faces the cut lacks.
+bool onlyRegularAndBold(const QString& family)
+{
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::all_of(styles.cbegin(), styles.cend(), [&](const QString& style) {
+        const int weight = QFontDatabase::weight(family, style);
+        return weight == QFont::Normal || weight == QFont::Bold;
+    });
+}
+
+// The faces' registrations, or none when one was refused.
+QList<int> registerFaces(const QDir& folder)
+{
+    QList<int> ids;
+    for (const QString& face : faceFiles) {
+        const int id = QFontDatabase::addApplicationFont(folder.filePath(face));
+        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(subsetFamily))
+            return {};
+        ids << id;
+    }
+    return ids;
+}
+
+// Registers a folder's faces once however often it is asked, and again after every application
+// font was removed.
+bool registeredCut(const QString& fontsFolder)
+{
+    static QHash<QString, QList<int>> registered;
+    const QList<int> ids = registered.value(fontsFolder);
+    if (!ids.isEmpty() && std::all_of(ids.cbegin(), ids.cend(),
+                                      [](int id) { return !QFontDatabase::applicationFontFamilies(id).isEmpty(); }))
+        return true;
+    const QDir folder(fontsFolder);
+    if (!std::all_of(faceFiles.cbegin(), faceFiles.cend(), [&](const QString& f) { return folder.exists(f); }))
+        return false;
+    registered.insert(fontsFolder, registerFaces(folder));
+    return !registered.value(fontsFolder).isEmpty();
+}
+
+} // namespace
+
+QStringList families(const QString& fontsFolder, const QString& japanese, const QString& desktopFamily)
+{
+    if (japanese.isEmpty())
+        return {desktopFamily};
+    // The cut holds the same glyphs as the faces it was cut from, so it stands in only for that
+    // family; the full faces follow it for the characters it lacks.
+    if (cutFrom(QDir(fontsFolder)) == japanese && onlyRegularAndBold(japanese) && registeredCut(fontsFolder))
+        return {subsetFamily, japanese, desktopFamily};
+    return {japanese, desktopFamily};
+}
 
 QFont desktop()
 {
     // Looked up once: every text is Japanese, so the desktop's Japanese face draws all of it, its
     // Latin letters and digits too, as in a Japanese session; the desktop's own font follows for
-    // the few symbols that face lacks.
-    static const QString japanese = SystemFonts::sansFamilyFor(QStringLiteral("ja"));
+    // the few symbols that face lacks. The application's cut of that face, when it has one, comes
+    // first: opening the full face sizes tables for its 65,000 glyphs, about 1 MB a face.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (!japanese.isEmpty())
-        font.setFamilies(QStringList{japanese, font.family()});
+    static const QStringList list = families(AppBundle::resourcesPath() + QStringLiteral("/Fonts"),
+                                             SystemFonts::sansFamilyFor(QStringLiteral("ja")), font.family());
+    font.setFamilies(list);
     // Japanese and Latin need no shaping rules: laying the glyphs out directly loads no shaping
     // tables and costs less for every text.
     font.setStyleStrategy(QFont::PreferNoShaping);

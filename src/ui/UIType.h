@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 
 // The font roles: the desktop's font for Japanese text at fixed pixel sizes and weights.
 namespace UIType {
@@ -20,6 +21,12 @@ int lineHeight(const QFont& font);
 // The desktop's font for Japanese text at its own size: the application's font, which the roles
 // and every other text build on.
 QFont desktop();
+// The families every text is drawn in, first to last: the application's own cut of the Japanese
+// faces where fontsFolder holds one cut from `japanese` (registered on first use), then `japanese`,
+// which draws what the cut lacks, then the desktop's family.
+QStringList families(const QString& fontsFolder, const QString& japanese, const QString& desktopFamily);
+// The family of the application's cut of the desktop's Japanese faces.
+inline const QString subsetFamily = QStringLiteral("Tavrel UI JP");
 // The desktop's font at a pixel size and weight, for the few texts outside the roles.
 QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
 // A monospaced font at a pixel size, for commands and codes. DejaVu Sans Mono (always installed)
