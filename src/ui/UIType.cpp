@@ -27,15 +27,12 @@ QString cutFrom(const QDir& folder)
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-// The cut has a Regular and a Bold face; a family with more weights (a desktop with the extra
-// weights of its Japanese family) would match some requested weights to faces the cut lacks.
-bool onlyRegularAndBold(const QString& family)
+QList<int> weightsOf(const QString& family)
 {
-    const QStringList styles = QFontDatabase::styles(family);
-    return std::all_of(styles.cbegin(), styles.cend(), [&](const QString& style) {
-        const int weight = QFontDatabase::weight(family, style);
-        return weight == QFont::Normal || weight == QFont::Bold;
-    });
+    QList<int> weights;
+    for (const QString& style : QFontDatabase::styles(family))
+        weights << QFontDatabase::weight(family, style);
+    return weights;
 }
 
 // The faces' registrations, or none when one was refused.
@@ -69,13 +66,19 @@ bool registeredCut(const QString& fontsFolder)
 
 } // namespace
 
+bool cutCoversWeights(const QList<int>& weights)
+{
+    return std::all_of(weights.cbegin(), weights.cend(),
+                       [](int weight) { return weight == QFont::Normal || weight == QFont::Bold; });
+}
+
 QStringList families(const QString& fontsFolder, const QString& japanese, const QString& desktopFamily)
 {
     if (japanese.isEmpty())
         return {desktopFamily};
     // The cut holds the same glyphs as the faces it was cut from, so it stands in only for that
     // family; the full faces follow it for the characters it lacks.
-    if (cutFrom(QDir(fontsFolder)) == japanese && onlyRegularAndBold(japanese) && registeredCut(fontsFolder))
+    if (cutFrom(QDir(fontsFolder)) == japanese && cutCoversWeights(weightsOf(japanese)) && registeredCut(fontsFolder))
         return {subsetFamily, japanese, desktopFamily};
     return {japanese, desktopFamily};
 }

@@ -25,6 +25,9 @@ QFont desktop();
 // faces where fontsFolder holds one cut from `japanese` (registered on first use), then `japanese`,
 // which draws what the cut lacks, then the desktop's family.
 QStringList families(const QString& fontsFolder, const QString& japanese, const QString& desktopFamily);
+// Whether the cut, a Regular and a Bold face, can stand in for a family whose faces have these
+// weights: with a face of any other weight, some requested weights would find a face the cut lacks.
+bool cutCoversWeights(const QList<int>& weights);
 // The family of the application's cut of the desktop's Japanese faces.
 inline const QString subsetFamily = QStringLiteral("Tavrel UI JP");
 // The desktop's font at a pixel size and weight, for the few texts outside the roles.

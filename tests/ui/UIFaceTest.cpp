@@ -75,15 +75,10 @@ TEST(UIFaceTest, TheCutComesFirstOnlyForTheFamilyItWasCutFrom)
     if (source.isEmpty())
         GTEST_SKIP() << "the build found no Japanese faces to cut";
     QTemporaryDir otherCut;
-    QTemporaryDir moreWeights;
     QTemporaryDir facesMissing;
-    for (const QString& file : {QStringLiteral("TavrelUIJP-Regular.otf"), QStringLiteral("TavrelUIJP-Bold.otf")}) {
+    for (const QString& file : {QStringLiteral("TavrelUIJP-Regular.otf"), QStringLiteral("TavrelUIJP-Bold.otf")})
         ASSERT_TRUE(QFile::copy(shippedFonts + QLatin1Char('/') + file, otherCut.filePath(file)));
-        ASSERT_TRUE(QFile::copy(shippedFonts + QLatin1Char('/') + file, moreWeights.filePath(file)));
-    }
     write(otherCut.filePath(QStringLiteral("TavrelUIJP.source")), "Some Other Sans\n");
-    // DejaVu Sans has an ExtraLight face besides Book and Bold.
-    write(moreWeights.filePath(QStringLiteral("TavrelUIJP.source")), "DejaVu Sans\n");
     write(facesMissing.filePath(QStringLiteral("TavrelUIJP.source")), source.toUtf8() + '\n');
     ASSERT_TRUE(QFile::copy(shippedFonts + QStringLiteral("/TavrelUIJP-Regular.otf"),
                             facesMissing.filePath(QStringLiteral("TavrelUIJP-Regular.otf"))));
@@ -97,10 +92,6 @@ TEST(UIFaceTest, TheCutComesFirstOnlyForTheFamilyItWasCutFrom)
         {"the shipped cut", shippedFonts, source, {UIType::subsetFamily, source, desk}},
         {"another desktop family", shippedFonts, QStringLiteral("DejaVu Sans"), {QStringLiteral("DejaVu Sans"), desk}},
         {"a cut of another family", otherCut.path(), source, {source, desk}},
-        {"a family with more weights",
-         moreWeights.path(),
-         QStringLiteral("DejaVu Sans"),
-         {QStringLiteral("DejaVu Sans"), desk}},
         {"the Bold face missing", facesMissing.path(), source, {source, desk}},
         {"no fonts folder", QStringLiteral("/nonexistent/Fonts"), source, {source, desk}},
         {"no Japanese family", shippedFonts, QString(), {desk}},
@@ -109,6 +100,25 @@ TEST(UIFaceTest, TheCutComesFirstOnlyForTheFamilyItWasCutFrom)
         EXPECT_EQ(UIType::families(c.folder, c.japanese, desk), c.expected) << c.what;
     // Asked again, the shipped cut is not registered a second time.
     EXPECT_EQ(UIType::families(shippedFonts, source, desk).value(0), UIType::subsetFamily);
+}
+
+// A family with a face of another weight (a desktop with its Japanese family's extra weights)
+// keeps its own faces: a DemiBold text could match a Medium face the cut lacks.
+TEST(UIFaceTest, TheCutStandsInOnlyForARegularAndBoldFamily)
+{
+    const struct {
+        QList<int> weights;
+        bool covered;
+    } cases[] = {
+        {{QFont::Normal, QFont::Bold}, true},
+        {{QFont::Normal, QFont::Normal, QFont::Bold, QFont::Bold}, true}, // with their italics
+        {{QFont::Normal}, true},
+        {{QFont::Normal, QFont::Medium, QFont::Bold}, false},
+        {{QFont::ExtraLight, QFont::Normal, QFont::Bold}, false},
+        {{QFont::Normal, QFont::Black}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UIType::cutCoversWeights(c.weights), c.covered) << c.weights.size();
 }
 
 // What a person sees does not change: each weight finds its face of the cut and draws the same
