@@ -188,6 +188,7 @@ public:
     bool onBattery() const { return m_conditions.onBattery(); }
     RunConditions runConditions() const { return m_conditions.conditions(); }
     std::optional<QString> waitingReason() const { return m_conditions.waitingReason(); }
+    bool isWaiting() const { return m_conditions.isWaiting(); } // without copying the reason
     std::optional<QDateTime> idleSince() const { return m_conditions.idleSince(); }
     FinishReason finishReason() const { return m_run.finishReason(); }
     qint64 guardedSeconds() const { return m_run.guardedSeconds(); }

@@ -189,7 +189,7 @@ void AppModel::begin(const Resolved& resolved, bool lid)
     }
     m_pendingSpec.reset();
     setPhase(Phase::running);
-    m_run.startTicking();
+    m_run.startTicking([this] { tickOnce(); });
     evaluateConditions();
     tickOnce();
 }

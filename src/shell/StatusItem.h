@@ -86,7 +86,10 @@ private:
         bool operator==(const StatusStep&) const = default;
     };
     StatusStep statusStep() const;
-    QString iconName() const;
+    // The icon is told by its kind, so that the tick compares a number rather than names.
+    enum class IconKind { coffee, waiting, pause };
+    IconKind iconKind() const;
+    static QString iconName(IconKind kind);
     void refreshIcon();
     bool windowTakesTitle() const;
     void refreshWindowTitle(const QString& title);
@@ -98,6 +101,7 @@ private:
     bool m_present = false;
     QPointer<QMenu> m_menu;
     QString m_iconName;
+    std::optional<IconKind> m_iconKind; // of m_iconName, when it is set
     std::optional<QString> m_title;
     StatusStep m_titleStep{StatusStep::Kind::none, 0}; // of m_title, when it is set
     std::optional<QString> m_windowTitle;              // the last one set
