@@ -221,8 +221,9 @@ public:
     std::optional<Resolved> resolveChoice(const QDateTime& at) const;
     SetupSummary setupSummary(const QDateTime& at) const;
     void start();
-    qint64 remaining() const; // seconds left in a timer run
-    qint64 elapsed() const;   // seconds since the run began, pauses and waiting included
+    qint64 remaining() const { return m_run.remaining(m_now); } // seconds left in a timer run
+    // Seconds since the run began, pauses and waiting included.
+    qint64 elapsed() const { return m_run.elapsed(m_now); }
     void refreshRunningApps();
     void backToSetup();
     void again();

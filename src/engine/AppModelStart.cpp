@@ -222,16 +222,6 @@ void AppModel::writeLock()
     }
 }
 
-qint64 AppModel::remaining() const
-{
-    return m_run.remaining(m_now);
-}
-
-qint64 AppModel::elapsed() const
-{
-    return m_run.elapsed(m_now);
-}
-
 void AppModel::refreshRunningApps()
 {
     publish(m_runningApps, AppEntry::list(*m_services.apps), &AppModel::runningAppsChanged);

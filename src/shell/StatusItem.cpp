@@ -130,7 +130,8 @@ QString StatusItem::statusTitle() const
     return Fmt::barElapsed(m_model.elapsed());
 }
 
-StatusItem::StatusStep StatusItem::statusStep() const
+// Inline: with the window hidden these two are all the tick does here.
+inline StatusItem::StatusStep StatusItem::statusStep() const
 {
     if (m_model.phase() != Phase::running)
         return {StatusStep::Kind::none, 0};
@@ -139,7 +140,7 @@ StatusItem::StatusStep StatusItem::statusStep() const
     return {StatusStep::Kind::elapsed, Fmt::barElapsedStep(m_model.elapsed())};
 }
 
-StatusItem::IconKind StatusItem::iconKind() const
+inline StatusItem::IconKind StatusItem::iconKind() const
 {
     if (m_model.phase() != Phase::running)
         return IconKind::coffee;
@@ -188,7 +189,8 @@ void StatusItem::refreshTitles()
         refreshWindowTitle(windowTitle());
     if (!m_present)
         return;
-    refreshIcon();
+    if (m_iconKind != iconKind())
+        refreshIcon();
     // The text moves once a minute, mostly: it is made only when what it shows has moved.
     const StatusStep step = statusStep();
     if (m_title && m_titleStep == step && !m_iconChanged)
