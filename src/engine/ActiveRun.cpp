@@ -3,8 +3,6 @@
 #include "engine/PublishValue.h"
 #include "model/Tuning.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <cmath>
 
@@ -32,12 +30,10 @@ void ActiveRun::begin(GuardMode mode, const QString& label, const std::optional<
     publishValue(this, m_watchIcon, icon, &ActiveRun::watchIconChanged);
 }
 
-void ActiveRun::startTicking()
+void ActiveRun::startTicking(std::function<void()> onSecond)
 {
-    m_timer = m_timers.start(std::chrono::seconds(1), [self = QPointer(this)] {
-        if (self)
-            Q_EMIT self->secondPassed();
-    });
+    // The handle is ours, so the timer stops with the run and never fires for a run that is gone.
+    m_timer = m_timers.start(std::chrono::seconds(1), std::move(onSecond));
 }
 
 void ActiveRun::pause(const QDateTime& at)
@@ -86,8 +82,11 @@ qint64 ActiveRun::elapsed(const QDateTime& now) const
 
 std::optional<qint64> ActiveRun::warningDue(const QDateTime& now)
 {
+    // Once warned the clock is not read again until the end moves.
+    if (m_warned || m_paused)
+        return std::nullopt;
     const qint64 left = remaining(now);
-    if (m_warned || m_paused || left < 1 || left > Tuning::warnBefore)
+    if (left < 1 || left > Tuning::warnBefore)
         return std::nullopt;
     m_warned = true;
     return left;

@@ -7,13 +7,14 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 // The clock of the active run: its kind, label and icon, start, end and planned length, the pause,
 // lengthening and shortening, the end warning, and once it is over how long it guarded and why it
 // ended. A pause moves the end by its length on resume. While the run goes, a one-second timer
-// reports every second.
+// calls its owner every second.
 class ActiveRun : public QObject {
     Q_OBJECT
 
@@ -38,8 +39,9 @@ public:
     // A run from `start`: a timer run ends at `end`, or `seconds` later when none is given.
     void begin(GuardMode mode, const QString& label, const std::optional<QString>& icon, const QDateTime& start,
                qint64 seconds, const std::optional<QDateTime>& end);
-    // The timer's seconds come as secondPassed until end().
-    void startTicking();
+    // The timer's seconds go straight to onSecond until end() or until the run is gone: the
+    // owner's loop runs every second for the whole run, so no signal stands in between.
+    void startTicking(std::function<void()> onSecond);
     // Counts a tick of the run loop; the first is 1.
     int countTick() { return ++m_ticks; }
 
@@ -69,7 +71,6 @@ public:
     void snapshotSetFinished(const QString& label, qint64 guardedSeconds, FinishReason reason);
 
 Q_SIGNALS:
-    void secondPassed();
     void modeChanged();
     void startDateChanged();
     void endDateChanged();

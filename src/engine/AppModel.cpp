@@ -82,7 +82,6 @@ AppModel::~AppModel() = default;
 // The parts' changes are the front's published changes, in the order the parts make them.
 void AppModel::connectRunParts()
 {
-    connect(&m_run, &ActiveRun::secondPassed, this, &AppModel::tickOnce);
     connect(&m_run, &ActiveRun::modeChanged, this, &AppModel::modeChanged);
     connect(&m_run, &ActiveRun::startDateChanged, this, &AppModel::startDateChanged);
     connect(&m_run, &ActiveRun::endDateChanged, this, &AppModel::endDateChanged);

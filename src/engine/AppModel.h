@@ -188,6 +188,7 @@ public:
     bool onBattery() const { return m_conditions.onBattery(); }
     RunConditions runConditions() const { return m_conditions.conditions(); }
     std::optional<QString> waitingReason() const { return m_conditions.waitingReason(); }
+    bool isWaiting() const { return m_conditions.isWaiting(); } // without copying the reason
     std::optional<QDateTime> idleSince() const { return m_conditions.idleSince(); }
     FinishReason finishReason() const { return m_run.finishReason(); }
     qint64 guardedSeconds() const { return m_run.guardedSeconds(); }
@@ -220,8 +221,9 @@ public:
     std::optional<Resolved> resolveChoice(const QDateTime& at) const;
     SetupSummary setupSummary(const QDateTime& at) const;
     void start();
-    qint64 remaining() const; // seconds left in a timer run
-    qint64 elapsed() const;   // seconds since the run began, pauses and waiting included
+    qint64 remaining() const { return m_run.remaining(m_now); } // seconds left in a timer run
+    // Seconds since the run began, pauses and waiting included.
+    qint64 elapsed() const { return m_run.elapsed(m_now); }
     void refreshRunningApps();
     void backToSetup();
     void again();

@@ -189,7 +189,7 @@ void AppModel::begin(const Resolved& resolved, bool lid)
     }
     m_pendingSpec.reset();
     setPhase(Phase::running);
-    m_run.startTicking();
+    m_run.startTicking([this] { tickOnce(); });
     evaluateConditions();
     tickOnce();
 }
@@ -220,16 +220,6 @@ void AppModel::writeLock()
         LockFile::write(0, m_run.label());
         return;
     }
-}
-
-qint64 AppModel::remaining() const
-{
-    return m_run.remaining(m_now);
-}
-
-qint64 AppModel::elapsed() const
-{
-    return m_run.elapsed(m_now);
 }
 
 void AppModel::refreshRunningApps()

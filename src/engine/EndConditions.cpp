@@ -153,7 +153,8 @@ void EndConditions::checkTemperature()
 void EndConditions::updateDimming()
 {
     const Settings& s = m_seams.settings;
-    if (s.preventDisplaySleep && s.dimWhenIdle && !m_waitingReason)
+    // Dimming is off by default: that setting is read first.
+    if (s.dimWhenIdle && s.preventDisplaySleep && !m_waitingReason)
         m_seams.dimmer.update(s.dimMinutes * 60.0);
     else
         m_seams.dimmer.restore();

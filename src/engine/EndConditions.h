@@ -45,6 +45,7 @@ public:
     const RunConditions& conditions() const { return m_conditions; }
     bool onBattery() const { return m_onBattery; }
     std::optional<QString> waitingReason() const { return m_waitingReason; }
+    bool isWaiting() const { return m_waitingReason.has_value(); }
     std::optional<QDateTime> idleSince() const { return m_idleSince; }
 
     // A run with `conditions` that watches `app`, if any.

@@ -34,7 +34,8 @@ std::optional<ActivitySampler::Counts> ActivitySampler::readCounts(const QString
 
 std::optional<ActivitySampler::Counts> ActivitySampler::systemCounts()
 {
-    return readCounts(QString::fromLatin1(SysfsFile::procRoot));
+    static const QString root = QString::fromLatin1(SysfsFile::procRoot);
+    return readCounts(root);
 }
 
 std::optional<ActivitySampler::Result> ActivitySampler::sample(const QDateTime& at)

@@ -32,7 +32,14 @@ QString dir()
 
 QString file(const QUuid& id)
 {
-    return dir() + RecordJson::uuidText(id) + jsonEnding;
+    // A run saves under the same name every half minute: the name is kept, per thread.
+    thread_local QUuid knownId;
+    thread_local QString knownName;
+    if (knownName.isEmpty() || id != knownId) {
+        knownName = RecordJson::uuidText(id) + jsonEnding;
+        knownId = id;
+    }
+    return dir() + knownName;
 }
 
 QByteArray encode(const QList<Sample>& samples)

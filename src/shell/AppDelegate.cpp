@@ -217,11 +217,9 @@ void AppDelegate::observeScreens()
 
 void AppDelegate::hookModel()
 {
+    // The model is ours and never ticks once we are gone: no weak pointer to check every second.
+    m_model->setOnTick([this] { m_statusItem->refreshTitles(); });
     const QPointer<AppDelegate> self(this);
-    m_model->setOnTick([self] {
-        if (self)
-            self->m_statusItem->refreshTitles();
-    });
     m_model->setOnPhaseChange([self] {
         if (self)
             self->phaseChanged();

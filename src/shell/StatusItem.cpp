@@ -93,6 +93,7 @@ void StatusItem::removeStatusItem()
     m_menu = nullptr;
     m_present = false;
     m_iconName.clear();
+    m_iconKind.reset();
     m_title.reset();
 }
 
@@ -129,7 +130,8 @@ QString StatusItem::statusTitle() const
     return Fmt::barElapsed(m_model.elapsed());
 }
 
-StatusItem::StatusStep StatusItem::statusStep() const
+// Inline: with the window hidden these two are all the tick does here.
+inline StatusItem::StatusStep StatusItem::statusStep() const
 {
     if (m_model.phase() != Phase::running)
         return {StatusStep::Kind::none, 0};
@@ -138,20 +140,34 @@ StatusItem::StatusStep StatusItem::statusStep() const
     return {StatusStep::Kind::elapsed, Fmt::barElapsedStep(m_model.elapsed())};
 }
 
-QString StatusItem::iconName() const
+inline StatusItem::IconKind StatusItem::iconKind() const
 {
     if (m_model.phase() != Phase::running)
-        return QStringLiteral("coffee");
-    if (m_model.waitingReason())
+        return IconKind::coffee;
+    if (m_model.isWaiting())
+        return IconKind::waiting;
+    return m_model.paused() ? IconKind::pause : IconKind::coffee;
+}
+
+QString StatusItem::iconName(IconKind kind)
+{
+    switch (kind) {
+    case IconKind::waiting:
         return QStringLiteral("hourglass_empty");
-    return m_model.paused() ? QStringLiteral("pause") : QStringLiteral("coffee");
+    case IconKind::pause:
+        return QStringLiteral("pause");
+    case IconKind::coffee:
+        break;
+    }
+    return QStringLiteral("coffee");
 }
 
 void StatusItem::refreshIcon()
 {
-    const QString name = iconName();
-    if (name == m_iconName)
+    const IconKind kind = iconKind();
+    if (m_iconKind == kind)
         return;
+    const QString name = iconName(kind);
     // The icon sits on the panel, which keeps the desktop's colours when the application is dark.
     const QColor color = AppearanceState::shared().desktopPalette().color(QPalette::WindowText);
     const std::optional<QIcon> image = MaskIcon::glyph(name, color);
@@ -159,6 +175,7 @@ void StatusItem::refreshIcon()
     m_backend->setIcon(icon);
     m_icon = icon;
     m_iconName = name;
+    m_iconKind = kind;
     m_iconChanged = true;
 }
 
@@ -172,7 +189,8 @@ void StatusItem::refreshTitles()
         refreshWindowTitle(windowTitle());
     if (!m_present)
         return;
-    refreshIcon();
+    if (m_iconKind != iconKind())
+        refreshIcon();
     // The text moves once a minute, mostly: it is made only when what it shows has moved.
     const StatusStep step = statusStep();
     if (m_title && m_titleStep == step && !m_iconChanged)

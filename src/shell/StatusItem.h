@@ -86,24 +86,29 @@ private:
         bool operator==(const StatusStep&) const = default;
     };
     StatusStep statusStep() const;
-    QString iconName() const;
+    // The icon is told by its kind, so that the tick compares a number rather than names.
+    enum class IconKind { coffee, waiting, pause };
+    IconKind iconKind() const;
+    static QString iconName(IconKind kind);
     void refreshIcon();
     bool windowTakesTitle() const;
     void refreshWindowTitle(const QString& title);
 
     AppModel& m_model;
+    // What every second reads, side by side.
+    bool m_present = false;
+    bool m_iconChanged = false;
+    std::optional<IconKind> m_iconKind;                // of m_iconName, when it is set
+    StatusStep m_titleStep{StatusStep::Kind::none, 0}; // of m_title, when it is set
+    std::optional<QString> m_title;
     std::unique_ptr<TrayBackend> m_backend;
     Hooks m_hooks;
     StatusMenu m_statusMenu;
-    bool m_present = false;
     QPointer<QMenu> m_menu;
     QString m_iconName;
-    std::optional<QString> m_title;
-    StatusStep m_titleStep{StatusStep::Kind::none, 0}; // of m_title, when it is set
-    std::optional<QString> m_windowTitle;              // the last one set
+    std::optional<QString> m_windowTitle; // the last one set
     // The words of the titles that follow the clock, looked up once rather than every second.
     std::optional<QString> m_remainingWords;
     std::optional<QString> m_elapsedWords;
-    bool m_iconChanged = false;
     QIcon m_icon; // the one the tray shows
 };

@@ -113,11 +113,11 @@ TEST_F(ActiveRunTest, LengtheningWarnsAgainBeforeTheNewEndShorteningDoesNot)
 TEST_F(ActiveRunTest, TheTimerRunsFromTheStartToTheEnd)
 {
     timed(600);
-    QSignalSpy seconds(&m_run, &ActiveRun::secondPassed);
-    m_run.startTicking();
+    int seconds = 0;
+    m_run.startTicking([&seconds] { ++seconds; });
     EXPECT_EQ(m_timers.lastInterval(), std::chrono::milliseconds(1000));
     m_timers.fireAll();
-    EXPECT_EQ(seconds.count(), 1);
+    EXPECT_EQ(seconds, 1);
     EXPECT_EQ(m_run.countTick(), 1);
     EXPECT_EQ(m_run.countTick(), 2);
 

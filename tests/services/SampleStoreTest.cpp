@@ -77,6 +77,18 @@ TEST_F(SampleStoreTest, SavesACompactPrivateFileNamedByTheRunAndLoadsItBack)
     EXPECT_TRUE(TestEnv::logLines().isEmpty());
 }
 
+// The name is kept between saves: another run, and back again, must each get their own.
+TEST_F(SampleStoreTest, EachRunKeepsItsOwnFileNameWhenRunsTakeTurns)
+{
+    const QUuid runB = QUuid::fromString(QStringLiteral("0000ABCD-0000-0000-0000-000000000001"));
+    const QString nameA = samplesDir() + QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF.json");
+    const QString nameB = samplesDir() + QStringLiteral("0000ABCD-0000-0000-0000-000000000001.json");
+    EXPECT_EQ(SampleStore::file(runA), nameA);
+    EXPECT_EQ(SampleStore::file(runB), nameB);
+    EXPECT_EQ(SampleStore::file(runA), nameA);
+    EXPECT_EQ(SampleStore::file(QUuid()), samplesDir() + QStringLiteral("00000000-0000-0000-0000-000000000000.json"));
+}
+
 TEST_F(SampleStoreTest, AbsentValuesAreLeftOutAndTimeIsSecondsSince1970)
 {
     Sample s = bare();
