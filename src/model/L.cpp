@@ -40,3 +40,10 @@ QString localize(const QString& key, const QStringList& args)
 {
     return fillPlaceholders(StringTable::lookup(key).value_or(key), args);
 }
+
+const QString& lookUpOnce(std::optional<QString>& kept, const QString& key)
+{
+    if (!kept)
+        kept = L(key);
+    return *kept;
+}

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 // Every user-facing text passes through L: the key is the Japanese text itself, looked up in the
@@ -18,6 +19,10 @@ template <typename... Args> QString L(const QString& key, Args&&... args)
 {
     return localize(key, QStringList{QString(std::forward<Args>(args))...});
 }
+
+// The looked-up text of a key filled again and again (every second, with a clock's value): looked
+// up at the first call and kept in `kept` for the next ones.
+const QString& lookUpOnce(std::optional<QString>& kept, const QString& key);
 
 // Fills "%@" or "%1$@" placeholders of an already looked-up text; our own rules, never QString::arg.
 QString fillPlaceholders(const QString& text, const QStringList& args);

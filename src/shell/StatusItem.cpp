@@ -27,13 +27,6 @@ void call(const std::function<void()>& hook)
         hook();
 }
 
-const QString& words(std::optional<QString>& kept, const QString& key)
-{
-    if (!kept)
-        kept = L(key);
-    return *kept;
-}
-
 } // namespace
 
 StatusItem::StatusItem(AppModel& model, std::unique_ptr<TrayBackend> backend, Hooks hooks, SystemWatch& watch,
@@ -110,10 +103,10 @@ QString StatusItem::windowTitle()
         return name;
     switch (m_model.mode()) {
     case GuardMode::timer:
-        return fillPlaceholders(words(m_remainingWords, QStringLiteral("残り %@ — %@")),
+        return fillPlaceholders(lookUpOnce(m_remainingWords, QStringLiteral("残り %@ — %@")),
                                 {Fmt::hms(m_model.remaining()), name});
     case GuardMode::infinite:
-        return fillPlaceholders(words(m_elapsedWords, QStringLiteral("%@ 経過 — %@")),
+        return fillPlaceholders(lookUpOnce(m_elapsedWords, QStringLiteral("%@ 経過 — %@")),
                                 {Fmt::hms(m_model.elapsed()), name});
     case GuardMode::watch:
         return L(QStringLiteral("%@ 監視中 — %@"), m_model.runLabel(), name);
@@ -189,8 +182,7 @@ void StatusItem::refreshTitles()
         refreshWindowTitle(windowTitle());
     if (!m_present)
         return;
-    if (m_iconKind != iconKind())
-        refreshIcon();
+    refreshIcon();
     // The text moves once a minute, mostly: it is made only when what it shows has moved.
     const StatusStep step = statusStep();
     if (m_title && m_titleStep == step && !m_iconChanged)

@@ -434,7 +434,7 @@ void RunningView::refreshMain()
         m_progress->set(progressValue(remaining, m_model.total()), held ? Theme::pause() : Theme::run());
         static_cast<SteadyNote*>(m_timerNote)->showText(m_model.paused() ? pausedText : runningText);
         m_totalText->setText(
-            fillPlaceholders(words(m_totalNote, QStringLiteral("経過 %@（全体 %@）")), {elapsed, totalWords()}));
+            fillPlaceholders(lookUpOnce(m_totalNote, QStringLiteral("経過 %@（全体 %@）")), {elapsed, totalWords()}));
         return;
     }
     if (mode == GuardMode::infinite) {
@@ -444,14 +444,7 @@ void RunningView::refreshMain()
     refreshWatchIcon();
     m_watchLabel->setText(m_model.runLabel());
     m_watchNote->setText(fillPlaceholders(
-        words(m_watchNoteWords, QStringLiteral("このアプリが終わるまで続けます · 経過 %@")), {elapsed}));
-}
-
-const QString& RunningView::words(std::optional<QString>& kept, const QString& key)
-{
-    if (!kept)
-        kept = L(key);
-    return *kept;
+        lookUpOnce(m_watchNoteWords, QStringLiteral("このアプリが終わるまで続けます · 経過 %@")), {elapsed}));
 }
 
 // Written again only when the run's length changes, not on every tick.

@@ -109,8 +109,6 @@ private:
     void refreshControls();
     void lidToggled(bool on);
     const QString& totalWords();
-    // The words of a text that follows the clock, looked up once rather than every second.
-    static const QString& words(std::optional<QString>& kept, const QString& key);
 
     AppModel& m_model;
     SystemWatch& m_watch;
