@@ -73,7 +73,7 @@ cpu_minute() {
   sleep 2
   local left=$((launched + settle_seconds - SECONDS))
   [ "$left" -gt 0 ] && sleep "$left"
-  awk -v ns="$(cpu_ns_over "$pid" 60)" 'BEGIN { printf "%.3f", ns / 1e9 }'
+  awk -v ns="$(cpu_ns_over "$pid" 60)" 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
 launch ""
@@ -112,7 +112,7 @@ for round in $(seq "$repeat"); do
     "$bare" --tick >/dev/null 2>&1 &
     pid=$!
     sleep "$settle_seconds"
-    echo "  beside it, a bare Qt tray program with a one-second timer: $(awk -v ns="$(cpu_ns_over "$pid" 60)" 'BEGIN { printf "%.3f", ns / 1e9 }')"
+    echo "  beside it, a bare Qt tray program with a one-second timer: $(awk -v ns="$(cpu_ns_over "$pid" 60)" 'BEGIN { printf "%.4f", ns / 1e9 }')"
     finish
   fi
   printf 'CLOSE_ACTION=menubar\n' > "$TAVREL_TEST_CONFIG_DIR/config" && chmod 600 "$TAVREL_TEST_CONFIG_DIR/config"

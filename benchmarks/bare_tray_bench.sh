@@ -29,7 +29,7 @@ for tick in "" --tick; do
   for tid in $(ls /proc/"$pid"/task); do
     read -r value _ < /proc/"$pid"/task/"$tid"/schedstat && total=$((total + value - ${base[$tid]:-0}))
 done
-awk -v ns="$total" -v tick="${tick:+ $tick}" 'BEGIN { printf "bare tray program%s, CPU seconds over 60 s: %.3f\n", tick, ns / 1e9 }'
+awk -v ns="$total" -v tick="${tick:+ $tick}" 'BEGIN { printf "bare tray program%s, CPU seconds over 60 s: %.4f\n", tick, ns / 1e9 }'
 kill -TERM "$pid"; wait "$pid" || true
 done
 INNER
