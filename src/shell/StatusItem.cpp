@@ -85,7 +85,6 @@ void StatusItem::removeStatusItem()
         m_menu->deleteLater();
     m_menu = nullptr;
     m_present = false;
-    m_iconName.clear();
     m_iconKind.reset();
     m_title.reset();
 }
@@ -167,7 +166,6 @@ void StatusItem::refreshIcon()
     const QIcon icon = image ? *image : QGuiApplication::windowIcon();
     m_backend->setIcon(icon);
     m_icon = icon;
-    m_iconName = name;
     m_iconKind = kind;
     m_iconChanged = true;
 }
@@ -246,7 +244,8 @@ std::unique_ptr<QMenu> StatusItem::selfTestStatusMenu()
 
 StatusItem::Status StatusItem::selfTestStatus() const
 {
-    return {m_present, m_iconName, m_present ? m_title.value_or(QString()) : QString()};
+    return {m_present, m_iconKind ? iconName(*m_iconKind) : QString(),
+            m_present ? m_title.value_or(QString()) : QString()};
 }
 
 QMenu* StatusItem::selfTestPresetMenu()

@@ -98,14 +98,13 @@ private:
     // What every second reads, side by side.
     bool m_present = false;
     bool m_iconChanged = false;
-    std::optional<IconKind> m_iconKind;                // of m_iconName, when it is set
+    std::optional<IconKind> m_iconKind;                // the one the tray shows, when it is set
     StatusStep m_titleStep{StatusStep::Kind::none, 0}; // of m_title, when it is set
     std::optional<QString> m_title;
     std::unique_ptr<TrayBackend> m_backend;
     Hooks m_hooks;
     StatusMenu m_statusMenu;
     QPointer<QMenu> m_menu;
-    QString m_iconName;
     std::optional<QString> m_windowTitle; // the last one set
     // The words of the titles that follow the clock, looked up once rather than every second.
     std::optional<QString> m_remainingWords;

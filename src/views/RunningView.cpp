@@ -433,8 +433,8 @@ void RunningView::refreshMain()
         const bool held = m_model.paused() || m_model.waitingReason();
         m_progress->set(progressValue(remaining, m_model.total()), held ? Theme::pause() : Theme::run());
         static_cast<SteadyNote*>(m_timerNote)->showText(m_model.paused() ? pausedText : runningText);
-        m_totalText->setText(
-            fillPlaceholders(lookUpOnce(m_totalNote, QStringLiteral("経過 %@（全体 %@）")), {elapsed, totalWords()}));
+        m_totalText->setText(fillPlaceholders(lookUpOnce(m_totalNoteWords, QStringLiteral("経過 %@（全体 %@）")),
+                                              {elapsed, totalWords()}));
         return;
     }
     if (mode == GuardMode::infinite) {

@@ -125,7 +125,7 @@ private:
     TextLabel* m_timerNote = nullptr;
     LiveText* m_totalText = nullptr;
     std::optional<std::pair<qint64, QString>> m_totalWords; // the run's length and its words
-    std::optional<QString> m_totalNote;                     // the words around them
+    std::optional<QString> m_totalNoteWords;                // the words around them
     std::optional<QString> m_watchNoteWords;
     QWidget* m_infiniteBlock = nullptr;
     LiveText* m_elapsed = nullptr;
