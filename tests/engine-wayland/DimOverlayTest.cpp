@@ -57,7 +57,7 @@ int middleGrey()
 
 } // namespace
 
-TEST(DimOverlayTest, OnWaylandTheContentStaysVisibleUnderTheCoverWhichTakesNoFocus)
+TEST(DimOverlayTest, OnWaylandTheContentStaysVisibleUnderTheCover)
 {
     TAVREL_REQUIRE_FAKE_DESKTOP();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
@@ -80,6 +80,7 @@ TEST(DimOverlayTest, OnWaylandTheContentStaysVisibleUnderTheCoverWhichTakesNoFoc
         },
         30000));
     EXPECT_NEAR(grey, 77, 3);
+    // The headless compositor has no seat: this shows only that the cover asks for no focus.
     EXPECT_EQ(QGuiApplication::focusWindow(), focusBefore);
     EXPECT_NE(QGuiApplication::focusWindow(), &overlay);
 
