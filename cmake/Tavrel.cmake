@@ -33,9 +33,10 @@ endfunction()
 # tavrel_dbus_test(NAME DEPS ... [XVFB]): like tavrel_test, but every test runs inside the fake
 # desktop (tests/fake-desktop): private system and session buses with the mocks of
 # tests/fake-desktop/templates. Listing the tests at build time needs no bus and runs directly.
-# XVFB also starts an X server and sets DISPLAY.
+# XVFB also starts an X server and sets DISPLAY; WESTON a headless Wayland compositor, on which
+# the tests' Qt runs.
 function(tavrel_dbus_test name)
-  cmake_parse_arguments(ARG "XVFB" "" "DEPS;EXTRA;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;WESTON" "" "DEPS;EXTRA;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources} ${ARG_EXTRA})
   target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
@@ -43,6 +44,9 @@ function(tavrel_dbus_test name)
   set(runner /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/fake-desktop/fake-desktop)
   if(ARG_XVFB)
     list(APPEND runner --xvfb)
+  endif()
+  if(ARG_WESTON)
+    list(APPEND runner --weston)
   endif()
   list(APPEND runner --)
   set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")

@@ -2,6 +2,7 @@
 // delegate that runs everything else (handing over to the self-test or the snapshot mode).
 #include "model/SelfTestPrepare.h"
 #include "platform/AppBundle.h"
+#include "platform/Autostart.h"
 #include "platform/GraphicalSession.h"
 #include "selftest/SelfTest.h"
 #include "shell/AppDelegate.h"
@@ -27,6 +28,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // The launcher's id: Wayland's app id, by which the compositor gives the window the launcher's
+    // icon and groups them.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(Autostart::entryId));
     // Closing the last window is the close action's decision, not Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new AppStyle);

@@ -6,7 +6,7 @@ namespace {
 
 class SystemDisplayDimmer : public DisplayDimmer {
 public:
-    void update(double threshold) override { m_dimmer.update(threshold); }
+    bool update(double threshold) override { return m_dimmer.update(threshold); }
     void restore() override { m_dimmer.restore(); }
 
 private:

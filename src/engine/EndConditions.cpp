@@ -44,6 +44,7 @@ EndConditions::EndConditions(Seams seams, QObject* parent)
 void EndConditions::begin(const RunConditions& conditions, const std::optional<RunningApp>& app)
 {
     m_thermalSent = 0;
+    m_toldIdleUnreadable = false;
     m_watchApp = app;
     publishValue(this, m_onBattery, !m_seams.watch.onAC(), &EndConditions::onBatteryChanged);
     publishValue(this, m_conditions, conditions, &EndConditions::conditionsChanged);
@@ -154,10 +155,17 @@ void EndConditions::updateDimming()
 {
     const Settings& s = m_seams.settings;
     // Dimming is off by default: that setting is read first.
-    if (s.dimWhenIdle && s.preventDisplaySleep && !m_waitingReason)
-        m_seams.dimmer.update(s.dimMinutes * 60.0);
-    else
+    if (!s.dimWhenIdle || !s.preventDisplaySleep || m_waitingReason) {
         m_seams.dimmer.restore();
+        return;
+    }
+    if (m_seams.dimmer.update(s.dimMinutes * 60.0) || m_toldIdleUnreadable)
+        return;
+    // The choice stays as the user made it; the run only says, once, that it cannot work here.
+    m_toldIdleUnreadable = true;
+    SystemLog::write(
+        QStringLiteral("Tavrel: このデスクトップでは操作のない時間を読み取れないため、画面を暗くできません"));
+    RunNotice::idleUnreadable().send(m_seams.settings, m_seams.notices);
 }
 
 bool EndConditions::watchedAppEnded() const

@@ -58,7 +58,8 @@ public:
     bool idleHeld(const QDateTime& now);
     // Each level is told once per run, and again only after the chip has cooled below it.
     void checkTemperature();
-    // Dims while the display may dim and the run is not waiting.
+    // Dims while the display may dim and the run is not waiting. Where the idle time cannot be
+    // read, the log and a notice say so once a run.
     void updateDimming();
     bool watchedAppEnded() const;
     // The run is over: the temperature watch and the waiting go.
@@ -86,6 +87,7 @@ private:
     bool m_sawExternalDisplay = false;
     int m_thermalSent = 0; // 0 normal, 1 warm, 2 hot
     bool m_thermalWatching = false;
+    bool m_toldIdleUnreadable = false;
 
     RunConditions m_conditions;
     bool m_onBattery = false;

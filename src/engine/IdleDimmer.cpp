@@ -61,19 +61,22 @@ double IdleDimmer::idleSeconds()
     return IdleSource::shared().seconds().value_or(0.0);
 }
 
-void IdleDimmer::update(double threshold)
+bool IdleDimmer::update(double threshold)
 {
     if (m_isDimmed)
-        return;
-    const double idle = idleSeconds();
-    if (idle < threshold)
-        return;
+        return true;
+    const std::optional<double> idle = IdleSource::shared().seconds();
+    if (!idle)
+        return false;
+    if (*idle < threshold)
+        return true;
     m_isDimmed = true;
-    m_idleAtDim = idle;
+    m_idleAtDim = *idle;
     for (QScreen* screen : QGuiApplication::screens())
         dimScreen(*screen);
     writeBrightnessFile();
     startWakeWatch();
+    return true;
 }
 
 void IdleDimmer::dimScreen(QScreen& screen)

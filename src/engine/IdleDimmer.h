@@ -27,7 +27,8 @@ public:
     IdleDimmer& operator=(const IdleDimmer&) = delete;
 
     // Dims once the user has been idle for at least threshold seconds; nothing when already dim.
-    void update(double threshold);
+    // False when the idle time cannot be read.
+    bool update(double threshold);
     // Undoes the dimming; harmless when not dimmed.
     void restore();
 

@@ -73,6 +73,16 @@ RunNotice RunNotice::chipTemperature(qint64 celsius, bool hot)
             hot ? 5 : 4};
 }
 
+RunNotice RunNotice::idleUnreadable()
+{
+    return {NotifyEvent::waiting,
+            L(QStringLiteral("このデスクトップでは操作のない時間を読み取れないため、画面を暗くできません。")),
+            QString(),
+            L(QStringLiteral("画面を暗くできません")),
+            std::nullopt,
+            3};
+}
+
 std::optional<RunNotice> RunNotice::finished(FinishReason reason, const QString& runLabel, int batteryFloor)
 {
     QString text;

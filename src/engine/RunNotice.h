@@ -32,6 +32,8 @@ struct RunNotice {
     static RunNotice waitingBegins(const QString& reason);
     static RunNotice waitingEnds();
     static RunNotice chipTemperature(qint64 celsius, bool hot);
+    // The run dims when idle, but this desktop does not tell how long the user has been idle.
+    static RunNotice idleUnreadable();
     // None for a stop by the user.
     static std::optional<RunNotice> finished(FinishReason reason, const QString& runLabel, int batteryFloor);
 };

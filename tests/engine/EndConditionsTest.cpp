@@ -141,6 +141,39 @@ TEST_F(EndConditionsTest, WaitingGivesBackTheAssertionsAndTheDimmingUntilThePowe
     EXPECT_EQ(waiting.count(), 3);
 }
 
+// A dimmer that cannot read the idle time: told once a run, in the log and as a waiting notice,
+// and the setting is left alone.
+TEST_F(EndConditionsTest, AnUnreadableIdleTimeIsToldOnceARun)
+{
+    const QString text = QStringLiteral("このデスクトップでは操作のない時間を読み取れないため、画面を暗くできません。");
+    m_settings.dimWhenIdle = true;
+    m_dimmed->idleReadable = false;
+    m_part->begin(RunConditions(), std::nullopt);
+    TestEnv::logLines().clear();
+    for (int tick = 0; tick < 3; ++tick)
+        m_part->updateDimming();
+    EXPECT_EQ(m_dimmed->updates.size(), 3);
+    ASSERT_EQ(m_notices.mac.size(), 1);
+    EXPECT_EQ(m_notices.mac[0].first, text);
+    EXPECT_EQ(TestEnv::logLines(),
+              QStringList{QStringLiteral(
+                  "Tavrel: このデスクトップでは操作のない時間を読み取れないため、画面を暗くできません")});
+    EXPECT_TRUE(m_settings.dimWhenIdle);
+
+    // The notice goes where the user lets waiting notices go.
+    m_settings.macEvents = {NotifyEvent::finished};
+    m_part->begin(RunConditions(), std::nullopt);
+    m_part->updateDimming();
+    EXPECT_EQ(m_notices.mac.size(), 1);
+    EXPECT_EQ(TestEnv::logLines().size(), 2);
+
+    m_settings.macEvents = {NotifyEvent::waiting};
+    m_part->begin(RunConditions(), std::nullopt);
+    m_dimmed->idleReadable = true;
+    m_part->updateDimming();
+    EXPECT_EQ(m_notices.mac.size(), 1);
+}
+
 TEST_F(EndConditionsTest, IdlenessCountsFromTheFirstIdleSampleAndABusyOneStartsAgain)
 {
     RunConditions conditions;

@@ -186,9 +186,12 @@ TEST_F(IdleDimmerTest, UnwritableBrightnessFileIsLoggedAndTheScreensStayDim)
 TEST_F(IdleDimmerTest, NoIdleSourceNeverDims)
 {
     idle.value = std::nullopt;
-    dimmer->update(60);
+    EXPECT_FALSE(dimmer->update(60)); // told, so that the run can say so
     EXPECT_FALSE(dimmer->isDimmed());
     EXPECT_DOUBLE_EQ(IdleDimmer::idleSeconds(), 0.0);
+    idle.value = 10;
+    EXPECT_TRUE(dimmer->update(60));
+    EXPECT_FALSE(dimmer->isDimmed());
 }
 
 TEST_F(IdleDimmerTest, LeftoverFileIsAppliedWithoutUnusableLinesAndDeleted)

@@ -205,11 +205,16 @@ public:
     struct Counts {
         QList<double> updates;
         int restores = 0;
+        bool idleReadable = true; // what update answers
     };
 
     explicit FakeDisplayDimmer(std::shared_ptr<Counts> counts) : m_counts(std::move(counts)) {}
 
-    void update(double threshold) override { m_counts->updates << threshold; }
+    bool update(double threshold) override
+    {
+        m_counts->updates << threshold;
+        return m_counts->idleReadable;
+    }
     void restore() override { ++m_counts->restores; }
 
 private:

@@ -1,0 +1,109 @@
+#include "fake-desktop/FakeDesktop.h"
+
+#include "engine/AppModel.h"
+#include "model/Settings.h"
+#include "support/FakeRunServices.h"
+#include "support/TestEnv.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace FakeDesktop;
+
+namespace {
+
+const QString unreadableNotice =
+    QStringLiteral("このデスクトップでは操作のない時間を読み取れないため、画面を暗くできません。");
+const QString unreadableLog =
+    QStringLiteral("Tavrel: このデスクトップでは操作のない時間を読み取れないため、画面を暗くできません");
+
+// A run that dims when idle, on the system's own dimmer and idle source under Wayland (no X server
+// whose idle time counts); only the questions, the lid, the fingerprint and the notices are fakes.
+class AppModelIdleTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        TAVREL_REQUIRE_FAKE_DESKTOP();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    }
+
+    void TearDown() override
+    {
+        m_model.reset();
+        TempHomeTest::TearDown();
+    }
+
+    // A one-minute dim threshold, so that no run of the test dims.
+    void startDimmingRun()
+    {
+        AppModel::Services services;
+        services.alerts = &m_alerts;
+        services.lid = &m_lid;
+        services.touchID = &m_touchID;
+        services.notices = &m_notices;
+        services.apps = &m_apps;
+        m_model = std::make_unique<AppModel>(std::move(services));
+        m_model->editSettings([](Settings& s) {
+            s.preventDisplaySleep = true;
+            s.dimWhenIdle = true;
+            s.dimMinutes = 1;
+        });
+        m_model->setChoice(QStringLiteral("1"));
+        m_model->start();
+        ASSERT_EQ(m_model->phase(), Phase::running);
+    }
+
+    QStringList macTexts() const
+    {
+        QStringList texts;
+        for (const auto& [body, category] : m_notices.mac)
+            texts << body;
+        return texts;
+    }
+
+    FakeRunAlerts m_alerts;
+    FakeLidControl m_lid;
+    FakeTouchIDControl m_touchID;
+    FakeRunNotices m_notices;
+    FakeRunningApps m_apps;
+    std::unique_ptr<AppModel> m_model;
+};
+
+} // namespace
+
+TEST_F(AppModelIdleTest, WithoutAnIdleServiceTheRunSaysOnceThatItCannotDim)
+{
+    ASSERT_TRUE(stopService(Bus::session, mutterIdle));
+    ASSERT_TRUE(stopService(Bus::session, screenSaver));
+    TestEnv::logLines().clear();
+    startDimmingRun();
+
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return macTexts().contains(unreadableNotice); }, 30000));
+    QTest::qWait(3500); // more ticks tell nothing more
+    EXPECT_EQ(macTexts().count(unreadableNotice), 1);
+    EXPECT_EQ(TestEnv::logLines().count(unreadableLog), 1) << TestEnv::logLines().join(u'\n').toStdString();
+    // The choice stays the user's.
+    EXPECT_TRUE(m_model->settings().dimWhenIdle);
+    EXPECT_EQ(m_model->settings().display(), DisplayChoice::dim);
+
+    // A later run on the same desktop says it again.
+    m_model->finish(FinishReason::user);
+    m_model->backToSetup();
+    m_model->start();
+    ASSERT_EQ(m_model->phase(), Phase::running);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return macTexts().count(unreadableNotice) == 2; }, 30000));
+}
+
+TEST_F(AppModelIdleTest, AnIdleServiceThatAnswersTellsNothing)
+{
+    ASSERT_TRUE(stopService(Bus::session, mutterIdle)); // the screen saver's idle time is read
+    TestEnv::logLines().clear();
+    startDimmingRun();
+
+    QTest::qWait(3500);
+    EXPECT_FALSE(macTexts().contains(unreadableNotice));
+    EXPECT_FALSE(TestEnv::logLines().contains(unreadableLog));
+}
