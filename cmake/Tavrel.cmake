@@ -1,17 +1,21 @@
-# tavrel_library(NAME DEPS ...): one static library per folder of src/, from every source in that folder.
+# tavrel_library(NAME PUBLIC ... PRIVATE ... [EXTRA ...]): one static library per folder of src/,
+# from every source in that folder. PUBLIC names what its headers need, PRIVATE what only its
+# sources use. Its include path is its own: a folder holding just a link named after it to its
+# source folder, so `#include "NAME/X.h"` works here and in whatever links it, and a header of a
+# layer it does not link is not found.
+function(tavrel_own_include target name)
+  set(include_dir ${CMAKE_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${include_dir})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_dir}/${name} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${include_dir})
+endfunction()
+
 function(tavrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXTRA" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(NOT sources AND NOT ARG_EXTRA)
-    # A layer that has no code yet still takes its place in the order.
-    add_library(tavrel_${name} INTERFACE)
-    target_include_directories(tavrel_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(tavrel_${name} INTERFACE ${ARG_DEPS})
-    return()
-  endif()
   add_library(tavrel_${name} STATIC ${sources} ${ARG_EXTRA})
-  target_include_directories(tavrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(tavrel_${name} PUBLIC ${ARG_DEPS})
+  tavrel_own_include(tavrel_${name} ${name})
+  target_link_libraries(tavrel_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # tavrel_test(NAME DEPS ...): one test executable per folder of tests/, discovered by CTest.
