@@ -6,6 +6,7 @@
 #include "services/SampleStore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -24,11 +25,21 @@ RunHistory::RunHistory(SampleRecorder& samples, std::function<int()> limit, QObj
 {
 }
 
+int RunHistory::limit() const
+{
+    return m_limitTrusted ? m_limit() : std::numeric_limits<int>::max();
+}
+
+void RunHistory::setLimitTrusted(bool trusted)
+{
+    m_limitTrusted = trusted;
+}
+
 void RunHistory::load()
 {
     m_entries = PresetStore::load<HistoryEntry>(PresetStore::historyFile()).value_or(QList<HistoryEntry>{});
-    if (m_entries.size() > m_limit())
-        m_entries.resize(std::max(0, m_limit()));
+    if (m_entries.size() > limit())
+        m_entries.resize(std::max(0, limit()));
 }
 
 void RunHistory::publish(const QList<HistoryEntry>& entries)
@@ -42,7 +53,7 @@ void RunHistory::publish(const QList<HistoryEntry>& entries)
 // Another instance may have written the file meanwhile: what is written, and shown, is the merge.
 void RunHistory::set(const QList<HistoryEntry>& entries)
 {
-    publish(PresetStore::saveHistory(m_entries, entries, m_limit(), PresetStore::historyFile()));
+    publish(PresetStore::saveHistory(m_entries, entries, limit(), PresetStore::historyFile()));
 }
 
 HistoryEntry* RunHistory::openEntry(QList<HistoryEntry>& entries) const
@@ -68,12 +79,13 @@ void RunHistory::recordStart(const RunSpec& spec, const QDateTime& startedAt)
     entry.spec = spec;
     QList<HistoryEntry> entries = m_entries;
     entries.prepend(entry);
-    if (entries.size() > m_limit())
-        entries.resize(std::max(0, m_limit()));
+    if (entries.size() > limit())
+        entries.resize(std::max(0, limit()));
     m_openEntryID = entry.id;
     set(entries);
     m_samples.begin(entry.id);
-    pruneSamples(idsOf(m_entries));
+    if (m_limitTrusted)
+        pruneSamples(idsOf(m_entries));
 }
 
 void RunHistory::recordClosed(const ClosedSummary& summary)
@@ -111,9 +123,9 @@ void RunHistory::clear()
 
 void RunHistory::trim()
 {
-    if (m_entries.size() <= m_limit())
+    if (m_entries.size() <= limit())
         return;
-    set(m_entries.first(std::max(0, m_limit())));
+    set(m_entries.first(std::max(0, limit())));
     pruneSamples(idsOf(m_entries));
 }
 

@@ -35,6 +35,9 @@ public:
     void clear();
     // After the limit was lowered.
     void trim();
+    // While the limit may not be the user's (the settings came from a file not read whole), no
+    // entry is cut and no sample file pruned for it; clearing still removes what it always did.
+    void setLimitTrusted(bool trusted);
 
     // Only the snapshot mode sets the entries directly.
     void snapshotSet(const QList<HistoryEntry>& entries);
@@ -48,9 +51,11 @@ private:
     // The entry of this instance's run while it has no length; another instance's may stand first.
     HistoryEntry* openEntry(QList<HistoryEntry>& entries) const;
     void pruneSamples(const QSet<QUuid>& keep);
+    int limit() const;
 
     SampleRecorder& m_samples;
     std::function<int()> m_limit;
     QList<HistoryEntry> m_entries;
     std::optional<QUuid> m_openEntryID;
+    bool m_limitTrusted = true;
 };

@@ -284,4 +284,51 @@ TEST_F(AppModelHistoryTest, SamplesOfAKeptAsideHistoryStay)
     m.clearHistory();
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(SampleStore::exists(e.id));
+
+}
+
+TEST_F(AppModelHistoryTest, ABadByteInTheSettingsCostsNoRunOfTheHistory)
+{
+    const QList<HistoryEntry> old = finishedRuns(40);
+    Settings settings;
+    settings.historyLimit = 100;
+    ConfigStore::save(settings);
+    // An editor's Latin-1 "é" in another key.
+    QByteArray appConfig = readFile(Paths::appConfigFile());
+    appConfig.replace("PUSH_TOPIC=\n", "PUSH_TOPIC=caf\xe9\n");
+    writeFile(Paths::appConfigFile(), appConfig);
+
+    AppModel& m = makeModel();
+    EXPECT_EQ(m.settings().historyLimit, 100);
+    m.setChoice(QStringLiteral("1"));
+    m.start();
+
+    ASSERT_EQ(m.phase(), Phase::running);
+    EXPECT_EQ(stored().size(), 41);
+    EXPECT_EQ(stored().mid(1), old);
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
+}
+
+TEST_F(AppModelHistoryTest, ALimitReadFromADamagedFileCutsNothingUntilTheUserSetsOne)
+{
+    const QList<HistoryEntry> old = finishedRuns(40);
+    writeFile(Paths::appConfigFile(), "HISTORY_LIMIT=100\xff\n"); // the limit's own line is lost
+
+    AppModel& m = makeModel();
+    EXPECT_EQ(m.settings().historyLimit, 30);
+    EXPECT_EQ(m.history(), old);
+    m.setChoice(QStringLiteral("1"));
+    m.start();
+    m.finish(FinishReason::user);
+    m.trimHistory();
+    EXPECT_EQ(stored().size(), 41) << "neither the run's start nor its finish cuts";
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
+
+    m.editSettings([](Settings& s) { s.historyLimit = 10; });
+    m.trimHistory();
+    EXPECT_EQ(stored().size(), 10);
+    EXPECT_TRUE(SampleStore::exists(old[8].id));
+    EXPECT_FALSE(SampleStore::exists(old[9].id));
 }
