@@ -1,17 +1,16 @@
 #include "model/PresetStore.h"
 
 #include "model/ConfigFiles.h"
+#include "model/KeptCopyIds.h"
 #include "model/Paths.h"
 #include "model/RecordArray.h"
 #include "platform/SystemLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -195,26 +194,7 @@ QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<H
 
 QSet<QUuid> idsInKeptCopies(const QString& path)
 {
-    static const QRegularExpression uuid(
-        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
-    constexpr qint64 chunk = 1024 * 1024;
-    constexpr qint64 overlap = 35; // a UUID that straddles two chunks is found in the second
-    QSet<QUuid> ids;
-    const QFileInfo info(path);
-    const QStringList pattern{info.fileName() + QStringLiteral(".unreadable*")};
-    for (const QFileInfo& kept : info.dir().entryInfoList(pattern, QDir::Files | QDir::Hidden)) {
-        QFile file(kept.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QByteArray carry;
-        while (!file.atEnd()) {
-            const QByteArray block = carry + file.read(chunk);
-            for (auto it = uuid.globalMatch(QString::fromLatin1(block)); it.hasNext();)
-                ids.insert(QUuid::fromString(it.next().captured()));
-            carry = block.right(overlap);
-        }
-    }
-    return ids;
+    return KeptCopyIds::of(path);
 }
 
 template std::optional<QList<UserPreset>> load<UserPreset>(const QString&);

@@ -285,6 +285,17 @@ TEST_F(AppModelHistoryTest, SamplesOfAKeptAsideHistoryStay)
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(SampleStore::exists(e.id));
 
+    // The copy was read once; what it names is remembered and still honoured at the next start.
+    const QString remembered = configDir() + QStringLiteral("history-kept-ids.json");
+    ASSERT_TRUE(QFileInfo::exists(remembered));
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(readFile(remembered).contains(e.id.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
+    destroyModel();
+    AppModel& again = makeModel();
+    again.recordStart(RunSpec());
+    again.clearHistory();
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
 }
 
 TEST_F(AppModelHistoryTest, ABadByteInTheSettingsCostsNoRunOfTheHistory)
