@@ -1,11 +1,13 @@
 // How long a run's start holds the main thread while a kept-aside history copy lies in the
 // configuration folder: the start's history write and sample pruning, which honours the ids that
-// the copy names. Three cases: no copy; a 6 GiB copy at the first start that sees it (it is read
-// once, as every start read it before); the same copy at later starts (its ids are remembered).
-// The copy is a sparse file: a history fragment naming a few runs, then zeros. A size in GiB may
-// be given as the argument.
+// the copy names. Three cases: no copy; a 6 GiB copy at the first start that sees it (the copy is
+// then read off the main thread, once; the time of that reading is shown too, as every start
+// spent it on the main thread before); the same copy at later starts (its ids are remembered).
+// The copy is a sparse file: a history fragment naming a run, then zeros. A size in GiB may be
+// given as the argument.
 //   build/benchmarks/kept_copy_bench [GiB]
 #include "engine/RunHistory.h"
+#include "model/KeptCopyIds.h"
 #include "model/PresetStore.h"
 #include "model/RecordJson.h"
 #include "model/TestHooks.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -131,7 +134,12 @@ int main(int argc, char** argv)
         std::printf("the sparse copy could not be made\n");
         return 1;
     }
-    std::printf("a run's start, %.1f GiB kept copy, first start (read once): %.2f ms\n", gib, starts.one());
+    const auto reading = std::chrono::steady_clock::now();
+    std::printf("a run's start, %.1f GiB kept copy, first start: %.2f ms\n", gib, starts.one());
+    while (!KeptCopyIds::remembered(PresetStore::historyFile()))
+        QThread::msleep(5);
+    std::printf("  its reading of the copy, off the main thread: %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - reading).count());
     std::printf("a run's start, %.1f GiB kept copy, later starts (remembered): %.2f ms (median of %d)\n", gib,
                 starts.medianOf(measured), measured);
     std::printf("the run it names kept its samples: %s\n", SampleStore::exists(named) ? "yes" : "NO");

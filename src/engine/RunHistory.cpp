@@ -1,9 +1,12 @@
 #include "engine/RunHistory.h"
 
+#include "model/KeptCopyIds.h"
 #include "model/PresetStore.h"
 #include "model/RawValue.h"
 #include "services/SampleRecorder.h"
 #include "services/SampleStore.h"
+
+#include <QThreadPool>
 
 #include <algorithm>
 #include <limits>
@@ -23,6 +26,11 @@ QSet<QUuid> idsOf(const QList<HistoryEntry>& history)
 RunHistory::RunHistory(SampleRecorder& samples, std::function<int()> limit, QObject* parent)
     : QObject(parent), m_samples(samples), m_limit(std::move(limit))
 {
+}
+
+RunHistory::~RunHistory()
+{
+    m_keptReading->stop = true;
 }
 
 int RunHistory::limit() const
@@ -65,10 +73,26 @@ HistoryEntry* RunHistory::openEntry(QList<HistoryEntry>& entries) const
     return it == entries.end() || it->guardedSeconds ? nullptr : &*it;
 }
 
-// A kept-aside history may still name runs: their sample files stay.
 void RunHistory::pruneSamples(const QSet<QUuid>& keep)
 {
-    SampleStore::prune(keep | PresetStore::idsInKeptCopies(PresetStore::historyFile()));
+    const QString file = PresetStore::historyFile();
+    const auto kept = KeptCopyIds::remembered(file);
+    if (!kept) {
+        readKeptCopiesAside(file);
+        return;
+    }
+    SampleStore::prune(keep | *kept);
+}
+
+// A damaged copy may be gigabytes; once read, what it names is remembered for the next prune.
+void RunHistory::readKeptCopiesAside(const QString& historyFile)
+{
+    if (m_keptReading->busy.exchange(true))
+        return;
+    QThreadPool::globalInstance()->start([historyFile, reading = m_keptReading] {
+        KeptCopyIds::of(historyFile, &reading->stop);
+        reading->busy = false;
+    });
 }
 
 void RunHistory::recordStart(const RunSpec& spec, const QDateTime& startedAt)

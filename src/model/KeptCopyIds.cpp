@@ -86,6 +86,12 @@ void writeRecords(const QString& file, const Records& records)
     ConfigFiles::writeAtomically(file, QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
+QStringList copiesOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({info.fileName() + QStringLiteral(".unreadable*")}, QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 namespace KeptCopyIds {
@@ -96,11 +102,30 @@ QString rememberedFile(const QString& path)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-kept-ids.json"));
 }
 
-QSet<QUuid> of(const QString& path)
+std::optional<QSet<QUuid>> remembered(const QString& path)
 {
     const QFileInfo info(path);
-    const QStringList pattern{info.fileName() + QStringLiteral(".unreadable*")};
-    const QStringList copies = info.dir().entryList(pattern, QDir::Files | QDir::Hidden);
+    const QStringList copies = copiesOf(path);
+    if (copies.isEmpty())
+        return QSet<QUuid>{};
+    const Records records = readRecords(rememberedFile(path));
+    QSet<QUuid> ids;
+    for (const QString& name : copies) {
+        const QString copy = info.dir().filePath(name);
+        const auto stamp = stampOf(copy);
+        const auto known = records.constFind(name);
+        if (stamp && known != records.constEnd() && known->stamp == *stamp)
+            ids |= known->ids;
+        else if (stamp && QFile(copy).open(QIODevice::ReadOnly))
+            return std::nullopt;
+    }
+    return ids;
+}
+
+QSet<QUuid> of(const QString& path, const std::atomic_bool* stop)
+{
+    const QFileInfo info(path);
+    const QStringList copies = copiesOf(path);
     if (copies.isEmpty() && !QFileInfo::exists(rememberedFile(path)))
         return {};
     const Records before = readRecords(rememberedFile(path));
@@ -118,17 +143,17 @@ QSet<QUuid> of(const QString& path)
             continue;
         }
         // Unread, it counts for nothing now and is read again next time.
-        if (auto found = scan(copy)) {
+        if (auto found = scan(copy, stop)) {
             ids |= *found;
             now.insert(name, {*stamp, std::move(*found)});
         }
     }
-    if (now != before)
+    if (now != before && !(stop && *stop))
         writeRecords(rememberedFile(path), now);
     return ids;
 }
 
-std::optional<QSet<QUuid>> scan(const QString& copyPath)
+std::optional<QSet<QUuid>> scan(const QString& copyPath, const std::atomic_bool* stop)
 {
     static const QRegularExpression uuid(
         QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
@@ -140,6 +165,8 @@ std::optional<QSet<QUuid>> scan(const QString& copyPath)
         return std::nullopt;
     QByteArray carry;
     while (!file.atEnd()) {
+        if (stop && *stop)
+            return std::nullopt;
         const QByteArray read = file.read(chunk);
         if (read.isEmpty())
             return std::nullopt; // an error of the disk: it may read another time

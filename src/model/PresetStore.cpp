@@ -1,7 +1,6 @@
 #include "model/PresetStore.h"
 
 #include "model/ConfigFiles.h"
-#include "model/KeptCopyIds.h"
 #include "model/Paths.h"
 #include "model/RecordArray.h"
 #include "platform/SystemLog.h"
@@ -190,11 +189,6 @@ QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<H
     if (const auto written = ConfigFiles::writeAtomically(path, encode(list)); !written)
         logSaveFailure(path, written.error);
     return list;
-}
-
-QSet<QUuid> idsInKeptCopies(const QString& path)
-{
-    return KeptCopyIds::of(path);
 }
 
 template std::optional<QList<UserPreset>> load<UserPreset>(const QString&);

@@ -273,23 +273,28 @@ TEST_F(AppModelHistoryTest, SamplesOfAKeptAsideHistoryStay)
     QByteArray damaged = readFile(PresetStore::historyFile());
     damaged.chop(4); // no longer JSON, yet it names both runs
     writeFile(PresetStore::historyFile(), damaged);
+    const QUuid orphan = QUuid::createUuid(); // a run that nothing names
+    SampleStore::save(oneSample(m_time), orphan);
 
     AppModel& m = makeModel();
     ASSERT_TRUE(m.history().isEmpty());
     m.recordStart(RunSpec());
 
     EXPECT_EQ(readFile(PresetStore::historyFile() + QStringLiteral(".unreadable")), damaged);
-    for (const HistoryEntry& e : old)
-        EXPECT_TRUE(SampleStore::exists(e.id));
-    m.clearHistory();
+    EXPECT_TRUE(SampleStore::exists(orphan)) << "nothing is pruned while the copy is read aside";
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(SampleStore::exists(e.id));
 
-    // The copy was read once; what it names is remembered and still honoured at the next start.
+    // The copy is read once; what it names is remembered and honoured from then on.
     const QString remembered = configDir() + QStringLiteral("history-kept-ids.json");
-    ASSERT_TRUE(QFileInfo::exists(remembered));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(remembered); }));
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(readFile(remembered).contains(e.id.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
+    m.clearHistory();
+    EXPECT_FALSE(SampleStore::exists(orphan));
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
+
     destroyModel();
     AppModel& again = makeModel();
     again.recordStart(RunSpec());

@@ -33,6 +33,20 @@ protected:
 
 } // namespace
 
+TEST_F(KeptCopyIdsTest, KeptCopiesNameTheirRunsEvenWhenDamaged)
+{
+    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
+    writeFile(PresetStore::historyFile() + QStringLiteral(".unreadable"),
+              "[{\"id\": \"" + RecordJson::uuidText(first).toLatin1() + "\", \xff");
+    QByteArray big(3 * 1024 * 1024 - 10, ' '); // the id straddles the reading blocks
+    big += RecordJson::uuidText(second).toLatin1().toLower();
+    writeFile(PresetStore::historyFile() + QStringLiteral(".unreadable-2"), big);
+    writeFile(PresetStore::presetsFile() + QStringLiteral(".unreadable"),
+              RecordJson::uuidText(QUuid::createUuid()).toLatin1());
+
+    EXPECT_EQ(KeptCopyIds::of(history()), (QSet<QUuid>{first, second}));
+}
+
 TEST_F(KeptCopyIdsTest, ACopyIsReadOnceAndAgainOnlyWhenItChanged)
 {
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
@@ -60,6 +74,24 @@ TEST_F(KeptCopyIdsTest, ACopyIsReadOnceAndAgainOnlyWhenItChanged)
     QFile::remove(copy());
     EXPECT_EQ(KeptCopyIds::of(history()), QSet<QUuid>{c});
     EXPECT_FALSE(readFile(remembered).contains(RecordJson::uuidText(b).toLatin1()));
+}
+
+TEST_F(KeptCopyIdsTest, WhatIsRememberedIsKnownWithoutReadingACopy)
+{
+    EXPECT_EQ(KeptCopyIds::remembered(history()), QSet<QUuid>{}) << "no copies";
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    writeFile(copy(), naming(a));
+    EXPECT_EQ(KeptCopyIds::remembered(history()), std::nullopt) << "still to be read";
+    KeptCopyIds::of(history());
+    EXPECT_EQ(KeptCopyIds::remembered(history()), QSet<QUuid>{a});
+    writeFile(copy("-2"), naming(b));
+    EXPECT_EQ(KeptCopyIds::remembered(history()), std::nullopt);
+
+    const std::atomic_bool stop = true;
+    EXPECT_EQ(KeptCopyIds::of(history(), &stop), QSet<QUuid>{a}) << "stopped before the new copy was read";
+    EXPECT_EQ(KeptCopyIds::remembered(history()), std::nullopt);
+    KeptCopyIds::of(history());
+    EXPECT_EQ(KeptCopyIds::remembered(history()), (QSet<QUuid>{a, b}));
 }
 
 TEST_F(KeptCopyIdsTest, ADamagedRememberedFileOnlyCostsAnotherReading)
