@@ -150,7 +150,10 @@ TEST_F(ConfigStoreTest, ABadByteCostsOnlyItsLine)
         {"Windows line ends, no last one", "DIM_MINUTES=10\r\n\xff\r\nHISTORY_LIMIT=100", 100, 10, true},
         {"Unicode line ends", "DIM_MINUTES=10\xe2\x80\xa8X=\xff\xc2\x85HISTORY_LIMIT=100\xe2\x80\xa9", 100, 10, true},
         {"cut within a character", "HISTORY_LIMIT=100\nDIM_MINUTES=10\nX=\xe2\x80", 100, 10, true},
-        {"a lone continuation byte", "HISTORY_LIMIT=100\n\x85" "DIM_MINUTES=10\n", 100, 5, true},
+        {"a lone continuation byte",
+         "HISTORY_LIMIT=100\n\x85"
+         "DIM_MINUTES=10\n",
+         100, 5, true},
     };
     for (const Case& c : cases) {
         writeFile(Paths::appConfigFile(), c.appConfig);
