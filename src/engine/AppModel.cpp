@@ -69,7 +69,9 @@ AppModel::AppModel(Services services, QObject* parent)
     connect(&m_fingerprint, &FingerprintSetting::errorChanged, this, &AppModel::touchIDErrorChanged);
     connect(&m_fingerprint, &FingerprintSetting::availabilityChanged, this, &AppModel::touchIDAvailabilityChanged);
     m_services.restoreLeftoverBrightness();
-    m_settings = ConfigStore::load();
+    const ConfigStore::Loaded loaded = ConfigStore::loadChecked();
+    m_settings = loaded.settings;
+    m_runHistory.setLimitTrusted(!loaded.fromUnreadable);
     m_choice = m_settings.lastChoice;
     m_untilTime = nextFullHour(created);
     load();
@@ -167,6 +169,9 @@ void AppModel::setSettings(const Settings& settings)
         return;
     const Settings previous = m_settings;
     m_settings = settings;
+    // A limit the user chose holds, whatever file the earlier one came from.
+    if (m_settings.historyLimit != previous.historyLimit)
+        m_runHistory.setLimitTrusted(true);
     Q_EMIT settingsChanged();
     ConfigStore::save(m_settings);
     if (m_settings.infoOpenSeconds != previous.infoOpenSeconds ||

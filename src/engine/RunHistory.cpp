@@ -1,11 +1,15 @@
 #include "engine/RunHistory.h"
 
+#include "model/KeptCopyIds.h"
 #include "model/PresetStore.h"
 #include "model/RawValue.h"
 #include "services/SampleRecorder.h"
 #include "services/SampleStore.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -24,11 +28,26 @@ RunHistory::RunHistory(SampleRecorder& samples, std::function<int()> limit, QObj
 {
 }
 
+RunHistory::~RunHistory()
+{
+    m_keptReading->stop = true;
+}
+
+int RunHistory::limit() const
+{
+    return m_limitTrusted ? m_limit() : std::numeric_limits<int>::max();
+}
+
+void RunHistory::setLimitTrusted(bool trusted)
+{
+    m_limitTrusted = trusted;
+}
+
 void RunHistory::load()
 {
     m_entries = PresetStore::load<HistoryEntry>(PresetStore::historyFile()).value_or(QList<HistoryEntry>{});
-    if (m_entries.size() > m_limit())
-        m_entries.resize(std::max(0, m_limit()));
+    if (m_entries.size() > limit())
+        m_entries.resize(std::max(0, limit()));
 }
 
 void RunHistory::publish(const QList<HistoryEntry>& entries)
@@ -42,7 +61,7 @@ void RunHistory::publish(const QList<HistoryEntry>& entries)
 // Another instance may have written the file meanwhile: what is written, and shown, is the merge.
 void RunHistory::set(const QList<HistoryEntry>& entries)
 {
-    publish(PresetStore::saveHistory(m_entries, entries, m_limit(), PresetStore::historyFile()));
+    publish(PresetStore::saveHistory(m_entries, entries, limit(), PresetStore::historyFile()));
 }
 
 HistoryEntry* RunHistory::openEntry(QList<HistoryEntry>& entries) const
@@ -54,10 +73,26 @@ HistoryEntry* RunHistory::openEntry(QList<HistoryEntry>& entries) const
     return it == entries.end() || it->guardedSeconds ? nullptr : &*it;
 }
 
-// A kept-aside history may still name runs: their sample files stay.
 void RunHistory::pruneSamples(const QSet<QUuid>& keep)
 {
-    SampleStore::prune(keep | PresetStore::idsInKeptCopies(PresetStore::historyFile()));
+    const QString file = PresetStore::historyFile();
+    const auto kept = KeptCopyIds::remembered(file);
+    if (!kept) {
+        readKeptCopiesAside(file);
+        return;
+    }
+    SampleStore::prune(keep | *kept);
+}
+
+// A damaged copy may be gigabytes; once read, what it names is remembered for the next prune.
+void RunHistory::readKeptCopiesAside(const QString& historyFile)
+{
+    if (m_keptReading->busy.exchange(true))
+        return;
+    QThreadPool::globalInstance()->start([historyFile, reading = m_keptReading] {
+        KeptCopyIds::of(historyFile, &reading->stop);
+        reading->busy = false;
+    });
 }
 
 void RunHistory::recordStart(const RunSpec& spec, const QDateTime& startedAt)
@@ -68,12 +103,13 @@ void RunHistory::recordStart(const RunSpec& spec, const QDateTime& startedAt)
     entry.spec = spec;
     QList<HistoryEntry> entries = m_entries;
     entries.prepend(entry);
-    if (entries.size() > m_limit())
-        entries.resize(std::max(0, m_limit()));
+    if (entries.size() > limit())
+        entries.resize(std::max(0, limit()));
     m_openEntryID = entry.id;
     set(entries);
     m_samples.begin(entry.id);
-    pruneSamples(idsOf(m_entries));
+    if (m_limitTrusted)
+        pruneSamples(idsOf(m_entries));
 }
 
 void RunHistory::recordClosed(const ClosedSummary& summary)
@@ -111,9 +147,9 @@ void RunHistory::clear()
 
 void RunHistory::trim()
 {
-    if (m_entries.size() <= m_limit())
+    if (m_entries.size() <= limit())
         return;
-    set(m_entries.first(std::max(0, m_limit())));
+    set(m_entries.first(std::max(0, limit())));
     pruneSamples(idsOf(m_entries));
 }
 

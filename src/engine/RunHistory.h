@@ -11,7 +11,9 @@
 #include <QSet>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class SampleRecorder;
@@ -24,6 +26,7 @@ class RunHistory : public QObject {
 
 public:
     RunHistory(SampleRecorder& samples, std::function<int()> limit, QObject* parent = nullptr);
+    ~RunHistory() override;
 
     const QList<HistoryEntry>& entries() const { return m_entries; }
 
@@ -35,6 +38,9 @@ public:
     void clear();
     // After the limit was lowered.
     void trim();
+    // While the limit may not be the user's (the settings came from a file not read whole), no
+    // entry is cut and no sample file pruned for it; clearing still removes what it always did.
+    void setLimitTrusted(bool trusted);
 
     // Only the snapshot mode sets the entries directly.
     void snapshotSet(const QList<HistoryEntry>& entries);
@@ -47,10 +53,21 @@ private:
     void publish(const QList<HistoryEntry>& entries);
     // The entry of this instance's run while it has no length; another instance's may stand first.
     HistoryEntry* openEntry(QList<HistoryEntry>& entries) const;
+    // Sample files of runs not in `keep` go; those that a kept-aside history names stay. While a
+    // kept copy is still to be read (off the main thread), nothing goes.
     void pruneSamples(const QSet<QUuid>& keep);
+    void readKeptCopiesAside(const QString& historyFile);
+    int limit() const;
 
     SampleRecorder& m_samples;
     std::function<int()> m_limit;
     QList<HistoryEntry> m_entries;
     std::optional<QUuid> m_openEntryID;
+    bool m_limitTrusted = true;
+    // One reading of kept copies at a time; told to stop when this history goes.
+    struct KeptReading {
+        std::atomic_bool busy = false;
+        std::atomic_bool stop = false;
+    };
+    std::shared_ptr<KeptReading> m_keptReading = std::make_shared<KeptReading>();
 };

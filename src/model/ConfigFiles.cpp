@@ -143,11 +143,17 @@ std::optional<QString> readUtf8(const QString& path, qint64 limit)
     return QString::fromUtf8(*bytes);
 }
 
-std::optional<QString> readSmallUtf8(const QString& path)
+ReadResult readSmall(const QString& path)
 {
-    const ReadResult result = readFile(path, smallLimit);
+    ReadResult result = readFile(path, smallLimit);
     if (result.state == ReadState::unreadable && QFileInfo(path).size() > smallLimit)
         keepAside(path);
+    return result;
+}
+
+std::optional<QString> readSmallUtf8(const QString& path)
+{
+    const ReadResult result = readSmall(path);
     if (result.state != ReadState::ok || !isUtf8(result.data))
         return std::nullopt;
     return QString::fromUtf8(result.data);

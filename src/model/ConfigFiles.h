@@ -31,6 +31,8 @@ std::optional<QByteArray> read(const QString& path, qint64 limit = recordLimit);
 std::optional<QString> readUtf8(const QString& path, qint64 limit = smallLimit);
 // Whether the bytes are valid UTF-8.
 bool isUtf8(const QByteArray& data);
+// A file of the small limit's kind; one above that limit is first kept aside (see keepAside).
+ReadResult readSmall(const QString& path);
 // As readUtf8, but a file above the small limit is first kept aside (see keepAside).
 std::optional<QString> readSmallUtf8(const QString& path);
 

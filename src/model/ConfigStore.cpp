@@ -216,6 +216,66 @@ QString text(const Settings& s, File file)
     return text;
 }
 
+// The length of the line break at `i` of UTF-8 bytes, 0 when there is none: the bytes of the
+// characters that end a line, so lines are found even where the bytes around are not UTF-8.
+qsizetype lineBreakAt(const QByteArray& bytes, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0u; };
+    switch (at(i)) {
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+        return 1;
+    case 0xC2: // U+0085
+        return at(i + 1) == 0x85 ? 2 : 0;
+    case 0xE2: // U+2028, U+2029
+        return at(i + 1) == 0x80 && (at(i + 2) == 0xA8 || at(i + 2) == 0xA9) ? 3 : 0;
+    default:
+        return 0;
+    }
+}
+
+struct FileText {
+    QString text;
+    bool whole = true;
+};
+
+// The lines of the bytes that are UTF-8, each line decoded on its own, joined by line feeds.
+FileText utf8Lines(const QByteArray& bytes)
+{
+    if (ConfigFiles::isUtf8(bytes))
+        return {QString::fromUtf8(bytes), true};
+    FileText result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size();) {
+        const qsizetype breakLength = i < bytes.size() ? lineBreakAt(bytes, i) : 1;
+        if (breakLength == 0) {
+            ++i;
+            continue;
+        }
+        const QByteArray line = bytes.mid(start, i - start);
+        if (ConfigFiles::isUtf8(line))
+            result.text += QString::fromUtf8(line) + QLatin1Char('\n');
+        else
+            result.whole = false;
+        i += breakLength;
+        start = i;
+    }
+    return result;
+}
+
+// Applies what a settings file holds; false when the file is there but was not read whole.
+bool applyFile(Settings& s, File file, const QString& path)
+{
+    const ConfigFiles::ReadResult read = ConfigFiles::readSmall(path);
+    if (read.state != ConfigFiles::ReadState::ok)
+        return read.state == ConfigFiles::ReadState::absent;
+    const FileText text = utf8Lines(read.data);
+    apply(s, file, ConfigStore::parse(text.text));
+    return text.whole;
+}
+
 void logSaveFailure(const QString& why)
 {
     SystemLog::write(QStringLiteral("Tavrel: 設定を保存できませんでした: ") + why);
@@ -257,16 +317,18 @@ KeyValues parse(const QString& text)
     return values;
 }
 
+Loaded loadChecked()
+{
+    Loaded loaded;
+    const bool config = applyFile(loaded.settings, File::config, Paths::configFile());
+    const bool appConfig = applyFile(loaded.settings, File::appConfig, Paths::appConfigFile());
+    loaded.fromUnreadable = !config || !appConfig;
+    return loaded;
+}
+
 Settings load()
 {
-    Settings s;
-    const auto config = ConfigFiles::readSmallUtf8(Paths::configFile());
-    if (config)
-        apply(s, File::config, parse(*config));
-    const auto appConfig = ConfigFiles::readSmallUtf8(Paths::appConfigFile());
-    if (appConfig)
-        apply(s, File::appConfig, parse(*appConfig));
-    return s;
+    return loadChecked().settings;
 }
 
 QString configText(const Settings& s)

@@ -5,13 +5,11 @@
 #include "model/RecordArray.h"
 #include "platform/SystemLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -191,30 +189,6 @@ QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<H
     if (const auto written = ConfigFiles::writeAtomically(path, encode(list)); !written)
         logSaveFailure(path, written.error);
     return list;
-}
-
-QSet<QUuid> idsInKeptCopies(const QString& path)
-{
-    static const QRegularExpression uuid(
-        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
-    constexpr qint64 chunk = 1024 * 1024;
-    constexpr qint64 overlap = 35; // a UUID that straddles two chunks is found in the second
-    QSet<QUuid> ids;
-    const QFileInfo info(path);
-    const QStringList pattern{info.fileName() + QStringLiteral(".unreadable*")};
-    for (const QFileInfo& kept : info.dir().entryInfoList(pattern, QDir::Files | QDir::Hidden)) {
-        QFile file(kept.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QByteArray carry;
-        while (!file.atEnd()) {
-            const QByteArray block = carry + file.read(chunk);
-            for (auto it = uuid.globalMatch(QString::fromLatin1(block)); it.hasNext();)
-                ids.insert(QUuid::fromString(it.next().captured()));
-            carry = block.right(overlap);
-        }
-    }
-    return ids;
 }
 
 template std::optional<QList<UserPreset>> load<UserPreset>(const QString&);

@@ -34,9 +34,6 @@ template <typename T> void save(const QList<T>& list, const QString& path);
 QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
                                 const QString& path);
 
-// The ids that the kept-aside copies of a file still name; their sample files must stay.
-QSet<QUuid> idsInKeptCopies(const QString& path);
-
 // The text that save writes: pretty-printed, keys sorted, optional fields left out.
 template <typename T> QByteArray encode(const QList<T>& list);
 

@@ -49,8 +49,17 @@ void removeLock()
     QFile::remove(Paths::lockFile());
 }
 
+// A process that has ended but is not yet reaped still has its pid, its name in ps and takes signal 0.
+bool hasEnded(qint32 pid)
+{
+    const auto status = ProcessInfo::status(QStringLiteral("/proc"), pid);
+    return status && (status->state == 'Z' || status->state == 'X');
+}
+
 bool isLive(const LockInfo& lock)
 {
+    if (hasEnded(lock.pid))
+        return false;
     const CommandResult ps = runCommand(QStringLiteral("/bin/ps"), {QStringLiteral("-p"), QString::number(lock.pid),
                                                                     QStringLiteral("-o"), QStringLiteral("command=")});
     if (!ps.stdoutText.contains(identityWord))

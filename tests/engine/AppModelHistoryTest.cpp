@@ -273,15 +273,78 @@ TEST_F(AppModelHistoryTest, SamplesOfAKeptAsideHistoryStay)
     QByteArray damaged = readFile(PresetStore::historyFile());
     damaged.chop(4); // no longer JSON, yet it names both runs
     writeFile(PresetStore::historyFile(), damaged);
+    const QUuid orphan = QUuid::createUuid(); // a run that nothing names
+    SampleStore::save(oneSample(m_time), orphan);
 
     AppModel& m = makeModel();
     ASSERT_TRUE(m.history().isEmpty());
     m.recordStart(RunSpec());
 
     EXPECT_EQ(readFile(PresetStore::historyFile() + QStringLiteral(".unreadable")), damaged);
+    EXPECT_TRUE(SampleStore::exists(orphan)) << "nothing is pruned while the copy is read aside";
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(SampleStore::exists(e.id));
+
+    // The copy is read once; what it names is remembered and honoured from then on.
+    const QString remembered = configDir() + QStringLiteral("history-kept-ids.json");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(remembered); }));
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(readFile(remembered).contains(e.id.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
     m.clearHistory();
+    EXPECT_FALSE(SampleStore::exists(orphan));
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(SampleStore::exists(e.id));
+
+    destroyModel();
+    AppModel& again = makeModel();
+    again.recordStart(RunSpec());
+    again.clearHistory();
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
+}
+
+TEST_F(AppModelHistoryTest, ABadByteInTheSettingsCostsNoRunOfTheHistory)
+{
+    const QList<HistoryEntry> old = finishedRuns(40);
+    Settings settings;
+    settings.historyLimit = 100;
+    ConfigStore::save(settings);
+    // An editor's Latin-1 "é" in another key.
+    QByteArray appConfig = readFile(Paths::appConfigFile());
+    appConfig.replace("PUSH_TOPIC=\n", "PUSH_TOPIC=caf\xe9\n");
+    writeFile(Paths::appConfigFile(), appConfig);
+
+    AppModel& m = makeModel();
+    EXPECT_EQ(m.settings().historyLimit, 100);
+    m.setChoice(QStringLiteral("1"));
+    m.start();
+
+    ASSERT_EQ(m.phase(), Phase::running);
+    EXPECT_EQ(stored().size(), 41);
+    EXPECT_EQ(stored().mid(1), old);
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
+}
+
+TEST_F(AppModelHistoryTest, ALimitReadFromADamagedFileCutsNothingUntilTheUserSetsOne)
+{
+    const QList<HistoryEntry> old = finishedRuns(40);
+    writeFile(Paths::appConfigFile(), "HISTORY_LIMIT=100\xff\n"); // the limit's own line is lost
+
+    AppModel& m = makeModel();
+    EXPECT_EQ(m.settings().historyLimit, 30);
+    EXPECT_EQ(m.history(), old);
+    m.setChoice(QStringLiteral("1"));
+    m.start();
+    m.finish(FinishReason::user);
+    m.trimHistory();
+    EXPECT_EQ(stored().size(), 41) << "neither the run's start nor its finish cuts";
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(SampleStore::exists(e.id));
+
+    m.editSettings([](Settings& s) { s.historyLimit = 10; });
+    m.trimHistory();
+    EXPECT_EQ(stored().size(), 10);
+    EXPECT_TRUE(SampleStore::exists(old[8].id));
+    EXPECT_FALSE(SampleStore::exists(old[9].id));
 }

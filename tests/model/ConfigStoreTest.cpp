@@ -134,12 +134,50 @@ TEST_F(ConfigStoreTest, EverySettingRoundTrips)
     EXPECT_EQ(ConfigStore::load(), s);
 }
 
-TEST_F(ConfigStoreTest, UnreadableFilesReadAsAbsent)
+TEST_F(ConfigStoreTest, ABadByteCostsOnlyItsLine)
 {
-    writeFile(Paths::configFile(), "PREVENT_DISPLAY_SLEEP=0\n\xff\xfe\n");
+    struct Case {
+        const char* name;
+        QByteArray appConfig;
+        int historyLimit;
+        int dimMinutes;
+        bool fromUnreadable;
+    };
+    const Case cases[] = {
+        {"whole", "HISTORY_LIMIT=100\nDIM_MINUTES=10\n", 100, 10, false},
+        {"another key", "HISTORY_LIMIT=100\nPUSH_TOPIC=caf\xe9\nDIM_MINUTES=10\n", 100, 10, true},
+        {"the limit's own line", "HISTORY_LIMIT=100\xff\nDIM_MINUTES=10\n", 30, 10, true},
+        {"Windows line ends, no last one", "DIM_MINUTES=10\r\n\xff\r\nHISTORY_LIMIT=100", 100, 10, true},
+        {"Unicode line ends", "DIM_MINUTES=10\xe2\x80\xa8X=\xff\xc2\x85HISTORY_LIMIT=100\xe2\x80\xa9", 100, 10, true},
+        {"cut within a character", "HISTORY_LIMIT=100\nDIM_MINUTES=10\nX=\xe2\x80", 100, 10, true},
+        {"a lone continuation byte",
+         "HISTORY_LIMIT=100\n\x85"
+         "DIM_MINUTES=10\n",
+         100, 5, true},
+    };
+    for (const Case& c : cases) {
+        writeFile(Paths::appConfigFile(), c.appConfig);
+        const ConfigStore::Loaded loaded = ConfigStore::loadChecked();
+        EXPECT_EQ(loaded.settings.historyLimit, c.historyLimit) << c.name;
+        EXPECT_EQ(loaded.settings.dimMinutes, c.dimMinutes) << c.name;
+        EXPECT_EQ(loaded.fromUnreadable, c.fromUnreadable) << c.name;
+    }
+}
+
+TEST_F(ConfigStoreTest, UnreadableFilesAndLinesReadAsAbsent)
+{
+    writeFile(Paths::configFile(), "PREVENT_DISPLAY_SLEEP=0\n\xff\xfe\nTHEN_ACTION=\xe9sleep\n");
     QDir().mkpath(Paths::appConfigFile()); // a folder in the file's place
-    const Settings s = ConfigStore::load();
-    EXPECT_EQ(s, Settings());
+    ConfigStore::Loaded loaded = ConfigStore::loadChecked();
+    Settings expected;
+    expected.preventDisplaySleep = false;
+    EXPECT_EQ(loaded.settings, expected);
+    EXPECT_TRUE(loaded.fromUnreadable) << "of config";
+
+    writeFile(Paths::configFile(), defaultConfig);
+    loaded = ConfigStore::loadChecked();
+    EXPECT_EQ(loaded.settings, Settings());
+    EXPECT_FALSE(loaded.fromUnreadable) << "a folder is no file";
 }
 
 TEST_F(ConfigStoreTest, WindowsLineEndsParseLikeLineFeeds)
@@ -200,22 +238,27 @@ TEST(SettingsDisplay, ChoosingOffKeepsTheDimFlag)
     EXPECT_TRUE(s.preventDisplaySleep);
 }
 
-TEST_F(ConfigStoreTest, ADamagedSettingsFileIsKeptAsideBeforeTheDefaultsReplaceIt)
+TEST_F(ConfigStoreTest, ADamagedSettingsFileIsKeptAsideBeforeItIsReplaced)
 {
-    // One Latin-1 "é" in a name: not UTF-8, so the topic and every setting read as absent.
+    // One Latin-1 "é" in a note: the file is not UTF-8, yet only that line is lost.
     const QByteArray damaged = "HISTORY_LIMIT=100\nPUSH_ON=1\nPUSH_TOPIC=tr-abc\nNOTE=caf\xe9\n";
     writeFile(Paths::appConfigFile(), damaged);
     writeFile(Paths::configFile(), defaultConfig);
-    const Settings loaded = ConfigStore::load();
-    EXPECT_EQ(loaded, Settings());
+    const ConfigStore::Loaded checked = ConfigStore::loadChecked();
+    const Settings loaded = checked.settings;
+    EXPECT_TRUE(checked.fromUnreadable);
+    EXPECT_EQ(loaded.historyLimit, 100);
+    EXPECT_TRUE(loaded.pushEnabled);
+    EXPECT_EQ(loaded.pushTopic, QStringLiteral("tr-abc"));
 
     ConfigStore::save(loaded);
     EXPECT_EQ(readFile(Paths::appConfigFile() + QStringLiteral(".unreadable")), damaged);
-    EXPECT_EQ(readFile(Paths::appConfigFile()), defaultAppConfig);
+    EXPECT_EQ(readFile(Paths::appConfigFile()), ConfigStore::appConfigText(loaded).toUtf8());
     EXPECT_FALSE(QFileInfo::exists(Paths::configFile() + QStringLiteral(".unreadable"))) << "a good file is replaced";
     ASSERT_EQ(TestEnv::logLines().size(), 1);
     EXPECT_EQ(TestEnv::logLines()[0],
               QStringLiteral("Tavrel: 読めなかった app-config を app-config.unreadable として残しました"));
+    EXPECT_FALSE(ConfigStore::loadChecked().fromUnreadable);
 
     // A second damage gets a name of its own; the first copy stays.
     writeFile(Paths::appConfigFile(), "PUSH_TOPIC=\xff\n");
@@ -238,7 +281,9 @@ TEST_F(ConfigStoreTest, ASettingsFileLargerThanAnyRealOneIsKeptAsideUnread)
     QByteArray huge = "THEN_ACTION=sleep\n";
     huge += QByteArray(ConfigFiles::smallLimit, 'x');
     writeFile(Paths::configFile(), huge);
-    EXPECT_EQ(ConfigStore::load(), Settings());
+    const ConfigStore::Loaded loaded = ConfigStore::loadChecked();
+    EXPECT_EQ(loaded.settings, Settings());
+    EXPECT_TRUE(loaded.fromUnreadable);
     EXPECT_FALSE(QFileInfo::exists(Paths::configFile()));
     EXPECT_EQ(QFileInfo(Paths::configFile() + QStringLiteral(".unreadable")).size(), huge.size());
     EXPECT_EQ(TestEnv::logLines().size(), 1);

@@ -312,17 +312,3 @@ TEST_F(PresetStoreTest, HistoryWritesLayTheirOwnChangesOverTheFile)
     EXPECT_EQ(PresetStore::saveHistory({d, done}, {early, d, done}, 2, path), (QList<HistoryEntry>{early, d}));
     EXPECT_EQ(PresetStore::load<HistoryEntry>(path), (QList<HistoryEntry>{early, d}));
 }
-
-TEST_F(PresetStoreTest, KeptCopiesNameTheirRunsEvenWhenDamaged)
-{
-    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
-    writeFile(PresetStore::historyFile() + QStringLiteral(".unreadable"),
-              "[{\"id\": \"" + RecordJson::uuidText(first).toLatin1() + "\", \xff");
-    QByteArray big(3 * 1024 * 1024 - 10, ' '); // the id straddles the reading blocks
-    big += RecordJson::uuidText(second).toLatin1().toLower();
-    writeFile(PresetStore::historyFile() + QStringLiteral(".unreadable-2"), big);
-    writeFile(PresetStore::presetsFile() + QStringLiteral(".unreadable"),
-              RecordJson::uuidText(QUuid::createUuid()).toLatin1());
-
-    EXPECT_EQ(PresetStore::idsInKeptCopies(PresetStore::historyFile()), (QSet<QUuid>{first, second}));
-}

@@ -14,7 +14,10 @@
 
 #include <memory>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +150,31 @@ TEST_F(LockFileTest, ALiveInstanceIsReportedAndOtherProcessesAreStale)
     writeLockOf(pid);
     EXPECT_FALSE(LockFile::otherRunning()) << "no such process";
     EXPECT_FALSE(lockExists());
+}
+
+TEST_F(LockFileTest, AnEndedInstanceNotYetReapedIsStale)
+{
+    // A child named as the application that ends and is left unreaped: a zombie. ps still names
+    // it "[tavrel] <defunct>", and signal 0 still reaches it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_NAME, "tavrel", 0, 0, 0);
+        ::_exit(0);
+    }
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    QProcess ps;
+    ps.start(QStringLiteral("/bin/ps"),
+             {QStringLiteral("-p"), QString::number(child), QStringLiteral("-o"), QStringLiteral("command=")});
+    ASSERT_TRUE(ps.waitForFinished());
+    ASSERT_TRUE(ps.readAllStandardOutput().contains("tavrel")) << "the name alone would pass";
+    ASSERT_EQ(::kill(child, 0), 0);
+
+    writeLockOf(child);
+    EXPECT_FALSE(LockFile::otherRunning());
+    EXPECT_FALSE(lockExists());
+    ::waitpid(child, nullptr, 0);
 }
 
 TEST_F(LockFileTest, StoppingAnotherInstanceWaitsUntilItHasGone)
