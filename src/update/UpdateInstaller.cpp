@@ -291,6 +291,30 @@ bool drain(QNetworkReply& reply, QFile& file, QString& refusal)
     return true;
 }
 
+// The web download has ended: a failure, or the archive in place and its signature next.
+void downloaded(const TaskPtr& task, QNetworkReply& reply, QFile& file, QString& refusal, const QUrl& zip,
+                const QString& currentVersion, const std::function<void()>& verifying, const Completion& completion)
+{
+    const QString& work = task->work;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!refusal.isEmpty())
+        return finish(task, work, completion, downloadFailure(refusal));
+    if (UpdateNetwork::transportFailed(reply) || !status.isValid())
+        return finish(task, work, completion, downloadFailure(reply.errorString()));
+    if (status.toInt() != 200)
+        return finish(task, work, completion,
+                      downloadFailure(UpdatePrompt::format(L("サーバーの応答: %@"), {status.toString()})));
+    if (!drain(reply, file, refusal))
+        return finish(task, work, completion, downloadFailure(refusal));
+    if (!file.flush())
+        return finish(task, work, completion, downloadFailure(file.errorString()));
+    file.close();
+    fetchSignature(task, zip, work, [task, currentVersion, verifying, completion] {
+        task->busy = true;
+        verify(task, task->work, currentVersion, verifying, completion);
+    });
+}
+
 // The body goes into the work folder as it arrives; the reply holds at most a chunk of it. The
 // reply's handlers hold the task weakly: the task owns the session and through it the reply.
 void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, const QString& currentVersion,
@@ -335,29 +359,10 @@ void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, cons
             progress(fraction, received, total);
         });
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, weak, file, refusal, zip, work, currentVersion, verifying, completion] {
+                     [reply, weak, file, refusal, zip, currentVersion, verifying, completion] {
                          reply->deleteLater();
-                         const TaskPtr alive = weak.lock();
-                         if (!alive || alive->cancelled())
-                             return;
-                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                         if (!refusal->isEmpty())
-                             return finish(alive, work, completion, downloadFailure(*refusal));
-                         if (UpdateNetwork::transportFailed(*reply) || !status.isValid())
-                             return finish(alive, work, completion, downloadFailure(reply->errorString()));
-                         if (status.toInt() != 200)
-                             return finish(
-                                 alive, work, completion,
-                                 downloadFailure(UpdatePrompt::format(L("サーバーの応答: %@"), {status.toString()})));
-                         if (!drain(*reply, *file, *refusal))
-                             return finish(alive, work, completion, downloadFailure(*refusal));
-                         if (!file->flush())
-                             return finish(alive, work, completion, downloadFailure(file->errorString()));
-                         file->close();
-                         fetchSignature(alive, zip, work, [alive, work, currentVersion, verifying, completion] {
-                             alive->busy = true;
-                             verify(alive, work, currentVersion, verifying, completion);
-                         });
+                         if (const TaskPtr alive = weak.lock(); alive && !alive->cancelled())
+                             downloaded(alive, *reply, *file, *refusal, zip, currentVersion, verifying, completion);
                      });
 }
 
