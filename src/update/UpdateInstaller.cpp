@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -328,7 +329,10 @@ void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, cons
     if (!file->open(QIODevice::WriteOnly))
         return finish(task, work, completion, downloadFailure(file->errorString()));
     task->session.reset(UpdateNetwork::ephemeralSession(UpdateInstaller::downloadTimeoutSeconds).release());
-    QNetworkReply* reply = task->session->get(UpdateNetwork::request(zip));
+    QNetworkRequest request = UpdateNetwork::request(zip);
+    // HTTP/1.1, where a full read buffer holds the rest of the body back in the socket.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkReply* reply = task->session->get(request);
     reply->setReadBufferSize(UpdateInstaller::downloadChunk);
     task->reply = reply;
     auto refusal = std::make_shared<QString>();
