@@ -1,5 +1,7 @@
 #include "menus/HelpLinkPolicy.h"
 
+#include "platform/SystemLog.h"
+
 #include <QStringList>
 
 namespace {
@@ -11,6 +13,16 @@ bool sameOptional(const QString& a, const QString& b)
         return a.isNull() && b.isNull();
     return a == b;
 }
+
+// Only these leave the help for the default browser; the opener would run anything else
+// (a script, a local file, a program's own scheme).
+bool forBrowserScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+}
+
+constexpr qsizetype maxLoggedLength = 200;
 
 } // namespace
 
@@ -24,9 +36,15 @@ Policy::Decision Policy::decide(const QUrl& url, Navigation navigation) const
         return {false, forBrowser(m_home)};
     if (url.scheme() == QLatin1String("about") || isInside(url))
         return {true, std::nullopt};
-    if (navigation == Navigation::linkClicked)
-        return {false, forBrowser(url)};
-    return {};
+    if (navigation != Navigation::linkClicked)
+        return {};
+    if (!forBrowserScheme(url)) {
+        // Encoded, so that the address stays on one line.
+        SystemLog::write(QStringLiteral("StandardMenus: このリンクは開きません: ") +
+                         url.toString(QUrl::FullyEncoded).left(maxLoggedLength));
+        return {};
+    }
+    return {false, forBrowser(url)};
 }
 
 bool Policy::isInside(const QUrl& url) const

@@ -5,9 +5,9 @@
 #include <QString>
 #include <QUrl>
 
-// Keeps the help window on the help pages: links inside the help stay, links out go to the
-// default browser without the in-application marker, and everything else leaving the help is
-// cancelled.
+// Keeps the help window on the help pages: links inside the help stay, web and mail links out go
+// to the default browser without the in-application marker, and everything else leaving the help
+// is cancelled (a link of another scheme with one log line).
 class StandardMenus::HelpLinkPolicy {
 public:
     // The offline page's button links to this scheme.

@@ -4,6 +4,7 @@
 #include "model/L.h"
 #include "model/TestHooks.h"
 #include "platform/SystemLog.h"
+#include "update/FeedJson.h"
 #include "update/UpdateNetwork.h"
 #include "update/UpdatePrompt.h"
 #include "update/UpdateUrls.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -96,10 +96,10 @@ QUrl UpdateChecker::pageURL()
 
 std::optional<UpdateChecker::Available> UpdateChecker::decodeFeed(const QByteArray& body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
+    const std::optional<QJsonObject> read = FeedJson::object(body);
+    if (!read)
         return std::nullopt;
-    const QJsonObject object = document.object();
+    const QJsonObject& object = *read;
     const QJsonValue version = object.value(QStringLiteral("version"));
     const QJsonValue url = object.value(QStringLiteral("url"));
     if (!version.isString() || !(url.isString() || url.isNull() || url.isUndefined()))

@@ -1,6 +1,7 @@
 #include "update/UpdateInstaller.h"
 
 #include "model/InfoPlist.h"
+#include "model/Paths.h"
 #include "platform/AppBundle.h"
 #include "platform/SystemLog.h"
 #include "update/AppInfoForUpdate.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -27,6 +29,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,19 +187,21 @@ void onMain(std::function<void()> work)
     QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
 }
 
-// Every result ends here, on the main thread.
+// Every result ends here, on the main thread; a cancelled download's folder goes now that nothing
+// uses it any more.
 void finish(const TaskPtr& task, const QString& work, const Completion& completion, const Result& result)
 {
     onMain([task, work, completion, result] {
         task->session.reset();
-        if (task->cancelled())
-            return;
-        if (std::holds_alternative<Failure>(result))
+        task->busy = false;
+        if (task->cancelled() || std::holds_alternative<Failure>(result))
             QDir(work).removeRecursively();
-        completion(result);
+        if (!task->cancelled())
+            completion(result);
     });
 }
 
+// From the main thread or from the job that copied the archive (the task is busy then already).
 void verify(const TaskPtr& task, const QString& work, const QString& currentVersion,
             const std::function<void()>& verifying, const Completion& completion)
 {
@@ -214,6 +219,7 @@ void copyLocal(const TaskPtr& task, const QUrl& zip, const QString& work, const 
                const UpdateInstaller::Progress& progress, const std::function<void()>& verifying,
                const Completion& completion)
 {
+    task->busy = true;
     QThreadPool::globalInstance()->start([=] {
         const QString source = zip.toLocalFile();
         const QFileInfo info(source);
@@ -230,8 +236,8 @@ void copyLocal(const TaskPtr& task, const QUrl& zip, const QString& work, const 
                           failure("アップデートのファイルを読み込めませんでした。", file.errorString()));
         QFile::copy(source + QStringLiteral(".sig"), work + QStringLiteral("/update.zip.sig"));
         const qint64 size = info.size();
-        onMain([progress, size] {
-            if (progress)
+        onMain([task, progress, size] {
+            if (!task->cancelled() && progress)
                 progress(1.0, size, size);
         });
         verify(task, work, currentVersion, verifying, completion);
@@ -258,6 +264,60 @@ void fetchSignature(const TaskPtr& task, const QUrl& zip, const QString& work, s
         UpdateSignature::fileSizeCap);
 }
 
+QString tooLarge()
+{
+    return L("ファイルが大きすぎます");
+}
+
+bool answered(const QNetworkReply& reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
+// Moves what the reply holds into the file, a piece at a time; false with `refusal` set when the
+// archive grows past the cap or the file cannot take it.
+bool drain(QNetworkReply& reply, QFile& file, QString& refusal)
+{
+    while (reply.bytesAvailable() > 0) {
+        const QByteArray data = reply.read(UpdateInstaller::downloadChunk);
+        if (file.pos() + data.size() > UpdateInstaller::archiveSizeCap) {
+            refusal = tooLarge();
+            return false;
+        }
+        if (file.write(data) != data.size()) {
+            refusal = file.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The web download has ended: a failure, or the archive in place and its signature next.
+void downloaded(const TaskPtr& task, QNetworkReply& reply, QFile& file, QString& refusal, const QUrl& zip,
+                const QString& currentVersion, const std::function<void()>& verifying, const Completion& completion)
+{
+    const QString& work = task->work;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!refusal.isEmpty())
+        return finish(task, work, completion, downloadFailure(refusal));
+    if (UpdateNetwork::transportFailed(reply) || !status.isValid())
+        return finish(task, work, completion, downloadFailure(reply.errorString()));
+    if (status.toInt() != 200)
+        return finish(task, work, completion,
+                      downloadFailure(UpdatePrompt::format(L("サーバーの応答: %@"), {status.toString()})));
+    if (!drain(reply, file, refusal))
+        return finish(task, work, completion, downloadFailure(refusal));
+    if (!file.flush())
+        return finish(task, work, completion, downloadFailure(file.errorString()));
+    file.close();
+    fetchSignature(task, zip, work, [task, currentVersion, verifying, completion] {
+        task->busy = true;
+        verify(task, task->work, currentVersion, verifying, completion);
+    });
+}
+
+// The body goes into the work folder as it arrives; the reply holds at most a chunk of it. The
+// reply's handlers hold the task weakly: the task owns the session and through it the reply.
 void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, const QString& currentVersion,
                  const UpdateInstaller::Progress& progress, const std::function<void()>& verifying,
                  const Completion& completion)
@@ -268,50 +328,46 @@ void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, cons
     auto file = std::make_shared<QFile>(work + QStringLiteral("/update.zip"));
     if (!file->open(QIODevice::WriteOnly))
         return finish(task, work, completion, downloadFailure(file->errorString()));
-    task->session = UpdateNetwork::ephemeralSession(UpdateInstaller::downloadTimeoutSeconds);
-    QNetworkReply* reply = task->session->get(UpdateNetwork::request(zip));
+    task->session.reset(UpdateNetwork::ephemeralSession(UpdateInstaller::downloadTimeoutSeconds).release());
+    QNetworkRequest request = UpdateNetwork::request(zip);
+    // HTTP/1.1, where a full read buffer holds the rest of the body back in the socket.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkReply* reply = task->session->get(request);
+    reply->setReadBufferSize(UpdateInstaller::downloadChunk);
     task->reply = reply;
     auto refusal = std::make_shared<QString>();
     UpdateNetwork::guardRedirects(reply, refusal);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file, refusal] {
-        const QByteArray data = reply->readAll();
-        if (file->size() + data.size() > UpdateInstaller::archiveSizeCap) {
-            *refusal = QStringLiteral("ファイルが大きすぎます");
-            return reply->abort();
-        }
-        if (file->write(data) != data.size()) {
-            *refusal = file->errorString();
+    const std::weak_ptr<UpdateInstaller::Task> weak = task;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refusal] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (answered(*reply) && length.isValid() && length.toLongLong() > UpdateInstaller::archiveSizeCap) {
+            *refusal = tooLarge();
             reply->abort();
         }
     });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file, refusal] {
+        if (!answered(*reply))
+            return static_cast<void>(reply->readAll()); // not the archive
+        if (!drain(*reply, *file, *refusal))
+            reply->abort();
+    });
     QObject::connect(
-        reply, &QNetworkReply::downloadProgress, reply, [reply, task, progress](qint64 received, qint64 expected) {
+        reply, &QNetworkReply::downloadProgress, reply, [reply, weak, progress](qint64 received, qint64 expected) {
             // Only an answer carries the archive: a refused connection reports no progress.
-            if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            const TaskPtr alive = weak.lock();
+            if (!alive || alive->cancelled() || !progress ||
+                !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
                 return;
             const qint64 total = std::max<qint64>(expected, 0);
             const double fraction = expected >= 1 ? static_cast<double>(received) / static_cast<double>(expected) : 0;
-            if (!task->cancelled() && progress)
-                progress(fraction, received, total);
+            progress(fraction, received, total);
         });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
-        reply->deleteLater();
-        if (task->cancelled())
-            return;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!refusal->isEmpty())
-            return finish(task, work, completion, downloadFailure(*refusal));
-        if (UpdateNetwork::transportFailed(*reply) || !status.isValid())
-            return finish(task, work, completion, downloadFailure(reply->errorString()));
-        if (status.toInt() != 200)
-            return finish(task, work, completion,
-                          downloadFailure(UpdatePrompt::format(L("サーバーの応答: %@"), {status.toString()})));
-        file->write(reply->readAll());
-        if (!file->flush())
-            return finish(task, work, completion, downloadFailure(file->errorString()));
-        file->close();
-        fetchSignature(task, zip, work, [=] { verify(task, work, currentVersion, verifying, completion); });
-    });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, weak, file, refusal, zip, currentVersion, verifying, completion] {
+                         reply->deleteLater();
+                         if (const TaskPtr alive = weak.lock(); alive && !alive->cancelled())
+                             downloaded(alive, *reply, *file, *refusal, zip, currentVersion, verifying, completion);
+                     });
 }
 
 QString trashName(const QString& target)
@@ -349,6 +405,33 @@ std::optional<QString> workFolderOf(const QString& bundle)
     return dir.absolutePath();
 }
 
+// A folder that is this user's and that nobody else may write into.
+bool ownFolder(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The slot file exists as this user's own regular file (never through a link); why not, else.
+std::optional<QString> claimSlot(const QString& slot)
+{
+    const QString folder = QFileInfo(slot).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(QFileInfo(folder).absolutePath()))
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    if (!ownFolder(folder))
+        return QStringLiteral("このユーザーだけのフォルダではありません: ") + folder;
+    const int fd = ::open(QFile::encodeName(slot).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + slot;
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    ::close(fd);
+    if (!ours)
+        return QStringLiteral("このユーザーのファイルではありません: ") + slot;
+    return std::nullopt;
+}
+
 void replaceAtQuit()
 {
     if (!UpdatePrompt::autoInstall()) {
@@ -367,17 +450,38 @@ namespace UpdateInstaller {
 Task::Task() = default;
 Task::~Task() = default;
 
+void Task::LaterDeleter::operator()(QNetworkAccessManager* session) const
+{
+    if (session)
+        session->deleteLater();
+}
+
 void Task::cancel()
 {
+    if (m_cancelled)
+        return;
     m_cancelled = true;
+    // The reply's end, sent from inside abort(), finds the task cancelled and does nothing.
     if (reply)
         reply->abort();
+    session.reset();
+    if (!busy && !work.isEmpty())
+        QDir(work).removeRecursively();
 }
 
 QString workFolderPrefix()
 {
     const QString id = runningIdentifier();
     return QStringLiteral("update-") + (id.isEmpty() ? QStringLiteral("app") : id) + QLatin1Char('-');
+}
+
+QString replacementSlot()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString folder = ownFolder(runtime) ? runtime : Paths::configDir();
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder + QLatin1Char('/') + workFolderPrefix() + QStringLiteral("replacing.lock");
 }
 
 std::shared_ptr<Task> download(const QUrl& zip, const QString& currentVersion, Progress progress,
@@ -397,6 +501,7 @@ std::shared_ptr<Task> download(const QUrl& zip, const QString& currentVersion, P
         });
         return task;
     }
+    task->work = work;
     if (zip.isLocalFile())
         copyLocal(task, zip, work, currentVersion, progress, verifying, completion);
     else
@@ -500,11 +605,13 @@ std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch)
     const QString name = trashName(target);
     const QString trash = trashFolder() + QStringLiteral("/files/") + name;
     const QString info = trashFolder() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+    const QString slot = replacementSlot();
+    if (const std::optional<QString> why = claimSlot(slot))
+        return Failure{QStringLiteral("差し替えの順番を取れませんでした"), *why};
     QString error;
     const std::optional<ProcessLock::Held> lock = ProcessLock::hold(*work + QStringLiteral("/running-XXXXXX"), &error);
     if (!lock)
         return Failure{error, {}};
-    const QString slot = QDir::tempPath() + QLatin1Char('/') + workFolderPrefix() + QStringLiteral("replacing.lock");
     QProcess process;
     process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({QStringLiteral("-c"), QString::fromUtf8(script), QStringLiteral("sh"), lock->path, newBundle,

@@ -31,7 +31,8 @@ struct Failure {
 // The verified application folder inside its work folder, or why there is none.
 using Result = std::variant<QString, Failure>;
 
-// One download. Once cancelled, nothing more of it reaches the caller.
+// One download, main thread. Once cancelled, nothing more of it reaches the caller and its work
+// folder goes (at once, or when a job that uses it off the main thread has ended).
 class Task {
 public:
     Task();
@@ -42,9 +43,15 @@ public:
     void cancel();
     bool cancelled() const { return m_cancelled; }
 
+    // The session goes with the event loop: it may be dropped from inside one of its replies' signals.
+    struct LaterDeleter {
+        void operator()(QNetworkAccessManager* session) const;
+    };
     // A web download's session and reply; none for a local file.
-    std::unique_ptr<QNetworkAccessManager> session;
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> session;
     QPointer<QNetworkReply> reply;
+    QString work;      // the work folder, once made
+    bool busy = false; // a job off the main thread uses the work folder
 
 private:
     bool m_cancelled = false;
@@ -54,6 +61,8 @@ using Progress = std::function<void(double fraction, qint64 received, qint64 tot
 
 inline constexpr int downloadTimeoutSeconds = 60;
 inline constexpr qint64 archiveSizeCap = qint64(512) << 20;
+// The body of a web download waits in the socket beyond this, and is written in pieces of it.
+inline constexpr qint64 downloadChunk = qint64(256) << 10;
 
 // Main thread; returns at once. The callbacks arrive on the main thread: progress any number of
 // times, then verifying once, then completion once (a failure before the archive is there calls
@@ -89,6 +98,9 @@ RunResult run(const QString& program, const QStringList& arguments);
 
 // The name of the work folders: "update-" + the bundle identifier + "-".
 QString workFolderPrefix();
+// The file that lets one replacement run at a time, where only this user can write:
+// $XDG_RUNTIME_DIR when it is this user's own, else the configuration folder.
+QString replacementSlot();
 // The replacement script as /bin/sh runs it (parameters: lock, new, target, trash, relaunch, work,
 // dest, trash information file, its text, replacement slot, tries).
 const char* replacementScript();

@@ -2,6 +2,7 @@
 #include "update/UpdatePrompt.h"
 
 #include "platform/SystemLog.h"
+#include "update/FeedJson.h"
 #include "update/UpdateNetwork.h"
 #include "update/UpdateUrls.h"
 #include "update/Website.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
 
@@ -80,10 +80,10 @@ void readNetwork(const QUrl& url, UpdatePrompt::Fetched completion)
 
 std::optional<UpdatePrompt::Feed> UpdatePrompt::decodeFeed(const QByteArray& body, const QUrl& base)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
+    const std::optional<QJsonObject> read = FeedJson::object(body);
+    if (!read)
         return std::nullopt;
-    const QJsonObject object = document.object();
+    const QJsonObject& object = *read;
     const QJsonValue version = object.value(QStringLiteral("version"));
     if (!version.isString())
         return std::nullopt;

@@ -227,6 +227,8 @@ void UpdateView::rebuild()
     column->addWidget(header());
     addContent(column);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_body);
+    // A child made under a shown view stays hidden until shown, and a hidden one has no height.
+    m_body->show();
     setColor(this, colors().ink);
     fit();
     update();

@@ -85,9 +85,26 @@ TEST(HelpLinkPolicyTest, NavigationDecisions)
          {false, browser("https://example.invalid/apps/tavrel/")}},
         {"https://other.invalid/x?app=1&q=1", Navigation::linkClicked, {false, browser("https://other.invalid/x?q=1")}},
         {"https://other.invalid/x", Navigation::other, {false, std::nullopt}},
+        {"http://other.invalid/x", Navigation::linkClicked, {false, browser("http://other.invalid/x")}},
+        {"mailto:help@example.invalid?subject=a&app=1",
+         Navigation::linkClicked,
+         {false, browser("mailto:help@example.invalid?subject=a")}},
+        // Any other scheme never reaches the opener.
+        {"javascript:alert(1)", Navigation::linkClicked, {false, std::nullopt}},
+        {"file:///etc/passwd", Navigation::linkClicked, {false, std::nullopt}},
+        {"data:text/html,<script>alert(1)</script>", Navigation::linkClicked, {false, std::nullopt}},
+        {"ssh://other.invalid/", Navigation::linkClicked, {false, std::nullopt}},
+        {"JavaScript:alert(1)", Navigation::linkClicked, {false, std::nullopt}},
     };
+    TestEnv::logLines().clear();
     for (const Case& c : cases)
         EXPECT_EQ(policy.decide(QUrl(QString::fromUtf8(c.url)), c.navigation), c.expected) << c.url;
+    // One line for each refused link, the address on it.
+    const QStringList refused = TestEnv::logLines().filter(QStringLiteral("StandardMenus: このリンクは開きません: "));
+    EXPECT_EQ(refused.size(), 5) << TestEnv::logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(refused.value(0).endsWith(QStringLiteral("javascript:alert(1)"))) << refused.value(0).toStdString();
+    for (const QString& line : refused)
+        EXPECT_FALSE(line.contains(QLatin1Char('\n')));
 }
 
 using HelpOfflineTest = MenusTest;

@@ -34,6 +34,7 @@ TEST(UpdateCheckerFeedTest, ReadsVersionAndPage)
         {R"({"url":"https://h.example/v"})", std::nullopt},
         {"[]", std::nullopt},
         {"<html><body>1.30</body></html>", std::nullopt},
+        {"{\"version\":\"1.30\x1f\"}", std::nullopt}, // a raw control character in a string
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

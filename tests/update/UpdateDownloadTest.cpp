@@ -2,6 +2,7 @@
 // callbacks, cancelling, and the work folder.
 #include "UpdateInstallSupport.h"
 
+#include "StreamingServer.h"
 #include "support/LoopbackServer.h"
 #include "update/UpdateNetwork.h"
 
@@ -36,6 +37,8 @@ protected:
             << (std::holds_alternative<Failure>(result) ? std::get<Failure>(result).description().toStdString() : "");
         return std::holds_alternative<QString>(result) ? std::get<QString>(result) : QString();
     }
+
+    std::optional<UpdateInstaller::Result> m_result;
 };
 
 TEST_F(UpdateDownloadTest, ASignedArchiveOfANewerVersionIsVerified)
@@ -240,7 +243,57 @@ TEST_F(UpdateDownloadTest, ACancelledDownloadDeliversNothing)
     ASSERT_TRUE(TestEnv::waitUntil([&] { return task->reply.isNull(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(workFolders().size(), 1); // a cancelled download leaves its folder
+    EXPECT_TRUE(workFolders().isEmpty());
+
+    // A local copy cancelled while it runs: its folder goes once the copy has ended.
+    const QString zip = signedZip(QStringLiteral("Tavrel.zip"), bundle(QStringLiteral("Tavrel.app")));
+    task = UpdateInstaller::download(
+        QUrl::fromLocalFile(zip), QStringLiteral("1.22"),
+        [&](double, qint64, qint64) { calls << QStringLiteral("progress"); },
+        [&] { calls << QStringLiteral("verifying"); },
+        [&](const UpdateInstaller::Result&) { calls << QStringLiteral("completion"); });
+    EXPECT_EQ(workFolders().size(), 1);
+    task->cancel();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return workFolders().isEmpty(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(workFolders().isEmpty());
+}
+
+TEST_F(UpdateDownloadTest, AnArchiveLargerThanTheCapIsRefused)
+{
+    const Failure tooLarge{QStringLiteral("ダウンロードできませんでした。"), QStringLiteral("ファイルが大きすぎます")};
+    // Announced: refused on the head, before any of the body.
+    StreamingServer site;
+    auto task = UpdateInstaller::download(QUrl(site.url(QStringLiteral("/big.zip"))), QStringLiteral("1.22"), {}, {},
+                                          [&](const UpdateInstaller::Result& r) { m_result = r; });
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return site.asked("/big.zip"); }));
+    site.head("/big.zip", UpdateInstaller::archiveSizeCap + 1);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_result.has_value(); }));
+    EXPECT_EQ(failureOf(*m_result), tooLarge);
+    EXPECT_TRUE(workFolders().isEmpty());
+
+    // Unannounced: refused once the bytes received pass the cap, with no more than the cap written.
+    m_result.reset();
+    qint64 largest = 0;
+    task = UpdateInstaller::download(QUrl(site.url(QStringLiteral("/endless.zip"))), QStringLiteral("1.22"), {}, {},
+                                     [&](const UpdateInstaller::Result& r) { m_result = r; });
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return site.asked("/endless.zip"); }));
+    site.head("/endless.zip", std::nullopt);
+    const QByteArray piece(4 << 20, 'z');
+    for (qint64 sent = 0; sent <= UpdateInstaller::archiveSizeCap && !m_result; sent += piece.size()) {
+        site.body("/endless.zip", piece);
+        while (site.pending("/endless.zip") > piece.size() && !m_result)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (const QString& folder : workFolders())
+            largest = std::max(
+                largest, QFileInfo(home() + QStringLiteral("/tmp/") + folder + QStringLiteral("/update.zip")).size());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return m_result.has_value(); }, 60000));
+    EXPECT_EQ(failureOf(*m_result), tooLarge);
+    EXPECT_LE(largest, UpdateInstaller::archiveSizeCap);
+    EXPECT_TRUE(workFolders().isEmpty());
 }
 
 TEST_F(UpdateDownloadTest, TheCommandRunner)

@@ -84,6 +84,21 @@ TEST_F(UpdateModelTest, AFailureShowsItsTextsAndAnotherTryStartsAfresh)
     EXPECT_EQ(m_terminations, 0);
 }
 
+TEST_F(UpdateModelTest, AReplacementSlotThatIsALinkFailsInTheWindowAndNothingQuits)
+{
+    const QString slot = UpdateInstaller::replacementSlot();
+    QDir().mkpath(QFileInfo(slot).absolutePath());
+    ASSERT_EQ(::symlink("/nonexistent/tavrel-test/lock", QFile::encodeName(slot).constData()), 0);
+    const QString zip = signedZip(QStringLiteral("Tavrel.zip"), bundle(QStringLiteral("Tavrel.app")));
+    auto m = model({QStringLiteral("99.1"), {}, QUrl::fromLocalFile(zip), {}});
+    m->install();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return m->phase().kind == Phase::Kind::failed; }, 30000));
+    EXPECT_EQ(m->phase().headline, QStringLiteral("アプリを差し替えられませんでした。"));
+    EXPECT_TRUE(m->phase().detail.contains(slot)) << m->phase().detail.toStdString();
+    EXPECT_EQ(m_terminations, 0);
+    ::unlink(QFile::encodeName(slot).constData());
+}
+
 TEST_F(UpdateModelTest, CancellingADownloadReturnsToTheOfferAndNothingFollows)
 {
     LoopbackServer site;

@@ -91,6 +91,12 @@ TEST(UpdatePromptFeedTest, DecodesResolvesAndRefuses)
         {R"(["1.3"])", std::nullopt},
         {"<html>1.30</html>", std::nullopt},
         {"", std::nullopt},
+        {"{\"version\":\"1.\x01"
+         "30\"}",
+         std::nullopt}, // a raw control character in a string
+        {"{\"version\":\"1.30\",\"url\":\"https://hedmarsk.jp/a\nb\"}", std::nullopt},
+        {R"({"version":"1.30\u0001"})", Feed{"1.30\x01", {}, {}, {}}}, // escaped, it is a character
+        {"{\"version\":\"1.30\",\r\n\t\"x\":\"a\\\"b\"}", Feed{"1.30", {}, {}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

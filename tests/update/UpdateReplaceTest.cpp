@@ -15,13 +15,19 @@ protected:
     {
         UpdateInstallTest::SetUp();
         qputenv("UPDATE_TEST_MARKER", QFile::encodeName(marker()));
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        ::mkdir(QFile::encodeName(runtime()).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime()));
     }
 
     void TearDown() override
     {
         qunsetenv("UPDATE_TEST_MARKER");
+        restore("XDG_RUNTIME_DIR", m_oldRuntime);
         UpdateInstallTest::TearDown();
     }
+
+    QString runtime() const { return home() + QStringLiteral("/run"); }
 
     QString marker() const { return home() + QStringLiteral("/relaunched"); }
 
@@ -47,6 +53,7 @@ protected:
     }
 
     QString m_work;
+    QByteArray m_oldRuntime;
 };
 
 TEST_F(UpdateReplaceTest, ContentsAreSwappedOnceTheApplicationHasEnded)
@@ -132,8 +139,7 @@ TEST_F(UpdateReplaceTest, OnlyOneReplacementAtATime)
     ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
     const qint64 first = UpdateInstaller::scriptProcessForTesting();
     // The first script holds the replacement slot before the second one starts.
-    const QByteArray slot = QFile::encodeName(home() + QStringLiteral("/tmp/") + UpdateInstaller::workFolderPrefix() +
-                                              QStringLiteral("replacing.lock"));
+    const QByteArray slot = QFile::encodeName(UpdateInstaller::replacementSlot());
     ASSERT_TRUE(TestEnv::waitUntil(
         [&] {
             const int fd = ::open(slot.constData(), O_RDONLY | O_CLOEXEC);
@@ -151,6 +157,70 @@ TEST_F(UpdateReplaceTest, OnlyOneReplacementAtATime)
     UpdateInstaller::releaseLockForTesting();
     ASSERT_TRUE(TestEnv::waitUntil([first] { return ::kill(static_cast<pid_t>(first), 0) != 0; }, 30000));
     EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
+}
+
+// The slot lies in this user's runtime folder. What another account leaves in the shared temporary
+// folder (a file it holds locked, which as root is a file of another owner, or a link) stops
+// nothing; a slot that is a link or not ours is refused with a reason, before anything starts.
+TEST_F(UpdateReplaceTest, TheReplacementSlotIsThisUsersOwn)
+{
+    const QString slot = UpdateInstaller::replacementSlot();
+    EXPECT_EQ(slot,
+              runtime() + QLatin1Char('/') + UpdateInstaller::workFolderPrefix() + QStringLiteral("replacing.lock"));
+    const QByteArray shared = QFile::encodeName(home() + QStringLiteral("/tmp/") + UpdateInstaller::workFolderPrefix() +
+                                                QStringLiteral("replacing.lock"));
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "link in the temporary folder" : "held file in the temporary folder");
+        ::unlink(shared.constData());
+        int held = -1;
+        if (link) {
+            ASSERT_EQ(::symlink("/nonexistent/tavrel-test/lock", shared.constData()), 0);
+        } else {
+            held = ::open(shared.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(held, 0);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::fchown(held, 65534, 65534), 0);
+            }
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
+        UpdateInstaller::releaseLockForTesting();
+        ASSERT_TRUE(scriptEnded());
+        EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
+        if (held >= 0)
+            ::close(held);
+        // The next round replaces this application again.
+        writeFile(m_app + QStringLiteral("/Contents/Info.plist"),
+                  plistFile(plist(QStringLiteral("jp.hedmarsk.tavrel"), QStringLiteral("1.22"))));
+        QFile::remove(m_app + QStringLiteral("/Contents/new-marker"));
+    }
+
+    const qint64 before = UpdateInstaller::scriptProcessForTesting();
+    const QString target = home() + QStringLiteral("/elsewhere-lock");
+    QFile::remove(slot);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(slot).constData()), 0);
+    std::optional<UpdateInstaller::Failure> failure = UpdateInstaller::replaceAfterQuit(newBundle(), false);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->headline, QStringLiteral("差し替えの順番を取れませんでした"));
+    EXPECT_TRUE(failure->detail.contains(slot)) << failure->detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(UpdateInstaller::scriptProcessForTesting(), before);
+
+    if (::geteuid() == 0) {
+        QFile::remove(slot);
+        writeFile(slot, {});
+        ASSERT_EQ(::chown(QFile::encodeName(slot).constData(), 65534, 65534), 0);
+        failure = UpdateInstaller::replaceAfterQuit(newBundle(), false);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->detail.contains(slot)) << failure->detail.toStdString();
+        EXPECT_EQ(UpdateInstaller::scriptProcessForTesting(), before);
+    }
+
+    // A runtime folder others may write into is not used: the configuration folder is.
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime()).constData(), 0777), 0);
+    EXPECT_EQ(QFileInfo(UpdateInstaller::replacementSlot()).absolutePath(), home() + QStringLiteral("/.config/tavrel"));
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(QFileInfo(UpdateInstaller::replacementSlot()).absolutePath(), home() + QStringLiteral("/.config/tavrel"));
 }
 
 TEST_F(UpdateReplaceTest, ABundleOutsideAWorkFolderIsRefused)
