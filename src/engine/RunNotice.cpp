@@ -73,7 +73,7 @@ RunNotice RunNotice::chipTemperature(qint64 celsius, bool hot)
             hot ? 5 : 4};
 }
 
-std::optional<RunNotice> RunNotice::finished(FinishReason reason, const QString& runLabel, int batteryFloor)
+std::optional<RunNotice> RunNotice::finished(FinishReason reason, const QString& runLabel, qint64 batteryFloor)
 {
     QString text;
     switch (reason) {

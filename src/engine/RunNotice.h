@@ -33,5 +33,5 @@ struct RunNotice {
     static RunNotice waitingEnds();
     static RunNotice chipTemperature(qint64 celsius, bool hot);
     // None for a stop by the user.
-    static std::optional<RunNotice> finished(FinishReason reason, const QString& runLabel, int batteryFloor);
+    static std::optional<RunNotice> finished(FinishReason reason, const QString& runLabel, qint64 batteryFloor);
 };
