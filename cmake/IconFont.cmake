@@ -15,8 +15,12 @@ set(icon_font_work ${CMAKE_BINARY_DIR}/iconfont)
 set(icon_font_package ${icon_font_work}/node_modules/@fontsource-variable/material-symbols-outlined)
 set(icon_font_woff2 ${icon_font_package}/files/material-symbols-outlined-latin-full-normal.woff2)
 set(icon_font_dir ${TAVREL_BUNDLE_RESOURCES}/Fonts)
-# The application's table of icons: the fonts keep only the glyphs it names.
+# The table of icons drawn by code point; every other icon name is drawn through its ligature.
 set(icon_font_table ${PROJECT_SOURCE_DIR}/src/ui/MaterialSymbols.cpp)
+# The icon names of the sources, rewritten only when they change, so an edit elsewhere does not cut
+# the fonts again. A name handed to an icon that the font lacks fails the build here.
+set(icon_font_names ${icon_font_work}/icon-names.txt)
+file(GLOB_RECURSE icon_font_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
 
 add_custom_command(OUTPUT ${icon_font_work}/installed.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_font_work}
@@ -28,13 +32,20 @@ add_custom_command(OUTPUT ${icon_font_work}/installed.stamp
   COMMENT "Installing the pinned icon font package"
   VERBATIM)
 
+add_custom_command(OUTPUT ${icon_font_names}
+  COMMAND ${TAVREL_FONT_PYTHON} ${icon_font_src}/make_icon_fonts.py names ${icon_font_woff2} ${PROJECT_SOURCE_DIR}/src
+    ${icon_font_names}
+  DEPENDS ${icon_font_work}/installed.stamp ${icon_font_src}/make_icon_fonts.py ${icon_font_sources}
+  COMMENT "Collecting the icon names of the sources"
+  VERBATIM)
+
 add_custom_command(OUTPUT ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
   COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_font_dir}
-  COMMAND ${TAVREL_FONT_PYTHON} ${icon_font_src}/make_icon_fonts.py ${icon_font_woff2} ${icon_font_table}
-    ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
+  COMMAND ${TAVREL_FONT_PYTHON} ${icon_font_src}/make_icon_fonts.py cut ${icon_font_woff2} ${icon_font_table}
+    ${icon_font_names} ${icon_font_dir}/MaterialSymbolsOutlined.ttf ${icon_font_dir}/MaterialSymbolsOutlinedFilled.ttf
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon_font_package}/LICENSE ${icon_font_dir}/MaterialSymbols-LICENSE.txt
   BYPRODUCTS ${icon_font_dir}/MaterialSymbols-LICENSE.txt
-  DEPENDS ${icon_font_work}/installed.stamp ${icon_font_src}/make_icon_fonts.py ${icon_font_table}
+  DEPENDS ${icon_font_work}/installed.stamp ${icon_font_src}/make_icon_fonts.py ${icon_font_table} ${icon_font_names}
   COMMENT "Converting the icon font"
   VERBATIM)
 

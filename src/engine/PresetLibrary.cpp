@@ -27,8 +27,9 @@ void PresetLibrary::load()
     const auto stored = PresetStore::load<UserPreset>(PresetStore::presetsFile());
     if (!stored)
         return;
-    m_presets = UserPreset::withoutOldStarters(*stored);
-    if (m_presets.size() != stored->size())
+    m_presets = UserPreset::withUniqueIds(UserPreset::withoutOldStarters(*stored));
+    // Written back at once, so a mended id stays the same from one launch to the next.
+    if (m_presets != *stored)
         PresetStore::save(m_presets, PresetStore::presetsFile());
 }
 

@@ -25,7 +25,8 @@ public:
     std::optional<QString> saveError() const { return m_saveError; }
     std::optional<QUuid> selected() const { return m_selected; }
 
-    // The stored presets; stored copies of the old built-in starters go, once.
+    // The stored presets; stored copies of the old built-in starters go, once, and a repeated id
+    // is replaced by a fresh one.
     void load();
     void setSelected(std::optional<QUuid> id);
 

@@ -83,7 +83,7 @@ RunNotice RunNotice::idleUnreadable()
             3};
 }
 
-std::optional<RunNotice> RunNotice::finished(FinishReason reason, const QString& runLabel, int batteryFloor)
+std::optional<RunNotice> RunNotice::finished(FinishReason reason, const QString& runLabel, qint64 batteryFloor)
 {
     QString text;
     switch (reason) {

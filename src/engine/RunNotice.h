@@ -35,5 +35,5 @@ struct RunNotice {
     // The run dims when idle, but this desktop does not tell how long the user has been idle.
     static RunNotice idleUnreadable();
     // None for a stop by the user.
-    static std::optional<RunNotice> finished(FinishReason reason, const QString& runLabel, int batteryFloor);
+    static std::optional<RunNotice> finished(FinishReason reason, const QString& runLabel, qint64 batteryFloor);
 };

@@ -31,9 +31,9 @@ bool anyClosed(const QList<Sample>& samples)
     return std::any_of(samples.cbegin(), samples.cend(), [](const Sample& s) { return s.closed; });
 }
 
-std::optional<int> lowestPercent(const QList<Sample>& samples)
+std::optional<qint64> lowestPercent(const QList<Sample>& samples)
 {
-    std::optional<int> low;
+    std::optional<qint64> low;
     for (const Sample& sample : samples) {
         if (sample.pct)
             low = std::min(low.value_or(*sample.pct), *sample.pct);
@@ -206,9 +206,9 @@ QList<GraphPanel::Content> GraphView::charts(const QList<Sample>& samples)
         result.append(content);
     }
     const int small = temperatures ? 48 : 110;
-    if (const std::optional<int> low = lowestPercent(samples)) {
+    if (const std::optional<qint64> low = lowestPercent(samples)) {
         // A negative percent of a damaged file counts as empty, so the ticks stay few.
-        const double lower = std::min((std::max(*low, 0) / 10) * 10, 70);
+        const double lower = double(std::min<qint64>((std::max<qint64>(*low, 0) / 10) * 10, 70));
         GraphPanel::Content content = panel(L(QStringLiteral("バッテリー残量")), {lower, 100}, percentSign, small);
         GraphPanel::Line pct = line(samples, segments, QStringLiteral("pct"), L(QStringLiteral("残量")),
                                     GraphStyle::chip(), [](const Sample& s) -> std::optional<double> {

@@ -15,7 +15,7 @@ QString label(DisplayChoice choice)
     return {};
 }
 
-QString chipText(DisplayChoice choice, int minutes)
+QString chipText(DisplayChoice choice, qint64 minutes)
 {
     switch (choice) {
     case DisplayChoice::on:

@@ -11,7 +11,7 @@ enum class DisplayChoice { on, off, dim };
 inline constexpr std::array<DisplayChoice, 3> allDisplayChoices{DisplayChoice::on, DisplayChoice::off,
                                                                 DisplayChoice::dim};
 QString label(DisplayChoice choice);
-QString chipText(DisplayChoice choice, int minutes);
+QString chipText(DisplayChoice choice, qint64 minutes);
 
 // What to do when a run ends.
 enum class ThenAction { none, display, sleep };

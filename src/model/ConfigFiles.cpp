@@ -25,7 +25,8 @@ bool snapshotLeavesAlone(const QString& path)
 {
     if (!Snapshot::isRequested())
         return false;
-    const QString dir = QDir::cleanPath(Paths::configDir());
+    // Both made absolute: a folder given as a relative path would otherwise never match.
+    const QString dir = QDir(Paths::configDir()).absolutePath();
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     return file == dir || file.startsWith(dir + QLatin1Char('/'));
 }

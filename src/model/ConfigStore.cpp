@@ -33,17 +33,17 @@ bool isLineBreak(QChar c)
 }
 
 // A decimal integer: an optional sign and digits, nothing else.
-std::optional<int> decimal(const QString& text)
+std::optional<qint64> decimal(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
-    const int value = text.toInt(&ok);
+    const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional(value) : std::nullopt;
 }
 
-template <std::size_t N> std::optional<int> oneOf(const QString& text, const std::array<int, N>& allowed)
+template <std::size_t N> std::optional<qint64> oneOf(const QString& text, const std::array<qint64, N>& allowed)
 {
     const auto value = decimal(text);
     if (!value || std::find(allowed.begin(), allowed.end(), *value) == allowed.end())
@@ -101,7 +101,7 @@ template <typename Field> Key wordKey(File file, const char* name, Field field)
 
 // A number that must be one of `allowed`.
 template <typename Field, std::size_t N>
-Key choiceKey(File file, const char* name, Field field, const std::array<int, N>& allowed)
+Key choiceKey(File file, const char* name, Field field, const std::array<qint64, N>& allowed)
 {
     return {file, name,
             [field, allowed](Settings& s, const QString& v) {
@@ -113,11 +113,11 @@ Key choiceKey(File file, const char* name, Field field, const std::array<int, N>
 
 // A number that must be one of `allowed`, or none (an empty value).
 template <typename Field, std::size_t N>
-Key optionalChoiceKey(File file, const char* name, Field field, const std::array<int, N>& allowed)
+Key optionalChoiceKey(File file, const char* name, Field field, const std::array<qint64, N>& allowed)
 {
     return {file, name, [field, allowed](Settings& s, const QString& v) { at(field, s) = oneOf(v, allowed); },
             [field](const Settings& s) {
-                const std::optional<int>& value = at(field, s);
+                const std::optional<qint64>& value = at(field, s);
                 return value ? QString::number(*value) : QString();
             }};
 }

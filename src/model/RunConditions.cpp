@@ -41,7 +41,7 @@ std::optional<RunConditions> RunConditions::fromJson(const QJsonObject& object)
     JsonRead read(object);
     RunConditions c;
     c.untilIdle = read.optionalBool(QStringLiteral("untilIdle")).value_or(false);
-    c.batteryFloor = read.optionalInt(QStringLiteral("batteryFloor"));
+    c.batteryFloor = read.optionalInt64(QStringLiteral("batteryFloor"));
     c.whileOnPower = read.optionalBool(QStringLiteral("whileOnPower")).value_or(false);
     c.whileExternalDisplay = read.optionalBool(QStringLiteral("whileExternalDisplay")).value_or(false);
     if (!read.ok())

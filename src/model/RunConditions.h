@@ -9,12 +9,12 @@
 // Optional conditions of a run: end when idle or at a battery floor, wait without power or display.
 struct RunConditions {
     bool untilIdle = false;
-    std::optional<int> batteryFloor;
+    std::optional<qint64> batteryFloor; // percent; a file may hold any whole number
     bool whileOnPower = false;
     bool whileExternalDisplay = false;
 
-    static constexpr std::array<int, 3> batteryChoices{10, 20, 30};
-    static constexpr int defaultBatteryFloor = 20;
+    static constexpr std::array<qint64, 3> batteryChoices{10, 20, 30};
+    static constexpr qint64 defaultBatteryFloor = 20;
 
     bool operator==(const RunConditions&) const = default;
 

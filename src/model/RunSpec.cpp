@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int defaultDimMinutes = 5;
+constexpr qint64 defaultDimMinutes = 5;
 
 // The "%d" and "%02d" of a looked-up text, filled in order by our own code: the text comes from
 // the string table, so it is never handed to a printf of the C library.
-QString fillIntegers(const QString& format, std::initializer_list<int> values)
+QString fillIntegers(const QString& format, std::initializer_list<qint64> values)
 {
     QString out;
     auto next = values.begin();
@@ -44,7 +44,7 @@ template <typename T, std::size_t N> bool noneOrOneOf(const std::optional<T>& va
     return !value || std::find(allowed.begin(), allowed.end(), *value) != allowed.end();
 }
 
-bool noneOrWithin(const std::optional<int>& value, int low, int high)
+bool noneOrWithin(const std::optional<qint64>& value, qint64 low, qint64 high)
 {
     return !value || (*value >= low && *value <= high);
 }
@@ -73,12 +73,12 @@ void RunSpec::setDisplay(DisplayChoice choice)
         dimMinutes.reset();
 }
 
-int RunSpec::dimMinutesValue() const
+qint64 RunSpec::dimMinutesValue() const
 {
     return dimMinutes.value_or(defaultDimMinutes);
 }
 
-void RunSpec::setDimMinutesValue(int minutes)
+void RunSpec::setDimMinutesValue(qint64 minutes)
 {
     if (dimMinutes)
         dimMinutes = minutes;
@@ -158,12 +158,12 @@ std::optional<RunSpec> RunSpec::fromJson(const QJsonObject& object)
     s.thenAction = read.requiredString(QStringLiteral("thenAction"));
     s.lid = read.requiredBool(QStringLiteral("lid"));
     s.durationKey = read.optionalString(QStringLiteral("durationKey"));
-    s.untilHour = read.optionalInt(QStringLiteral("untilHour"));
-    s.untilMinute = read.optionalInt(QStringLiteral("untilMinute"));
+    s.untilHour = read.optionalInt64(QStringLiteral("untilHour"));
+    s.untilMinute = read.optionalInt64(QStringLiteral("untilMinute"));
     s.customSeconds = read.optionalInt64(QStringLiteral("customSeconds"));
     s.appBundleID = read.optionalString(QStringLiteral("appBundleID"));
     s.appName = read.optionalString(QStringLiteral("appName"));
-    s.dimMinutes = read.optionalInt(QStringLiteral("dimMinutes"));
+    s.dimMinutes = read.optionalInt64(QStringLiteral("dimMinutes"));
     if (const auto conditions = read.optionalObject(QStringLiteral("conditions"))) {
         s.conditions = RunConditions::fromJson(*conditions);
         if (!s.conditions)

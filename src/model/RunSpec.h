@@ -16,8 +16,8 @@ struct RunSpec {
 
     Kind kind = Kind::duration;
     std::optional<QString> durationKey;  // a DurationOption key; kind duration
-    std::optional<int> untilHour;        // 0 to 23; kind until
-    std::optional<int> untilMinute;      // 0 to 59; kind until
+    std::optional<qint64> untilHour;     // 0 to 23; kind until
+    std::optional<qint64> untilMinute;   // 0 to 59; kind until
     std::optional<qint64> customSeconds; // kind custom
     std::optional<QString> appBundleID;  // the watched application; kind watch
     std::optional<QString> appName;      // its name as shown; kind watch
@@ -25,16 +25,16 @@ struct RunSpec {
     QString thenAction = QStringLiteral("none"); // a ThenAction word, kept as text
     bool lid = false;
     std::optional<RunConditions> conditions;
-    std::optional<int> dimMinutes; // none: no dimming
+    std::optional<qint64> dimMinutes; // none: no dimming
 
     bool operator==(const RunSpec&) const = default;
 
     DisplayChoice display() const;
     // Dim keeps the present minutes (5 when there are none); on and off drop them.
     void setDisplay(DisplayChoice choice);
-    int dimMinutesValue() const;
+    qint64 dimMinutesValue() const;
     // Changes the minutes only while there are some (the display choice is dim).
-    void setDimMinutesValue(int minutes);
+    void setDimMinutesValue(qint64 minutes);
 
     // Every value that is present lies within its range, and a run of it started at `now` ends at a
     // time the clock can hold. A file may hold anything; a spec that is not in range never starts.

@@ -16,22 +16,22 @@ struct Settings {
     QString commandLastChoice = QStringLiteral("4");
     CloseAction closeAction = CloseAction::menubar;
     AppAppearance appearance = AppAppearance::automatic;
-    int historyLimit = 30;
+    qint64 historyLimit = 30;
     RunConditions conditions;
     bool checkUpdates = true;
     bool dimWhenIdle = false;
-    int dimMinutes = 5;
+    qint64 dimMinutes = 5;
     NotifyEvents macEvents = NotifyEventSet::macDefault();
     NotifyEvents phoneEvents = NotifyEventSet::phoneDefault();
     bool pushEnabled = false;
     QString pushTopic;
-    int infoOpenSeconds = 60;
-    int infoClosedSeconds = 60;
+    qint64 infoOpenSeconds = 60;
+    qint64 infoClosedSeconds = 60;
 
-    static constexpr std::array<int, 3> historyLimits{10, 30, 100};
-    static constexpr std::array<int, 6> dimChoices{1, 3, 5, 10, 15, 30};
-    static constexpr std::array<int, 4> infoOpenChoices{0, 30, 60, 300};
-    static constexpr std::array<int, 3> infoClosedChoices{0, 60, 300};
+    static constexpr std::array<qint64, 3> historyLimits{10, 30, 100};
+    static constexpr std::array<qint64, 6> dimChoices{1, 3, 5, 10, 15, 30};
+    static constexpr std::array<qint64, 4> infoOpenChoices{0, 30, 60, 300};
+    static constexpr std::array<qint64, 3> infoClosedChoices{0, 60, 300};
 
     bool operator==(const Settings&) const = default;
 

@@ -5,6 +5,8 @@
 #include "model/L.h"
 #include "model/RecordJson.h"
 
+#include <QSet>
+
 #include <array>
 
 namespace {
@@ -64,6 +66,18 @@ QList<UserPreset> UserPreset::withoutOldStarters(const QList<UserPreset>& preset
             kept << p;
     }
     return kept;
+}
+
+QList<UserPreset> UserPreset::withUniqueIds(const QList<UserPreset>& presets)
+{
+    QList<UserPreset> result = presets;
+    QSet<QUuid> seen;
+    for (UserPreset& p : result) {
+        while (seen.contains(p.id))
+            p.id = QUuid::createUuid();
+        seen.insert(p.id);
+    }
+    return result;
 }
 
 QJsonObject UserPreset::toJson() const

@@ -29,6 +29,9 @@ struct UserPreset {
     // Drops stored copies of the earlier built-in starters (same old name and the same spec as the
     // quick start in that place); everything else keeps its order.
     static QList<UserPreset> withoutOldStarters(const QList<UserPreset>& presets);
+    // A later preset with the id of an earlier one (a hand-copied or merged file) gets a fresh id,
+    // so that each row is a preset of its own; order and everything else stay.
+    static QList<UserPreset> withUniqueIds(const QList<UserPreset>& presets);
 
     QJsonObject toJson() const;
     static std::optional<UserPreset> fromJson(const QJsonObject& object);

@@ -53,5 +53,7 @@ void finish();
 QString reportText(const QStringList& lines, int passed, int failed);
 // "12.3 MB"
 QString megabytes(double value);
+// The value with that many decimals, as printf writes "%.2f".
+QString decimals(double value, int places);
 
 } // namespace SelfTest

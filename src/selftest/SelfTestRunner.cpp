@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -124,9 +125,9 @@ SelfTest::Async<void> allRounds()
     for (int i = 0; i < figures.size(); ++i)
         shown << QString::number(i + 1) + QStringLiteral("周目 ") + megabytes(figures[i]);
     memory(growth <= memoryGrowthLimit, QStringLiteral("メモリ: ") + shown.join(QStringLiteral(" → ")) +
-                                            QStringLiteral("（2周目からの1周あたりの増え ") +
-                                            QString::asprintf("%.2f", growth) + QStringLiteral(" MB、上限 ") +
-                                            QString::asprintf("%.2f", memoryGrowthLimit) + QStringLiteral(" MB）"));
+                                            QStringLiteral("（2周目からの1周あたりの増え ") + decimals(growth, 2) +
+                                            QStringLiteral(" MB、上限 ") + decimals(memoryGrowthLimit, 2) +
+                                            QStringLiteral(" MB）"));
     state().setCurrent(std::nullopt);
     state().setFinished(true);
     co_await suspendFor(2000);
@@ -137,9 +138,18 @@ SelfTest::Async<void> allRounds()
 
 namespace SelfTest {
 
+// Through the C library: Qt's own formatting rounds a tie such as 41.25 up, printf to the nearest
+// binary value (41.2).
+QString decimals(double value, int places)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", places, value);
+    return QString::fromLatin1(text);
+}
+
 QString megabytes(double value)
 {
-    return QString::asprintf("%.1f MB", value);
+    return decimals(value, 1) + QStringLiteral(" MB");
 }
 
 QString reportText(const QStringList& lines, int passed, int failed)

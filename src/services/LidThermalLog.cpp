@@ -11,9 +11,9 @@ namespace {
 
 LidThermalLog* replacement = nullptr;
 
-constexpr int defaultOpenSeconds = 5;
+constexpr qint64 defaultOpenSeconds = 5;
 
-int openSeconds(const Settings& settings)
+qint64 openSeconds(const Settings& settings)
 {
     return settings.infoOpenSeconds > 0 ? settings.infoOpenSeconds : defaultOpenSeconds;
 }

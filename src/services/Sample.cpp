@@ -54,7 +54,7 @@ std::optional<Sample> Sample::fromJson(const QJsonObject& object)
     sample.chip = read.optionalDouble(keyChip);
     sample.ssd = read.optionalDouble(keySsd);
     sample.bat = read.optionalDouble(keyBat);
-    sample.pct = read.optionalInt(keyPct);
+    sample.pct = read.optionalInt64(keyPct);
     sample.cpu = read.optionalDouble(keyCpu);
     if (!read.ok() || !seconds || !closed)
         return std::nullopt;

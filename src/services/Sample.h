@@ -12,7 +12,7 @@ struct Sample {
     std::optional<double> chip; // degrees Celsius
     std::optional<double> ssd;
     std::optional<double> bat;
-    std::optional<int> pct;    // battery percent
+    std::optional<qint64> pct; // battery percent; a file may hold any whole number
     std::optional<double> cpu; // percent
     bool closed = false;       // the lid was closed at that tick
 

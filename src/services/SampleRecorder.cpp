@@ -116,11 +116,11 @@ void SampleRecorder::tick(const QDateTime& now, bool closed, const Settings& set
 {
     if (!m_runID)
         return;
-    const int interval = closed ? settings.infoClosedSeconds : settings.infoOpenSeconds;
+    const qint64 interval = closed ? settings.infoClosedSeconds : settings.infoOpenSeconds;
     if (interval < 1 || m_reading)
         return;
     const qint64 at = now.toMSecsSinceEpoch();
-    if (m_last && at - *m_last < qint64(interval) * 1000)
+    if (m_last && at - *m_last < interval * 1000)
         return;
     m_last = at;
     m_reading = true;

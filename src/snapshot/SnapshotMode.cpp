@@ -12,6 +12,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingView.h"
+#include "shell/RootView.h"
 #include "shell/SettingsWindow.h"
 #include "shell/StatusItem.h"
 #include "snapshot/SnapshotCapture.h"
@@ -20,10 +21,12 @@
 #include "ui/Theme.h"
 #include "ui/Themed.h"
 #include "update/UpdateChecker.h"
+#include "views/SetupView.h"
 #include "views/TouchIDSheet.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -195,6 +198,19 @@ void scheduleStatusItem(AppDelegate& app, const QString& path)
     });
 }
 
+// Off screen there is no screen edge to keep within: the setup screen takes the height of all its
+// sections, so that its picture holds the whole screen rather than the top of a scrolled middle.
+void showWholeSetup(AppDelegate& app)
+{
+    MainWindow* main = app.window();
+    SetupView* setup = main && main->rootView() ? main->rootView()->findChild<SetupView*>() : nullptr;
+    if (!setup)
+        return;
+    setup->setHeightLimit(QWIDGETSIZE_MAX);
+    if (QLayout* layout = main->layout())
+        layout->activate();
+}
+
 // Sets the phase's state and gives the window to capture (placed off screen when it is not the main
 // window).
 QWidget* preparePhase(AppDelegate& app, AppModel& model, const QDateTime& now, const QString& path)
@@ -221,8 +237,10 @@ QWidget* preparePhase(AppDelegate& app, AppModel& model, const QDateTime& now, c
     } else if (phase == QLatin1String("touchid")) {
         other = owned(main, touchIDWindow(model));
     }
-    if (!other)
+    if (!other) {
+        showWholeSetup(app);
         return main;
+    }
     Snapshot::placeOffscreen(other);
     return other;
 }
@@ -245,7 +263,8 @@ QString Snapshot::menubarPath(const QString& path)
 int Snapshot::captureDelayMs()
 {
     const std::optional<double> seconds = number("TAVREL_SNAPSHOT_DELAY");
-    return seconds && *seconds >= 0 && *seconds < 3600 ? int(*seconds * 1000) : 1000;
+    // To the nearest millisecond: 4.06 s is 4059.99... ms as a double.
+    return seconds && *seconds >= 0 && *seconds < 3600 ? int(std::lround(*seconds * 1000)) : 1000;
 }
 
 int Snapshot::statusItemDelayMs()

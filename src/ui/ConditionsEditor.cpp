@@ -44,7 +44,7 @@ ConditionsEditor::ConditionsEditor(Binding<RunConditions> conditions, QWidget* p
       m_power(checkBox(L(QStringLiteral("電源アダプタ接続時だけスリープさせない")))),
       m_display(checkBox(L(QStringLiteral("外部ディスプレイ接続時だけスリープさせない"))))
 {
-    for (const int floor : RunConditions::batteryChoices)
+    for (const qint64 floor : RunConditions::batteryChoices)
         m_floor->addItem(QString::number(floor) + QLatin1Char('%'), floor);
     m_floor->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_floor->setAccessibleName(L(QStringLiteral("バッテリーが")));
@@ -76,11 +76,11 @@ ConditionsEditor::ConditionsEditor(Binding<RunConditions> conditions, QWidget* p
     connect(m_battery, &QCheckBox::clicked, this, [this](bool on) {
         edit([on](RunConditions& c) {
             c.batteryFloor =
-                on ? std::optional<int>(c.batteryFloor.value_or(RunConditions::defaultBatteryFloor)) : std::nullopt;
+                on ? std::optional<qint64>(c.batteryFloor.value_or(RunConditions::defaultBatteryFloor)) : std::nullopt;
         });
     });
     connect(m_floor, &QComboBox::activated, this, [this](int index) {
-        const int floor = m_floor->itemData(index).toInt();
+        const qint64 floor = m_floor->itemData(index).toLongLong();
         edit([floor](RunConditions& c) { c.batteryFloor = floor; });
     });
     connect(m_power, &QCheckBox::clicked, this,

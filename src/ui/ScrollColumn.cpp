@@ -52,6 +52,9 @@ ScrollColumn::ScrollColumn(QWidget* content, QWidget* parent)
     // The screen's ground shows through.
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    // The content is as high as its height for the width: a wrapping text's minimum (its height at
+    // the narrowest width) would otherwise stretch it and leave blank room to scroll into.
+    content->setSizePolicy(content->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     content->installEventFilter(this);
 }

@@ -6,6 +6,7 @@
 #include "update/UpdatePrompt.h"
 
 #include "model/AppInfo.h"
+#include "model/Snapshot.h"
 #include "platform/AppBundle.h"
 #include "platform/SystemLog.h"
 #include "ui/Alerts.h"
@@ -37,8 +38,9 @@ void UpdatePrompt::noteLaunchedVersion()
     const QString version = AppInfoForUpdate::version();
     if (!qEnvironmentVariable("UPDATE_PROMPT_TEST_COMPLETED_FROM").isEmpty())
         return showCompletedSoon(version);
-    // A copy that cannot replace itself (a disk image, a shared folder) was not updated by us.
-    if (isSnapshotting() || !UpdateInstaller::canReplaceRunningApp())
+    // A copy that cannot replace itself (a disk image, a shared folder) was not updated by us. A
+    // screen's snapshot leaves the user's files alone; the next real launch tells of the update.
+    if (isSnapshotting() || Snapshot::isRequested() || !UpdateInstaller::canReplaceRunningApp())
         return;
     const std::unique_ptr<QSettings> defaults = UserDefaults::open();
     const QString key = QLatin1String(UserDefaults::Key::lastLaunchedVersion);

@@ -78,14 +78,14 @@ QString closeLabel(CloseAction action)
     return label(action);
 }
 
-QString countLabel(int count)
+QString countLabel(qint64 count)
 {
     return L(QStringLiteral("%@件"), QString::number(count));
 }
 
 } // namespace
 
-QString GeneralSettings::intervalLabel(int seconds)
+QString GeneralSettings::intervalLabel(qint64 seconds)
 {
     if (seconds == 0)
         return L(QStringLiteral("オフ"));
@@ -234,7 +234,7 @@ void GeneralSettings::addAuthRows(QLayout* column)
 QWidget* GeneralSettings::historyRow()
 {
     m_historyChoice =
-        new SegmentedChoice<int>(optionsOf(Settings::historyLimits, countLabel), setting(&Settings::historyLimit));
+        new SegmentedChoice<qint64>(optionsOf(Settings::historyLimits, countLabel), setting(&Settings::historyLimit));
     m_clearHistory = new ActionButton(ActionKind::small, L(QStringLiteral("履歴を削除")));
     connect(m_clearHistory, &QAbstractButton::clicked, this, &GeneralSettings::clearHistory);
     return FieldLayout::row({m_historyChoice, m_clearHistory}, 8);
@@ -243,8 +243,8 @@ QWidget* GeneralSettings::historyRow()
 QWidget* GeneralSettings::intervalRow(bool closed)
 {
     if (closed) {
-        m_closedChoice = new SegmentedChoice<int>(optionsOf(Settings::infoClosedChoices, &intervalLabel),
-                                                  setting(&Settings::infoClosedSeconds));
+        m_closedChoice = new SegmentedChoice<qint64>(optionsOf(Settings::infoClosedChoices, &intervalLabel),
+                                                     setting(&Settings::infoClosedSeconds));
         auto* tip = new InfoTip(
             L(QStringLiteral("動いているあいだに MacBook "
                              "を閉じると、温度だけをこの間隔で読み、閉じていたあいだの最高を記録します。開けたと"
@@ -255,8 +255,8 @@ QWidget* GeneralSettings::intervalRow(bool closed)
                              "。温度の通知は「通知」の設定に従います。")));
         return FieldLayout::row({columnLabel(L(QStringLiteral("閉じているとき"))), m_closedChoice, tip}, 8);
     }
-    m_openChoice = new SegmentedChoice<int>(optionsOf(Settings::infoOpenChoices, &intervalLabel),
-                                            setting(&Settings::infoOpenSeconds));
+    m_openChoice = new SegmentedChoice<qint64>(optionsOf(Settings::infoOpenChoices, &intervalLabel),
+                                               setting(&Settings::infoOpenSeconds));
     if (!Edition::hasLid)
         return m_openChoice;
     return FieldLayout::row({columnLabel(L(QStringLiteral("開いているとき"))), m_openChoice}, 8);

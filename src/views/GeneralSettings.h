@@ -31,7 +31,7 @@ public:
     GeneralSettings(AppModel& model, LoginItem& login, UpdateChecker& checker, int lw = 150, QWidget* parent = nullptr);
 
     // The label of a reading interval: off, whole minutes from 60 seconds, else seconds.
-    static QString intervalLabel(int seconds);
+    static QString intervalLabel(qint64 seconds);
     static QString updateHelpText();
 
     SegmentedChoice<AppAppearance>* appearanceChoice() const { return m_appearance; }
@@ -45,10 +45,10 @@ public:
     CautionLine* unavailableCaution() const { return m_unavailableCaution; }
     FieldNote* lidNote() const { return m_lidNote; }
     TextLabel* lidText() const { return m_lidText; }
-    SegmentedChoice<int>* historyChoice() const { return m_historyChoice; }
+    SegmentedChoice<qint64>* historyChoice() const { return m_historyChoice; }
     ActionButton* clearHistoryButton() const { return m_clearHistory; }
-    SegmentedChoice<int>* openIntervalChoice() const { return m_openChoice; }
-    SegmentedChoice<int>* closedIntervalChoice() const { return m_closedChoice; }
+    SegmentedChoice<qint64>* openIntervalChoice() const { return m_openChoice; }
+    SegmentedChoice<qint64>* closedIntervalChoice() const { return m_closedChoice; }
     SwitchToggle* checkUpdatesToggle() const { return m_checkUpdates; }
     AutoInstallRow* autoInstallRow() const { return m_autoInstall; }
     UpdateStatus* updateStatus() const { return m_updateStatus; }
@@ -79,7 +79,7 @@ private:
     LoginItem& m_login;
     int m_lw;
     bool m_sheetEnable = true; // the direction the sheet was last opened for
-    int m_historyLimit;
+    qint64 m_historyLimit;
     SegmentedChoice<AppAppearance>* m_appearance = nullptr;
     SegmentedChoice<CloseAction>* m_close = nullptr;
     SwitchToggle* m_loginToggle = nullptr;
@@ -91,10 +91,10 @@ private:
     CautionLine* m_unavailableCaution = nullptr;
     FieldNote* m_lidNote = nullptr;
     TextLabel* m_lidText = nullptr;
-    SegmentedChoice<int>* m_historyChoice = nullptr;
+    SegmentedChoice<qint64>* m_historyChoice = nullptr;
     ActionButton* m_clearHistory = nullptr;
-    SegmentedChoice<int>* m_openChoice = nullptr;
-    SegmentedChoice<int>* m_closedChoice = nullptr;
+    SegmentedChoice<qint64>* m_openChoice = nullptr;
+    SegmentedChoice<qint64>* m_closedChoice = nullptr;
     SwitchToggle* m_checkUpdates = nullptr;
     AutoInstallRow* m_autoInstall = nullptr;
     UpdateStatus* m_updateStatus = nullptr;

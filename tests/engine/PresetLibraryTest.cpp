@@ -75,3 +75,31 @@ TEST_F(PresetLibraryTest, DuplicatingSelectsTheCopyAndDeletingMovesTheSelectionO
     EXPECT_FALSE(library.selected());
     EXPECT_TRUE(stored().isEmpty());
 }
+
+// A file with one id twice (copied by hand, merged from two machines): each row is its own preset.
+TEST_F(PresetLibraryTest, ARepeatedIdInTheFileBecomesAPresetOfItsOwn)
+{
+    const UserPreset a{QUuid::createUuid(), QStringLiteral("a"), QStringLiteral("coffee"), timer(QStringLiteral("1"))};
+    UserPreset b = a;
+    b.name = QStringLiteral("b");
+    const UserPreset c{QUuid::createUuid(), QStringLiteral("c"), QStringLiteral("timer"), timer(QStringLiteral("2"))};
+    PresetStore::save(QList<UserPreset>{a, b, c, a}, PresetStore::presetsFile());
+
+    PresetLibrary library;
+    library.load();
+    const QList<UserPreset> loaded = library.presets();
+    ASSERT_EQ(names(loaded), (QStringList{"a", "b", "c", "a"}));
+    EXPECT_EQ(loaded[0].id, a.id); // the first keeps its id
+    EXPECT_EQ(loaded[2].id, c.id);
+    EXPECT_NE(loaded[1].id, a.id);
+    EXPECT_NE(loaded[3].id, a.id);
+    EXPECT_NE(loaded[1].id, loaded[3].id);
+    EXPECT_EQ(loaded[1].spec, a.spec);
+    EXPECT_EQ(PresetStore::load<UserPreset>(PresetStore::presetsFile()), loaded); // the mend is kept
+
+    library.remove(loaded[1], nullptr);
+    EXPECT_EQ(names(library.presets()), (QStringList{"a", "c", "a"}));
+    EXPECT_EQ(stored(), (QStringList{"a", "c", "a"}));
+    library.remove(loaded[0], nullptr);
+    EXPECT_EQ(stored(), (QStringList{"c", "a"}));
+}

@@ -1,5 +1,6 @@
 #include "model/PresetStore.h"
 #include "model/RecordJson.h"
+#include "model/Settings.h"
 
 #include "support/TestEnv.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -266,6 +268,42 @@ TEST_F(PresetStoreTest, IntegersReadBackExactlyOverTheirWholeRange)
             EXPECT_EQ(loaded->at(0).guardedSeconds, value) << text;
         }
     }
+}
+
+// No range check is made on these when a file is read: any 64-bit whole number reads and is
+// written back as it was, and only a spec's range check keeps it from starting.
+TEST_F(PresetStoreTest, EveryStoredIntegerOfASpecHoldsSixtyFourBits)
+{
+    static_assert(std::is_same_v<decltype(Settings::historyLimit), qint64>);
+    static_assert(std::is_same_v<decltype(Settings::dimMinutes), qint64>);
+    static_assert(std::is_same_v<decltype(Settings::infoOpenSeconds), qint64>);
+    static_assert(std::is_same_v<decltype(Settings::infoClosedSeconds), qint64>);
+    const QByteArray spec =
+        R"("spec": {"kind": "until", "lid": false, "preventDisplay": true, "thenAction": "none", )"
+        R"("untilHour": -9223372036854775808, "untilMinute": 4294967296, )"
+        R"("dimMinutes": 9223372036854775807, "conditions": {"batteryFloor": 9223372036854775807}})";
+    writeFile(PresetStore::presetsFile(),
+              R"([{"id": "3F2504E0-4F89-11D3-9A0C-0305E82C3301", "name": "a", "icon": "coffee", )" + spec + "}]");
+    writeFile(PresetStore::historyFile(),
+              R"([{"id": "1B4E28BA-2FA1-11D2-883F-0016D3CCA427", "startedAt": "2026-03-01T08:30:00Z", )" + spec + "}]");
+    const auto presets = PresetStore::load<UserPreset>(PresetStore::presetsFile());
+    const auto history = PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+    ASSERT_TRUE(presets);
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+    for (const RunSpec& s : {presets->at(0).spec, history->at(0).spec}) {
+        EXPECT_EQ(s.untilHour, std::numeric_limits<qint64>::min());
+        EXPECT_EQ(s.untilMinute, qint64(1) << 32);
+        EXPECT_EQ(s.dimMinutes, std::numeric_limits<qint64>::max());
+        ASSERT_TRUE(s.conditions);
+        EXPECT_EQ(s.conditions->batteryFloor, std::numeric_limits<qint64>::max());
+        EXPECT_FALSE(s.isInRange(QDateTime::currentDateTime()));
+    }
+    const QByteArray written = PresetStore::encode(*presets);
+    for (const char* number : {"-9223372036854775808", "4294967296", "9223372036854775807"})
+        EXPECT_TRUE(written.contains(number)) << number;
+    PresetStore::save(*history, PresetStore::historyFile());
+    EXPECT_EQ(PresetStore::load<HistoryEntry>(PresetStore::historyFile()), history);
 }
 
 TEST_F(PresetStoreTest, AFileOfGigabytesIsUnreadableWithoutBeingReadAndIsKept)

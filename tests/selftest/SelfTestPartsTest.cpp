@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -117,6 +118,18 @@ TEST(SelfTestRunner, TheReportEndsWithTheTotalAndNoLineFeed)
     EXPECT_EQ(reportText({}, 0, 0), QStringLiteral("合計: OK 0 / NG 0"));
     EXPECT_EQ(megabytes(-1), QStringLiteral("-1.0 MB"));
     EXPECT_EQ(megabytes(12.345), QStringLiteral("12.3 MB"));
+}
+
+// Ties go where printf takes them (to the nearest binary value), never simply up.
+TEST(SelfTestRunner, FiguresAreFormattedAsPrintfFormatsThem)
+{
+    const QList<std::tuple<double, int, QString>> cases{{41.25, 1, "41.2"}, {0.25, 1, "0.2"},   {0.35, 1, "0.3"},
+                                                        {41.35, 1, "41.4"}, {0.125, 2, "0.12"}, {0.3, 2, "0.30"},
+                                                        {-0.05, 1, "-0.1"}, {60, 1, "60.0"}};
+    for (const auto& [value, places, text] : cases)
+        EXPECT_EQ(decimals(value, places), text) << value;
+    EXPECT_EQ(megabytes(41.25), QStringLiteral("41.2 MB"));
+    EXPECT_EQ(megabytes(0.25), QStringLiteral("0.2 MB"));
 }
 
 } // namespace

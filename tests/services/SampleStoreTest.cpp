@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 namespace {
 
 const QUuid runA = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
@@ -112,6 +114,23 @@ TEST_F(SampleStoreTest, LoadsAFileWrittenElsewhere)
     };
     EXPECT_EQ(SampleStore::load(runA), expected);
     EXPECT_TRUE(TestEnv::logLines().isEmpty());
+}
+
+// No range check is made on a percent when a file is read: any 64-bit whole number reads, and is
+// written back, as it was.
+TEST_F(SampleStoreTest, APercentHoldsSixtyFourBits)
+{
+    writeFile(SampleStore::file(runA), R"([{"t":1,"closed":false,"pct":9223372036854775807},)"
+                                       R"({"t":61,"closed":true,"pct":-9223372036854775808},)"
+                                       R"({"t":121,"closed":false,"pct":4294967296}])");
+    const QList<Sample> loaded = SampleStore::load(runA);
+    ASSERT_EQ(loaded.size(), 3);
+    EXPECT_EQ(loaded[0].pct, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(loaded[1].pct, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(loaded[2].pct, qint64(1) << 32);
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+    SampleStore::save(loaded, runA);
+    EXPECT_EQ(SampleStore::load(runA), loaded);
 }
 
 TEST_F(SampleStoreTest, AFileThatDoesNotDecodeLoadsEmptyAndIsLogged)

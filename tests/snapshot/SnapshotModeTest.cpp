@@ -8,6 +8,7 @@
 #include "ui/AppearanceState.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -30,8 +31,9 @@ TEST(SnapshotRulesTest, MenubarPathReplacesEveryPng)
 
 TEST(SnapshotRulesTest, DelaysFollowTheSwitchAndFallBack)
 {
-    const QList<std::tuple<QString, int, int>> cases{{{}, 1000, 700},     {"0.2", 200, 500}, {"2", 2000, 1700},
-                                                     {"soon", 1000, 700}, {"-1", 1000, 700}, {"nan", 1000, 700}};
+    const QList<std::tuple<QString, int, int>> cases{{{}, 1000, 700},      {"0.2", 200, 500},  {"2", 2000, 1700},
+                                                     {"soon", 1000, 700},  {"-1", 1000, 700},  {"nan", 1000, 700},
+                                                     {"4.06", 4060, 3760}, {"0.0004", 0, 500}, {"0.0006", 1, 500}};
     for (const auto& [delay, capture, item] : cases) {
         Environment env{{QStringLiteral("TAVREL_SNAPSHOT"), QStringLiteral("/tmp/x.png")}};
         if (!delay.isNull())
@@ -82,13 +84,14 @@ protected:
     {
         QProcessEnvironment env = AppProgram::environment(path("home"));
         env.insert(QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1"));
-        env.insert(QStringLiteral("TAVREL_TEST_CONFIG_DIR"), path("config"));
+        env.insert(QStringLiteral("TAVREL_TEST_CONFIG_DIR"), m_configDir);
         env.insert(QStringLiteral("TAVREL_SNAPSHOT"), png);
         env.insert(QStringLiteral("TAVREL_SNAPSHOT_DELAY"), QStringLiteral("0.5"));
         for (const QString& pair : switches)
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         QProcess app;
         app.setProcessEnvironment(env);
+        app.setWorkingDirectory(m_work.path());
         app.start(AppProgram::path());
         EXPECT_TRUE(app.waitForStarted());
         EXPECT_TRUE(TestEnv::waitUntil([&] { return app.state() == QProcess::NotRunning; }, generousMs))
@@ -111,6 +114,7 @@ protected:
     static QColor ground(Appearance appearance) { return AppearanceState::palette(appearance).color(QPalette::Window); }
 
     QTemporaryDir m_work;
+    QString m_configDir = path("config");
 };
 
 TEST_F(SnapshotRunTest, ScreensInBothAppearances)
@@ -191,6 +195,44 @@ TEST_F(SnapshotRunTest, MadeUpRecordsNeverReachTheUsersFiles)
     ASSERT_TRUE(presets.open(QIODevice::ReadOnly));
     EXPECT_EQ(presets.readAll(), before);
     EXPECT_EQ(QDir(path("config")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"presets.json"});
+}
+
+// Not a byte of the configuration: neither the settings that the appearance goes through (also
+// when the folder is named by a relative path) nor the user defaults of the launch bookkeeping.
+TEST_F(SnapshotRunTest, ARunWritesNothingIntoTheConfigurationFolders)
+{
+    m_configDir = QStringLiteral("config");
+    QFile settings(path("config/app-config"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    const QByteArray before = "APPEARANCE=light\nHISTORY_LIMIT=10\n";
+    settings.write(before);
+    settings.close();
+    const Result result = snapshot(path("dark.png"), {"TAVREL_SNAPSHOT_APPEARANCE=dark", "TAVREL_SNAPSHOT_CONDITIONS=1",
+                                                      "TAVREL_SNAPSHOT_PHASE=finished", "TAVREL_SNAPSHOT_COUNTDOWN=1"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(QImage(path("dark.png")).pixelColor(0, 0), ground(Appearance::dark));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), before);
+    EXPECT_EQ(QDir(path("config")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"app-config"});
+    QStringList written;
+    for (QDirIterator it(path("home/.config"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        written << it.next();
+    EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+}
+
+// The setup screen with everything shown is taller than the window's usual 640: its picture holds
+// all of it, nothing scrolled away.
+TEST_F(SnapshotRunTest, TheSetupPictureHoldsTheWholeScreen)
+{
+    const QString png = path("setup-tall.png");
+    const Result result =
+        snapshot(png, {"TAVREL_SNAPSHOT_SAMPLES=1", "TAVREL_SNAPSHOT_CONDITIONS=1", "TAVREL_SNAPSHOT_LID=1"});
+    EXPECT_EQ(result.exitCode, 0);
+    const QRegularExpressionMatch window = QRegularExpression(QStringLiteral("window=600x(\\d+)")).match(result.out);
+    ASSERT_TRUE(window.hasMatch()) << result.out.toStdString();
+    const QImage image(png);
+    EXPECT_EQ(image.height(), window.captured(1).toInt());
+    EXPECT_GT(image.height(), 640 + 60) << "the sample presets, the conditions and the lid rows add more";
 }
 
 TEST_F(SnapshotRunTest, AnImageThatCannotBeWrittenFails)

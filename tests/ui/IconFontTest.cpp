@@ -1,3 +1,4 @@
+#include "model/UserPreset.h"
 #include "ui/MIcon.h"
 #include "ui/MaterialSymbols.h"
 #include "ui/WidgetShots.h"
@@ -7,8 +8,10 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 namespace {
 
@@ -106,6 +109,36 @@ TEST_F(IconFontTest, RegisteredFontGivesOutlinedAndFilledFaces)
     MIcon disc(QStringLiteral("check_circle"), 32, true);
     WidgetShots::grab(&disc, QStringLiteral("icon-check-circle-filled"));
     EXPECT_GT(inkedPixels(disc), inkedPixels(ring) * 3 / 2);
+}
+
+// A name outside the table is drawn as its text, which the shipped fonts' ligatures must turn
+// into the one icon glyph: "error" of the self-test and the push line, and every preset icon.
+TEST_F(IconFontTest, NamesOutsideTheTableAreDrawnAsTheirIconThroughTheLigature)
+{
+    MaterialSymbols::registerFont();
+    QStringList names{QStringLiteral("error")};
+    names += UserPreset::icons();
+    for (const bool fill : {false, true}) {
+        const std::optional<QFont> font = MaterialSymbols::font(24, fill);
+        ASSERT_TRUE(font);
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString() + (fill ? " filled" : ""));
+            QTextLayout layout(MIcon::textFor(name, 24, fill), *font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            ASSERT_EQ(runs.size(), 1);
+            ASSERT_EQ(runs[0].glyphIndexes().size(), 1);
+            const quint32 glyph = runs[0].glyphIndexes()[0];
+            EXPECT_NE(glyph, 0u); // not the missing-glyph box
+            EXPECT_FALSE(runs[0].rawFont().pathForGlyph(glyph).isEmpty());
+        }
+    }
+    const QRawFont raw(shippedFont(MaterialSymbols::fontFile), 24);
+    EXPECT_TRUE(raw.supportsCharacter(0xE000u)); // the error icon's own code point
+    MIcon error(QStringLiteral("error"), 24, true);
+    EXPECT_GT(inkedPixels(error), 100);
 }
 
 TEST_F(IconFontTest, TemplateImageIsAMaskOfTheGlyph)

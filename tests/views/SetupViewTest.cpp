@@ -169,6 +169,28 @@ TEST_F(SetupViewTest, FirstStartFitsAndTheMiddleScrollsBetweenHeaderAndFooter)
     shot(QStringLiteral("setup-short-screen-scrolled"));
 }
 
+// The middle scrolls as far as its last section and no further: a wrapping text's minimum height
+// (at the narrowest width) adds no blank room. Without a limit, as in a snapshot, nothing scrolls.
+TEST_F(SetupViewTest, TheMiddleScrollsToItsLastSectionAndAWholeScreenNotAtAll)
+{
+    SetupView& v = makeView(QStringLiteral("setup"));
+    QWidget* content = v.middle()->widget();
+    v.setHeightLimit(420);
+    v.resize(v.width(), v.sizeHint().height());
+    WidgetShots::settle();
+    ASSERT_TRUE(v.middle()->scrolls());
+    EXPECT_EQ(content->height(), content->heightForWidth(v.middle()->viewport()->width()));
+
+    v.setHeightLimit(QWIDGETSIZE_MAX);
+    v.resize(v.width(), v.sizeHint().height());
+    WidgetShots::settle();
+    shot(QStringLiteral("setup-whole"));
+    EXPECT_GT(v.height(), 420);
+    EXPECT_FALSE(v.middle()->scrolls());
+    EXPECT_EQ(v.middle()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(v.footer()->geometry().bottom(), v.height() - 1);
+}
+
 TEST_F(SetupViewTest, EveryChoiceShowsItsTileSegmentAndDetail)
 {
     makeView(QStringLiteral("setup-start"));
