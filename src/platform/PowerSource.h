@@ -12,8 +12,8 @@ struct PowerSourceInfo {
     std::optional<qint64> currentCapacity; // percent points of charge (or any unit shared with max)
     std::optional<qint64> maxCapacity;
     std::optional<bool> isCharging;
-    std::optional<qint64> timeToEmpty;      // minutes; -1 while still estimating
-    std::optional<qint64> timeToFull;       // minutes; -1 while still estimating
+    std::optional<qint64> timeToEmpty; // minutes; -1 while still estimating
+    std::optional<qint64> timeToFull;  // minutes; -1 while still estimating
 };
 
 // The whole power picture at one moment.

@@ -14,10 +14,10 @@
 #include "ui/Alerts.h"
 #include "ui/ShellActions.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ protected:
         options.exit = [this](int status) { m_exits << status; };
         m_delegate = std::make_unique<AppDelegate>(std::move(options));
         m_delegate->applicationDidFinishLaunching();
-        QTest::qWait(20); // the start-up's next turn
+        QCoreApplication::processEvents(); // the start-up's next turn: what it queued runs
         return *m_delegate;
     }
     AppModel& startRun(AppDelegate& delegate)
@@ -92,6 +92,14 @@ protected:
     bool windowShown() const { return m_delegate->window()->isVisible(); }
 
     QString tool(const char* name) const { return m_work.filePath(QLatin1String(name)); }
+    // How often the sleep setting has been read.
+    int settingReads() const
+    {
+        QFile log(tool("pmset.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return int(log.readAll().split('\n').count("-g"));
+    }
     void setSleepDisabled(const QByteArray& state)
     {
         QFile file(tool("state"));
@@ -267,12 +275,13 @@ TEST_F(AppDelegateTest, AQuitCutsTheLeftoverWaitShort)
 {
     setSleepDisabled("1");
     AppDelegate& d = launch();
-    QTest::qWait(1500); // inside the wait
+    // Inside the wait: the first read found the setting on, the wait's own first read too.
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return settingReads() >= 2; }));
     EXPECT_GT(QThreadPool::globalInstance()->activeThreadCount(), 0);
     d.requestTerminate();
     EXPECT_EQ(m_exits, QList<int>{0});
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(2500));
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // an offer the work queued would be shown now
     EXPECT_TRUE(m_alertsShown.isEmpty());
 }
 

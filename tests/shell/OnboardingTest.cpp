@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -64,6 +65,16 @@ protected:
         ASSERT_EQ(m_notifier.status(), status);
     }
 
+    // The offer looks at the window on a timer of its delay; a timer of twice that started after it
+    // fires after that look.
+    static void waitForTheLook()
+    {
+        QObject context;
+        bool looked = false;
+        QTimer::singleShot(2 * lookDelayMs, &context, [&looked] { looked = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }));
+    }
+
     QString storedStamp() const
     {
         return QSettings(UserDefaults::filePath(), QSettings::IniFormat).value(Onboarding::dismissedKey).toString();
@@ -79,6 +90,7 @@ protected:
         return result;
     }
 
+    static constexpr int lookDelayMs = 10;
     QTemporaryDir m_config;
     QByteArray m_oldConfig;
     FakeNotifications m_server;
@@ -189,7 +201,7 @@ TEST_F(OnboardingTest, FirstLaunchOffersTheSheetOnceForThisVersion)
     window.resize(600, 640);
     window.show();
     setStatus(Notifier::Status::notAsked);
-    OnboardingOffer offer(&window, m_notifier, m_login, 10);
+    OnboardingOffer offer(&window, m_notifier, m_login, lookDelayMs);
     offer.maybeShow(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return offer.sheet() != nullptr; }));
     EXPECT_EQ(offer.sheet()->windowModality(), Qt::WindowModal);
@@ -203,7 +215,7 @@ TEST_F(OnboardingTest, FirstLaunchOffersTheSheetOnceForThisVersion)
     EXPECT_EQ(storedStamp(), Onboarding::stamp());
 
     offer.maybeShow(0);
-    QTest::qWait(50);
+    waitForTheLook();
     EXPECT_EQ(offer.sheet(), nullptr);
 }
 
@@ -217,9 +229,9 @@ TEST_F(OnboardingTest, OfferWaitsForAnOpenQuestionAndSkipsAHiddenWindow)
         new QMessageBox(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"), QMessageBox::Ok, &window);
     question->setWindowModality(Qt::WindowModal);
     question->show();
-    OnboardingOffer offer(&window, m_notifier, m_login, 10);
+    OnboardingOffer offer(&window, m_notifier, m_login, lookDelayMs);
     offer.maybeShow(0);
-    QTest::qWait(100);
+    waitForTheLook();
     EXPECT_EQ(offer.sheet(), nullptr);
     question->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return offer.sheet() != nullptr; }));
@@ -230,7 +242,7 @@ TEST_F(OnboardingTest, OfferWaitsForAnOpenQuestionAndSkipsAHiddenWindow)
     QSettings(UserDefaults::filePath(), QSettings::IniFormat).clear();
     window.hide();
     offer.maybeShow(0);
-    QTest::qWait(50);
+    waitForTheLook();
     EXPECT_EQ(offer.sheet(), nullptr);
 }
 
@@ -239,10 +251,10 @@ TEST_F(OnboardingTest, NothingNeededMeansNoOfferAndNothingStored)
     QuietFocusWindow window;
     window.show();
     setStatus(Notifier::Status::allowed);
-    OnboardingOffer offer(&window, m_notifier, m_login, 10);
+    OnboardingOffer offer(&window, m_notifier, m_login, lookDelayMs);
     offer.maybeShow(0);
     m_server.answer();
-    QTest::qWait(50);
+    waitForTheLook();
     EXPECT_EQ(offer.sheet(), nullptr);
     EXPECT_TRUE(storedStamp().isEmpty());
 }

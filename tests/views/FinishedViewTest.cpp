@@ -307,7 +307,8 @@ TEST_F(FinishedViewTest, SavingKeepsTheTrimmedNameAndReturnStaysInTheField)
     EXPECT_EQ(row->savedLabel()->text(), QStringLiteral("「会議」をプリセットに保存しました"));
     EXPECT_FALSE(shown(row->nameField()));
     EXPECT_TRUE(shown(row->editButton()));
-    QTest::qWait(200); // a default button would have fired by now
+    // The default button's shortcut would press it and quit when the press ends.
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !view.quitButton()->isDown(); }));
     EXPECT_EQ(m_quits, 0);
 }
 

@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -79,6 +80,14 @@ protected:
     LidSection& lid() { return *view().behavior()->lid(); }
     SetupFooter& footer() { return *view().footer(); }
     QList<DurationTile*> tiles() { return view().durations()->tiles(); }
+    // A shortcut presses its tile and clicks it when the press ends: waits for that end.
+    bool tilesReleased()
+    {
+        return TestEnv::waitUntil([this] {
+            const QList<DurationTile*> all = tiles();
+            return std::none_of(all.begin(), all.end(), [](const DurationTile* t) { return t->isDown(); });
+        });
+    }
 
     // Switches the lid-closed mode on through the switch, the administrator step answered.
     void switchLidOn()
@@ -258,7 +267,7 @@ TEST_F(SetupViewTest, CtrlAndTheKeySelectTheRowNotTheConfigDigit)
     EXPECT_TRUE(tiles().at(2)->isSelected());
     // Alt and a digit belong to the presets menu of the shell.
     QTest::keyClick(&view(), Qt::Key_5, Qt::AltModifier);
-    QTest::qWait(300);
+    ASSERT_TRUE(tilesReleased());
     EXPECT_EQ(model().choice(), QStringLiteral("3"));
 }
 
@@ -477,7 +486,7 @@ TEST_F(SetupViewTest, BusyShowsTheMessageAndDisablesTheWholeScreen)
     EXPECT_NE(track.pixelColor(1, track.height() / 2), Theme::surface().now());
     EXPECT_EQ(Themed::opacity(view().behavior()->dimMenu()), 0.4);
     QTest::keyClick(&view(), Qt::Key_8, Qt::ControlModifier);
-    QTest::qWait(300);
+    ASSERT_TRUE(tilesReleased());
     EXPECT_EQ(model().choice(), DurationOption::defaultKey);
 
     m_lid.completeStart(AdminResult::ok());
@@ -505,6 +514,7 @@ TEST_F(SetupViewTest, FooterEndTimeMovesWithTheClock)
     // Hidden, it does not follow the clock; shown again, it is current at once.
     view().hide();
     m_time = at(12, 2, 0, 100);
+    // Time passing is the point here: shown, the footer would have followed the clock within a second.
     QTest::qWait(1500);
     EXPECT_EQ(footer().detail()->text(), QStringLiteral("終了予定 13:01"));
     view().show();

@@ -107,8 +107,9 @@ TEST_F(TouchIDSheetTest, EmptyFieldConfirmsNothing)
     TouchIDSheet& sheet = open(true, QStringLiteral("touchid-empty"));
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
     QTest::keyClick(sheet.passwordField(), Qt::Key_Return);
-    QTest::qWait(200);
-    EXPECT_FALSE(model().touchIDWorking());
+    // A shortcut would press the button and click it when the press ends.
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !sheet.confirmButton()->isDown(); }));
+    ASSERT_FALSE(model().touchIDWorking()); // a started change would hold the pool below
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(m_touchID.applied.isEmpty());
 }
@@ -132,7 +133,7 @@ TEST_F(TouchIDSheetTest, ReturnHandsThePasswordOverAndEmptiesTheFieldAtOnce)
     EXPECT_FALSE(shown(sheet.promiseLine()));
     // Escape does not cancel a running change.
     QTest::keyClick(m_sheet.get(), Qt::Key_Escape);
-    QTest::qWait(200);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !sheet.cancelButton()->isDown(); }));
     EXPECT_TRUE(model().touchIDTarget());
     EXPECT_TRUE(model().touchIDWorking());
 
