@@ -96,7 +96,14 @@ void MainWindow::showWindow()
 
 void MainWindow::clearInitialFocus(QWidget* window)
 {
-    QTimer::singleShot(0, window, [window] { window->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, window, [window] {
+        // A field that asked for the keyboard as the window opened keeps it.
+        if (QWidget* chosen = QuietFocus::takeOpeningFocus(window)) {
+            chosen->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        window->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // The window is never really closed: the close button either quits or puts it away.

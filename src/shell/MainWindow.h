@@ -60,7 +60,7 @@ public:
     QUndoStack* undoStack() const { return m_undo; }
 
     // On the next turn of the event loop the window itself takes the focus, so no control shows a
-    // focus ring when it opens.
+    // focus ring when it opens; a field that asked for it as the window opened keeps it.
     static void clearInitialFocus(QWidget* window);
 
     // Keeps the window within its screen's free room: the screens' limit follows it.

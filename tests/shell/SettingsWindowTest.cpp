@@ -2,10 +2,14 @@
 
 #include "model/L.h"
 #include "platform/UserDefaults.h"
+#include "presets/PresetEditor.h"
+#include "presets/PresetsTab.h"
 #include "services/LoginItem.h"
 #include "services/PushSender.h"
 #include "shell/SettingsWindow.h"
 #include "ui/QuietFocusWindow.h"
+#include "ui/SubmitField.h"
+#include "ui/WidgetShots.h"
 #include "update/UpdateChecker.h"
 
 #include <QGuiApplication>
@@ -140,4 +144,20 @@ TEST_F(SettingsWindowTest, SnapshotModeKeepsNoPosition)
     window.move(210, 170);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window.frameGeometry().topLeft() == QPoint(210, 170); }));
     EXPECT_FALSE(UserDefaults::frame(QString::fromLatin1(frameName)).has_value());
+}
+
+// A preset made from a card or a history row is unnamed: its editor takes the keyboard at once,
+// after the window has opened and cleared the focus of its controls.
+TEST_F(SettingsWindowTest, TheNameFieldOfAnUnnamedPresetTakesTheFocusWhenTheWindowOpens)
+{
+    SettingsWindowHost& host = makeHost();
+    model().openPresetEditor(model().addPreset(QString(), QStringLiteral("coffee"), RunSpec(), nullptr));
+    host.showSettings();
+    SettingsWindow& window = *host.window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PresetEditor* editor = window.view()->presets()->editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::qWait(50);
+    WidgetShots::settle();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(editor->nameField()));
 }
