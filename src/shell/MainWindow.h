@@ -70,6 +70,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -84,4 +85,6 @@ private:
     QPointer<RootView> m_root;
     QUndoStack* m_undo = nullptr;
     std::optional<QPoint> m_hiddenTopLeft;
+    // Shown and not yet framed by the window manager: its title bar's height is still a guess.
+    bool m_framePending = false;
 };

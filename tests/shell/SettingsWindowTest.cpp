@@ -8,6 +8,7 @@
 #include "services/PushSender.h"
 #include "shell/SettingsWindow.h"
 #include "ui/QuietFocusWindow.h"
+#include "ui/ScrollColumn.h"
 #include "ui/SubmitField.h"
 #include "ui/WidgetShots.h"
 #include "update/UpdateChecker.h"
@@ -37,9 +38,10 @@ protected:
         m_host = std::make_unique<SettingsWindowHost>(model(), options);
         return *m_host;
     }
-    static QPoint centredAt(const QWidget& window)
+    // Where the frame's corner goes, the title bar counted before the window is framed.
+    static QPoint centredAt(const SettingsWindow& window)
     {
-        QRect frame = window.frameGeometry();
+        QRect frame(window.pos(), window.size().grownBy(window.screenFit().frame()));
         frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
         return frame.topLeft();
     }
@@ -160,4 +162,41 @@ TEST_F(SettingsWindowTest, TheNameFieldOfAnUnnamedPresetTakesTheFocusWhenTheWind
     QTest::qWait(50);
     WidgetShots::settle();
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(editor->nameField()));
+}
+
+// Opened on its presets tab on a short screen whose bottom a panel takes, the window's whole frame
+// lies inside the free room and the tab scrolls inside it; with room enough it is as large as the
+// tab.
+TEST_F(SettingsWindowTest, OnAShortScreenTheWindowStaysInsideAndItsTabScrolls)
+{
+    SettingsWindowHost& host = makeHost();
+    RunSpec spec;
+    spec.kind = RunSpec::Kind::custom;
+    spec.customSeconds = 5400;
+    model().openPresetEditor(model().addPreset(QStringLiteral("会議"), QStringLiteral("coffee"), spec, nullptr));
+    SettingsWindow& window = host.makeSettingsWindow();
+    const auto room = [](const QWidget& w) { return QRect(0, 0, w.screen()->geometry().width(), 420); };
+    window.screenFit().setArea(room);
+    host.showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        WidgetShots::settle();
+        return room(window).contains(window.frameGeometry());
+    })) << window.frameGeometry().y()
+        << "+" << window.frameGeometry().height();
+    EXPECT_GT(window.view()->height(), window.height());
+    auto* scroll = window.findChild<ScrollColumn*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->scrolls());
+    WidgetShots::grab(&window, QStringLiteral("settings-presets-short-screen"));
+
+    // The general tab is shorter; on a roomy screen the window follows it and scrolls nothing.
+    window.screenFit().setArea({});
+    model().setSettingsTab(SettingsTab::general);
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        WidgetShots::settle();
+        return window.size() == window.view()->size();
+    }));
+    EXPECT_FALSE(scroll->scrolls());
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
 }
