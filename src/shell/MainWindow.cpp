@@ -2,6 +2,7 @@
 
 #include "engine/AppModel.h"
 #include "model/AppInfo.h"
+#include "model/Snapshot.h"
 #include "platform/UserDefaults.h"
 #include "shell/RootView.h"
 #include "ui/ShellActions.h"
@@ -152,7 +153,7 @@ bool MainWindow::trayAvailable() const
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QuietFocusWindow::resizeEvent(event);
-    if (isVisible() && !m_framePending)
+    if (isVisible() && !m_framePending && !Snapshot::isRequested())
         m_placement.keepOnScreen();
 }
 
@@ -164,7 +165,9 @@ void MainWindow::moveEvent(QMoveEvent* event)
     fitToScreen();
     if (m_framePending && isVisible() && frameGeometry() != geometry()) {
         m_framePending = false;
-        m_placement.keepOnScreen();
+        // The snapshot mode keeps its windows off every screen.
+        if (!Snapshot::isRequested())
+            m_placement.keepOnScreen();
     }
     if (isVisible())
         m_placement.save();
