@@ -2,13 +2,13 @@
 
 #include "graphs/GraphHost.h"
 #include "model/L.h"
+#include "ui/ScreenFit.h"
+#include "ui/ScrollColumn.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
 #include "ui/WindowFront.h"
 
-#include <QGuiApplication>
 #include <QHash>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,12 +22,8 @@ QHash<QUuid, QWidget*>& windows()
 
 void centre(QWidget* window)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame(QPoint(), window->sizeHint());
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    if (auto* fit = window->findChild<ScreenFit*>(QString(), Qt::FindDirectChildrenOnly))
+        fit->centre();
 }
 
 } // namespace
@@ -48,7 +44,12 @@ QWidget* makeWindow(SampleRecorder& recorder, const QUuid& id, const QString& ti
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new GraphHost(recorder, id, title));
+    // A graph taller than the screen's free room scrolls inside the window.
+    auto* fit = new ScreenFit(*window);
+    auto* scroll = new ScrollColumn(new GraphHost(recorder, id, title));
+    scroll->setHeightLimit([fit] { return fit->room(); });
+    layout->addWidget(scroll);
+    layout->activate();
     centre(window);
     windows().insert(id, window);
     return window;
@@ -60,7 +61,7 @@ void show(SampleRecorder& recorder, const QUuid& id, const QString& title)
     QWidget* window = makeWindow(recorder, id, title);
     bringToFront(window);
     // A stored run is read as the window comes on screen, which sets its height: centred again
-    // with it, so a tall graph does not reach past the bottom of a laptop's screen.
+    // with it.
     if (made)
         centre(window);
 }

@@ -16,7 +16,11 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +28,19 @@ constexpr int whenWidth = 78;
 constexpr int buttonFrame = 30;
 constexpr qreal buttonIcon = 18;
 constexpr qreal noGraphOpacity = 0.35;
+
+// A line as tall as the fonts that draw it need, descent included: the role's rounded metrics may
+// fall short of the Japanese face's line box by a fraction of a pixel, which cut the lowest pixels
+// of a line.
+void fitLine(ElidedLabel* label)
+{
+    QTextLayout layout(label->text(), label->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int needed = line.isValid() ? int(std::ceil(line.ascent() + line.descent())) : 0;
+    label->setFixedHeight(std::max(needed, label->sizeHint().height()));
+}
 
 QString formatted(const QDateTime& time, const QString& format)
 {
@@ -83,6 +100,10 @@ QWidget* HistoryRow::makeTexts()
     if (const std::optional<QString> closedText = m_entry.closedText()) {
         m_closed = new ElidedLabel(*closedText, UIType::note(), Theme::sub());
         column->addWidget(m_closed);
+    }
+    for (ElidedLabel* line : {m_summary, m_result, m_closed}) {
+        if (line)
+            fitLine(line);
     }
     return texts;
 }

@@ -18,6 +18,7 @@
 #include "ui/InputFocusRing.h"
 #include "ui/LidText.h"
 #include "ui/MenuTitle.h"
+#include "ui/QuietFocusWindow.h"
 #include "ui/SubmitField.h"
 #include "ui/SwitchToggle.h"
 #include "ui/TextLabel.h"
@@ -500,7 +501,7 @@ void PresetEditor::showEvent(QShowEvent* event)
         return;
     m_appeared = true;
     if (m_preset.name.isEmpty())
-        m_name->setFocus(Qt::OtherFocusReason);
+        QuietFocus::focusOnOpen(m_name);
 }
 
 void PresetEditor::hideEvent(QHideEvent* event)

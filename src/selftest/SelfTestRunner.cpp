@@ -9,12 +9,11 @@
 #include "services/SystemWatch.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusItem.h"
+#include "ui/ScreenFit.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,8 +64,8 @@ QWidget* makeWindow(SelfTestState& state)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SelfTestView(state));
     window->setFixedSize(SelfTestView::viewWidth, SelfTestView::viewHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    // Centred with its title bar, and kept inside the screen's free room once framed.
+    (new ScreenFit(*window))->centre();
     window->show();
     window->raise();
     return window;

@@ -49,6 +49,15 @@ private:
     bool m_rounded;
 };
 
+// The rows of the result list. A wrapping title asks, at its narrowest, for many lines; the
+// scroll area would take the sum of those as the least height and leave a blank stretch below the
+// rows, where the list would then follow the newest row to. The rows' height at the list's width
+// is all the column needs.
+class RowColumn : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {}; }
+};
+
 // An icon with a count beside it.
 QWidget* counter(MIcon* icon, TextLabel* label)
 {
@@ -176,7 +185,7 @@ QWidget* SelfTestView::makeList()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new RowColumn;
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);

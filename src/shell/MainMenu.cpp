@@ -2,6 +2,7 @@
 
 #include "model/AppInfo.h"
 #include "model/L.h"
+#include "shell/EditTarget.h"
 #include "shell/PresetMenu.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdatePrompt.h"
@@ -12,6 +13,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QUndoStack>
 
 namespace {
@@ -44,10 +46,14 @@ QAction* addCommand(QMenu* menu, const char* key, const QKeySequence& shortcut, 
     return item;
 }
 
-QUndoStack* activeUndoStack()
+QUndoStack* undoStackOf(const QWidget* window)
 {
-    QWidget* window = QApplication::activeWindow();
     return window ? window->findChild<QUndoStack*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool hasCommand(const QWidget* widget, const char* command)
+{
+    return widget && widget->metaObject()->indexOfMethod(QByteArray(command).append("()").constData()) >= 0;
 }
 
 } // namespace
@@ -93,6 +99,7 @@ void MainMenu::buildMainMenu()
     const StandardMenus::Config config = standardMenusConfig(m_hooks.showSettings);
 
     m_bar = new QMenuBar;
+    m_target = new EditTarget(m_bar, this);
     m_bar->addMenu(StandardMenus::appMenuItem(config, {}, m_bar));
     m_bar->addMenu(makeEditMenu());
     auto* presets = new QMenu(title("プリセット"), m_bar);
@@ -107,13 +114,21 @@ void MainMenu::buildMainMenu()
 QMenu* MainMenu::makeEditMenu()
 {
     auto* menu = new QMenu(title("編集"), m_bar);
-    addCommand(menu, "取り消す", QKeySequence(Qt::CTRL | Qt::Key_Z), [] { editCommand("undo"); });
-    addCommand(menu, "やり直す", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { editCommand("redo"); });
+    m_undoItem = addCommand(menu, "取り消す", QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { runEditCommand("undo"); });
+    m_redoItem = addCommand(menu, "やり直す", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                            [this] { runEditCommand("redo"); });
     menu->addSeparator();
-    addCommand(menu, "カット", QKeySequence(Qt::CTRL | Qt::Key_X), [] { editCommand("cut"); });
-    addCommand(menu, "コピー", QKeySequence(Qt::CTRL | Qt::Key_C), [] { editCommand("copy"); });
-    addCommand(menu, "ペースト", QKeySequence(Qt::CTRL | Qt::Key_V), [] { editCommand("paste"); });
-    addCommand(menu, "すべてを選択", QKeySequence(Qt::CTRL | Qt::Key_A), [] { editCommand("selectAll"); });
+    addCommand(menu, "カット", QKeySequence(Qt::CTRL | Qt::Key_X), [this] { runEditCommand("cut"); });
+    addCommand(menu, "コピー", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { runEditCommand("copy"); });
+    addCommand(menu, "ペースト", QKeySequence(Qt::CTRL | Qt::Key_V), [this] { runEditCommand("paste"); });
+    addCommand(menu, "すべてを選択", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { runEditCommand("selectAll"); });
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        m_menuWindow = m_target->window();
+        nameUndoItems();
+    });
+    // An item chosen in the menu runs after the menu has hidden; only then is it closed for good.
+    connect(menu, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_menuWindow = nullptr; }); });
     return menu;
 }
 
@@ -143,14 +158,36 @@ QMenu* MainMenu::rebuildPresetMenu()
     return m_presets->menu();
 }
 
-void MainMenu::editCommand(const char* command)
+void MainMenu::runEditCommand(const char* command)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->metaObject()->indexOfMethod(QByteArray(command).append("()").constData()) >= 0) {
+    editCommand(command, m_menuWindow);
+}
+
+// A focused field undoes its own typing; the menu then says only what it does.
+void MainMenu::nameUndoItems()
+{
+    QWidget* window = m_menuWindow ? m_menuWindow.data() : m_target->window();
+    const QUndoStack* undo = undoStackOf(window);
+    const bool field = window && hasCommand(window->focusWidget(), "undo");
+    const bool named = undo && !field;
+    m_undoItem->setText(named && undo->canUndo()
+                            ? StandardMenus::menuText(L(QStringLiteral("「%@」を取り消す"), undo->undoText()))
+                            : title("取り消す"));
+    m_redoItem->setText(named && undo->canRedo()
+                            ? StandardMenus::menuText(L(QStringLiteral("「%@」をやり直す"), undo->redoText()))
+                            : title("やり直す"));
+}
+
+void MainMenu::editCommand(const char* command, QWidget* window)
+{
+    if (!window)
+        window = QApplication::activeWindow();
+    QWidget* focus = window ? window->focusWidget() : QApplication::focusWidget();
+    if (hasCommand(focus, command)) {
         QMetaObject::invokeMethod(focus, command);
         return;
     }
-    QUndoStack* undo = activeUndoStack();
+    QUndoStack* undo = undoStackOf(window);
     if (!undo)
         return;
     const QByteArray name(command);

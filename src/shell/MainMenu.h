@@ -10,7 +10,9 @@
 #include <functional>
 
 class AppModel;
+class EditTarget;
 class PresetMenu;
+class QAction;
 
 // The application's main menu: the application menu, "編集", "プリセット", "ウインドウ" and the help
 // menu. Built once; only the preset submenu changes afterwards. Its shortcuts answer in every window
@@ -41,17 +43,30 @@ public:
     // Asks the update code for a check whose result it shows in its window.
     static void checkForUpdates();
 
-    // What the edit menu's items do: the focused widget's own command, else (undo, redo) the active
-    // window's undo stack.
-    static void editCommand(const char* command);
+    // What the edit menu's items do: the focused widget's own command, else (undo, redo) the undo
+    // stack of `window` (none: the active window).
+    static void editCommand(const char* command, QWidget* window = nullptr);
+
+    // The undo and redo items, named after the steps of the window the menu acts on.
+    QAction* undoItem() const { return m_undoItem; }
+    QAction* redoItem() const { return m_redoItem; }
+    // Names them from the window the user works in; the menu does this as it opens.
+    void nameUndoItems();
 
 private:
     void buildMainMenu();
     QMenu* makeEditMenu();
     QMenu* makeWindowMenu();
+    void runEditCommand(const char* command);
 
     AppModel& m_model;
     Hooks m_hooks;
     QPointer<QMenuBar> m_bar;
     PresetMenu* m_presets = nullptr;
+    EditTarget* m_target = nullptr;
+    QAction* m_undoItem = nullptr;
+    QAction* m_redoItem = nullptr;
+    // The window an open Edit menu acts on; none while it is closed (a shortcut goes to the active
+    // window).
+    QPointer<QWidget> m_menuWindow;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/AppModel.h"
 #include "model/AppInfo.h"
+#include "model/Snapshot.h"
 #include "platform/UserDefaults.h"
 #include "shell/RootView.h"
 #include "ui/ShellActions.h"
@@ -63,19 +64,21 @@ void MainWindow::makeContent()
 // The window is never taller than its screen's free room, title bar and menu bar included.
 void MainWindow::fitToScreen()
 {
-    const QScreen* shown = screen();
-    if (!m_root || !shown)
+    const QRect room = m_placement.visibleFrame();
+    if (!m_root || room.isEmpty())
         return;
     // Before the window manager has framed it, a title bar of the usual height is assumed.
     const int frame = isVisible() ? frameGeometry().height() - height() : assumedTitleBar;
     const QWidget* bar = m_layout->menuBar();
     const int menu = bar ? bar->sizeHint().height() : 0;
-    m_root->setHeightLimit(shown->availableGeometry().height() - frame - menu);
+    m_root->setHeightLimit(room.height() - frame - menu);
 }
 
 bool MainWindow::event(QEvent* event)
 {
     const bool handled = QuietFocusWindow::event(event);
+    if (event->type() == QEvent::Show)
+        m_framePending = frameGeometry() == geometry();
     if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
         fitToScreen();
     return handled;
@@ -96,7 +99,14 @@ void MainWindow::showWindow()
 
 void MainWindow::clearInitialFocus(QWidget* window)
 {
-    QTimer::singleShot(0, window, [window] { window->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, window, [window] {
+        // A field that asked for the keyboard as the window opened keeps it.
+        if (QWidget* chosen = QuietFocus::takeOpeningFocus(window)) {
+            chosen->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        window->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // The window is never really closed: the close button either quits or puts it away.
@@ -139,11 +149,26 @@ bool MainWindow::trayAvailable() const
     return m_hooks.trayAvailable ? m_hooks.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+// A window that grows (another screen, a taller limit) stays inside the screen's free room.
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QuietFocusWindow::resizeEvent(event);
+    if (isVisible() && !m_framePending && !Snapshot::isRequested())
+        m_placement.keepOnScreen();
+}
+
 void MainWindow::moveEvent(QMoveEvent* event)
 {
     QuietFocusWindow::moveEvent(event);
-    // The frame's height is known once the window manager has placed it.
+    // The frame's height is known once the window manager has placed it: only then can the whole
+    // frame be put inside the screen's free room.
     fitToScreen();
+    if (m_framePending && isVisible() && frameGeometry() != geometry()) {
+        m_framePending = false;
+        // The snapshot mode keeps its windows off every screen.
+        if (!Snapshot::isRequested())
+            m_placement.keepOnScreen();
+    }
     if (isVisible())
         m_placement.save();
 }

@@ -60,7 +60,7 @@ public:
     QUndoStack* undoStack() const { return m_undo; }
 
     // On the next turn of the event loop the window itself takes the focus, so no control shows a
-    // focus ring when it opens.
+    // focus ring when it opens; a field that asked for it as the window opened keeps it.
     static void clearInitialFocus(QWidget* window);
 
     // Keeps the window within its screen's free room: the screens' limit follows it.
@@ -70,6 +70,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -84,4 +85,6 @@ private:
     QPointer<RootView> m_root;
     QUndoStack* m_undo = nullptr;
     std::optional<QPoint> m_hiddenTopLeft;
+    // Shown and not yet framed by the window manager: its title bar's height is still a guess.
+    bool m_framePending = false;
 };

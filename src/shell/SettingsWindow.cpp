@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/MainWindow.h"
 #include "shell/WindowPlacement.h"
+#include "ui/ScrollColumn.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
 #include "ui/WindowFront.h"
@@ -51,8 +52,12 @@ SettingsWindow::SettingsWindow(AppModel& model, Options options, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_view = new SettingsView(model, options.services, this);
-    layout->addWidget(m_view);
+    m_fit = new ScreenFit(*this);
+    // A tab taller than the screen's free room scrolls inside the window.
+    m_view = new SettingsView(model, options.services);
+    auto* scroll = new ScrollColumn(m_view);
+    scroll->setHeightLimit([this] { return m_fit->room(); });
+    layout->addWidget(scroll);
     layout->activate();
 
     m_restored = !m_snapshot && restoreFrame();
@@ -72,12 +77,7 @@ bool SettingsWindow::restoreFrame()
 
 void SettingsWindow::centre()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    m_fit->centre();
 }
 
 void SettingsWindow::showSettings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/QuietFocusWindow.h"
+#include "ui/ScreenFit.h"
 #include "views/SettingsView.h"
 
 #include <memory>
@@ -25,6 +26,7 @@ public:
     SettingsWindow(AppModel& model, Options options, QWidget* parent = nullptr);
 
     SettingsView* view() const { return m_view; }
+    ScreenFit& screenFit() const { return *m_fit; }
     QUndoStack* undoStack() const { return m_undo; }
     bool restoredFrame() const { return m_restored; }
 
@@ -40,6 +42,7 @@ private:
     void centre();
 
     SettingsView* m_view = nullptr;
+    ScreenFit* m_fit = nullptr;
     QUndoStack* m_undo = nullptr;
     bool m_snapshot = false;
     bool m_restored = false;

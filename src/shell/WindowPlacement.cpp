@@ -214,15 +214,10 @@ void WindowPlacement::screensChanged()
     keepOnScreen();
 }
 
-void WindowPlacement::keepOnScreen()
+// Ties keep the earlier screen.
+const PlacementScreen* WindowPlacement::bestScreen(const QList<PlacementScreen>& screens) const
 {
-    if (!m_window)
-        return;
-    const QList<PlacementScreen> screens = m_screens();
-    if (screens.isEmpty())
-        return;
     const QRect f = frame();
-    // Ties keep the earlier screen.
     const PlacementScreen* best = &screens.first();
     qint64 bestArea = area(best->visibleFrame.intersected(f));
     for (const PlacementScreen& s : screens) {
@@ -232,7 +227,24 @@ void WindowPlacement::keepOnScreen()
             bestArea = a;
         }
     }
-    const QPoint origin = clampedOrigin(f, best->visibleFrame);
+    return best;
+}
+
+QRect WindowPlacement::visibleFrame() const
+{
+    const QList<PlacementScreen> screens = m_screens();
+    return screens.isEmpty() ? QRect() : bestScreen(screens)->visibleFrame;
+}
+
+void WindowPlacement::keepOnScreen()
+{
+    if (!m_window)
+        return;
+    const QList<PlacementScreen> screens = m_screens();
+    if (screens.isEmpty())
+        return;
+    const QRect f = frame();
+    const QPoint origin = clampedOrigin(f, bestScreen(screens)->visibleFrame);
     if (origin == f.topLeft())
         return;
     m_window->move(origin);

@@ -41,11 +41,14 @@ public:
     QString layoutKey() const;
     bool applySaved(const QString& layout);
     bool isOnScreen(const QRect& frame) const;
+    // The free room of the screen the window mostly covers; empty without screens.
+    QRect visibleFrame() const;
 
     static constexpr int titleBarHeight = 28;
 
 private:
     QRect frame() const;
+    const PlacementScreen* bestScreen(const QList<PlacementScreen>& screens) const;
     bool takeOverLegacy();
     void fitAndCentre();
 

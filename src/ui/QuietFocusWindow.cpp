@@ -16,6 +16,7 @@ namespace {
 
 const char* const quietProperty = "tavrelQuietFocus";
 const char* const keptProperty = "tavrelQuietFocusKept";
+const char* const openingProperty = "tavrelOpeningFocus";
 
 bool isTabKey(const QEvent* event)
 {
@@ -125,6 +126,21 @@ bool isTextInput(const QWidget* widget)
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return label->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return false;
+}
+
+void focusOnOpen(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    if (!window->isActiveWindow())
+        window->setProperty(openingProperty, QVariant::fromValue(QPointer<QWidget>(widget)));
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* takeOpeningFocus(QWidget* window)
+{
+    const auto chosen = window->property(openingProperty).value<QPointer<QWidget>>();
+    window->setProperty(openingProperty, QVariant());
+    return chosen && chosen->window() == window && chosen->isVisible() ? chosen.data() : nullptr;
 }
 
 } // namespace QuietFocus

@@ -22,4 +22,10 @@ bool isInstalled(const QWidget* window);
 // time editors, editable combo boxes, selectable labels.
 bool isTextInput(const QWidget* widget);
 
+// Gives the widget the keyboard focus. While its window is still opening, the window's clearing of
+// its controls' focus (the next turn of the loop) gives it back to this widget instead.
+void focusOnOpen(QWidget* widget);
+// The widget that asked for the focus while the window was opening, handed out once.
+QWidget* takeOpeningFocus(QWidget* window);
+
 } // namespace QuietFocus

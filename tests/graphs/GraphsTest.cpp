@@ -13,9 +13,12 @@
 #include "services/SampleRecorder.h"
 #include "services/SampleStore.h"
 #include "ui/Layout.h"
+#include "ui/ScreenFit.h"
+#include "ui/ScrollColumn.h"
 #include "ui/TextLabel.h"
 #include "ui/ToolTip.h"
 
+#include <QScreen>
 #include <QTest>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -264,4 +267,39 @@ TEST_F(GraphsTest, WindowOfARunThatEndsShowsItsStoredSamplesOnceTheNextRunBegins
     EXPECT_EQ(host->view()->samples().size(), 3);
     WidgetShots::grab(GraphWindows::makeWindow(*m_recorder, id, QString()), QStringLiteral("graph-window-ended"));
     GraphWindows::makeWindow(*m_recorder, id, QString())->close();
+}
+
+// A stored run opened on a screen shorter than its graph: the window's whole frame lies inside the
+// screen's free room (a panel takes its bottom) and the graph scrolls inside the window.
+TEST_F(GraphsTest, AStoredRunsWindowFitsTheScreensFreeRoomAndItsGraphScrolls)
+{
+    const QUuid id = QUuid::createUuid();
+    SampleStore::save(SampleRecorder::fakeSeries(QDateTime(QDate(2024, 5, 10), QTime(21, 30))), id);
+    QWidget* window = GraphWindows::makeWindow(*m_recorder, id, QStringLiteral("05/10 21:30"));
+    auto* fit = window->findChild<ScreenFit*>();
+    ASSERT_NE(fit, nullptr);
+    const auto room = [](const QWidget& w) { return QRect(0, 0, w.screen()->geometry().width(), 420); };
+    fit->setArea(room);
+    GraphWindows::show(*m_recorder, id, QString());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* host = window->findChild<GraphHost*>();
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        WidgetShots::settle();
+        return room(*window).contains(window->frameGeometry());
+    })) << window->frameGeometry().y()
+        << "+" << window->frameGeometry().height();
+    EXPECT_EQ(host->view()->panels().size(), 3);
+    EXPECT_GT(host->height(), window->height()) << "the graph is taller than the window";
+    auto* scroll = window->findChild<ScrollColumn*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->scrolls());
+    // The top of the graph is painted in the window as shown.
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    const QPoint title = host->view()->title()->mapTo(window, host->view()->title()->rect().center());
+    bool ink = false;
+    for (int x = 0; x < host->view()->title()->width() && !ink; ++x)
+        ink = shown.pixelColor(host->view()->title()->mapTo(window, QPoint(x, 0)).x(), title.y()) !=
+              shown.pixelColor(1, 1);
+    EXPECT_TRUE(ink);
+    window->close();
 }

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 namespace {
 
@@ -311,4 +312,34 @@ TEST_F(HistoryTest, TheButtonOpensThePopoverAndEveryActionClosesItFirst)
     open();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(closedNow());
+}
+
+// Every line of a shown row is as tall as the fonts that draw it, descent included, and lies
+// inside the row: the result line under the summary is not cut at its bottom.
+TEST_F(HistoryTest, EachLineOfAShownRowHasRoomForItsDescent)
+{
+    m_time = at(12, 0);
+    HistoryEntry closed = finished(at(9, 41), QStringLiteral("2"), 3600);
+    closed.closedSeconds = 1800;
+    closed.closedMaxChip = 62.5;
+    AppModel& m = modelWith({closed, finished(at(8, 0), QStringLiteral("1"), 1800)});
+    auto list = makeList(m, QStringLiteral("history-lines"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    for (const HistoryRow* row : list->rows()) {
+        int bottom = 0;
+        for (const ElidedLabel* line : {row->summary(), row->result(), row->closed()}) {
+            if (!line)
+                continue;
+            SCOPED_TRACE(line->text().toStdString());
+            QTextLayout layout(line->text(), line->font());
+            layout.beginLayout();
+            const QTextLine laid = layout.createLine();
+            layout.endLayout();
+            EXPECT_GE(line->height(), laid.ascent() + laid.descent());
+            const QRect inRow(line->mapTo(row, QPoint()), line->size());
+            EXPECT_TRUE(row->rect().contains(inRow));
+            EXPECT_GE(inRow.top(), bottom) << "lines do not overlap";
+            bottom = inRow.bottom() + 1;
+        }
+    }
 }

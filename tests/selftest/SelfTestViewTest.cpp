@@ -7,8 +7,10 @@
 #include "ui/WidgetShots.h"
 #include "views/ProgressBar.h"
 
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,43 @@ TEST_F(SelfTestViewTest, NewRowsScrollTheListToTheBottom)
     }));
     shot("selftest-scrolled");
     EXPECT_EQ(view().rowCount(), 40);
+}
+
+// Every row added to a shown list is painted as it arrives, at the bottom of the visible part: the
+// wrapping titles once made the list taller than its rows, and it followed them into blank room.
+TEST_F(SelfTestViewTest, RowsAddedToTheShownWindowArePaintedAtTheBottom)
+{
+    view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
+    WidgetShots::settle();
+    QWidget* viewport = view().list().viewport();
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const bool ok = i % 9 != 4;
+        m_state.add(ok, QStringLiteral("結果 ") + QString::number(i),
+                    ok ? std::nullopt : std::optional(QStringLiteral("理由")));
+        QWidget* newest = nullptr;
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            WidgetShots::settle();
+            newest = view().row(view().rowCount() - 1);
+            const QRect shown(newest->mapTo(viewport, QPoint()), newest->size());
+            return newest->isVisible() && viewport->rect().contains(shown);
+        }));
+        const QRect inWindow(newest->mapTo(&view(), QPoint()), newest->size());
+        if (view().list().verticalScrollBar()->maximum() > 0) {
+            EXPECT_EQ(inWindow.bottom(), viewport->mapTo(&view(), viewport->rect().bottomLeft()).y());
+        }
+        // What the window shows, not a fresh rendering of the widgets.
+        const QImage screen = view().screen()->grabWindow(view().winId()).toImage();
+        const QColor icon = (ok ? Theme::run() : Theme::stop()).now();
+        bool painted = false;
+        for (int y = inWindow.top(); y <= inWindow.bottom() && !painted; ++y) {
+            for (int x = inWindow.left(); x < inWindow.left() + 40 && !painted; ++x)
+                painted = screen.pixelColor(x, y) == icon;
+        }
+        EXPECT_TRUE(painted);
+    }
+    shot("selftest-rows-shown");
 }
 
 } // namespace

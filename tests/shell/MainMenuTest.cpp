@@ -2,11 +2,19 @@
 
 #include "model/AppInfo.h"
 #include "model/L.h"
+#include "presets/PresetEditor.h"
+#include "presets/PresetsTab.h"
+#include "services/LoginItem.h"
+#include "services/PushSender.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuAction.h"
 #include "shell/PresetMenu.h"
+#include "shell/SettingsWindow.h"
+#include "ui/ActionButton.h"
 #include "ui/QuietFocusWindow.h"
+#include "ui/WidgetShots.h"
+#include "update/UpdateChecker.h"
 #include "update/Website.h"
 
 #include <QLineEdit>
@@ -284,4 +292,53 @@ TEST_F(MainMenuTest, EditCommandsGoToTheFocusedFieldElseTheWindowsUndo)
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window.focusWidget() == &window; }));
     MainMenu::editCommand("undo");
     EXPECT_EQ(undone, 1);
+}
+
+// The presets tab's steps are undone from the settings window, by Ctrl+Z and by the Edit menu of
+// the main window's menu bar, whose click brings the main window to the front; the items say which
+// step they undo or redo.
+TEST_F(MainMenuTest, UndoAndRedoActOnTheSettingsWindowUnderTheStepsName)
+{
+    makeModel();
+    setPresets(2);
+    MainMenu& menu = makeMenu();
+    MainWindow& main = showInWindow();
+    LoginItem login;
+    PushSender push;
+    UpdateChecker checker;
+    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
+    const UserPreset first = model().presets().first();
+    model().openPresetEditor(first.id);
+    host.showSettings();
+    SettingsWindow& settings = *host.window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    WidgetShots::settle();
+
+    QTest::mouseClick(settings.view()->presets()->editor()->deleteButton(), Qt::LeftButton);
+    ASSERT_EQ(model().presets().size(), 1);
+    WidgetShots::settle();
+    QTest::keyClick(&settings, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(model().presets().size(), 2);
+    QTest::keyClick(&settings, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(model().presets().size(), 1);
+
+    // The user goes to the main window's menu bar.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QMenuBar* bar = menu.menuBar();
+    QAction* edit = bar->actions().at(1);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return edit->menu()->isVisible(); }));
+    EXPECT_EQ(menu.undoItem()->text(), QStringLiteral("「プリセットの削除」を取り消す"));
+    EXPECT_EQ(menu.redoItem()->text(), QStringLiteral("やり直す"));
+    menu.undoItem()->trigger();
+    edit->menu()->hide();
+    EXPECT_EQ(model().presets(), (QList<UserPreset>{first, model().presets().at(1)}));
+    EXPECT_EQ(settings.undoStack()->index(), 0);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return edit->menu()->isVisible(); }));
+    EXPECT_EQ(menu.undoItem()->text(), QStringLiteral("取り消す"));
+    EXPECT_EQ(menu.redoItem()->text(), QStringLiteral("「プリセットの削除」をやり直す"));
+    edit->menu()->hide();
 }

@@ -6,6 +6,7 @@
 #include "shell/RootView.h"
 #include "ui/Layout.h"
 #include "ui/QuietFocusWindow.h"
+#include "ui/WidgetShots.h"
 #include "views/FinishedView.h"
 #include "views/RunningView.h"
 #include "views/SetupView.h"
@@ -57,6 +58,7 @@ protected:
 
     std::unique_ptr<MainWindow> m_window;
     PlacementScreen m_screen = wide;
+    bool m_hasModel = false;
     bool m_trayAvailable = true;
     int m_statusUpdates = 0;
     bool m_visibleAtStatusUpdate = false;
@@ -220,4 +222,31 @@ TEST_F(RootViewTest, ShowingLeavesNoControlFocused)
     window.showWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window.focusWidget() == &window; }));
+}
+
+// A 1280 x 720 screen with a 32-pixel panel, and one on which the window must shrink: the whole frame, title
+// bar and menu bar included, opens inside the free room.
+TEST_F(RootViewTest, TheWindowOpensInsideTheFreeRoomOfAScreenWithAPanel)
+{
+    for (const PlacementScreen& screen : {PlacementScreen{QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 688)},
+                                          PlacementScreen{QRect(0, 0, 1280, 672), QRect(0, 0, 1280, 640)}}) {
+        SCOPED_TRACE(screen.visibleFrame.height());
+        m_window.reset();
+        if (!m_hasModel)
+            makeModel();
+        m_hasModel = true;
+        m_screen = screen;
+        MainWindow& window = makeWindow();
+        auto* bar = new QMenuBar;
+        bar->addMenu(QStringLiteral("M"));
+        window.setMenuBar(bar);
+        window.placement().restore();
+        window.showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            WidgetShots::settle();
+            return screen.visibleFrame.contains(window.frameGeometry());
+        })) << window.frameGeometry().y()
+            << "+" << window.frameGeometry().height();
+    }
 }

@@ -2,10 +2,15 @@
 
 #include "model/L.h"
 #include "platform/UserDefaults.h"
+#include "presets/PresetEditor.h"
+#include "presets/PresetsTab.h"
 #include "services/LoginItem.h"
 #include "services/PushSender.h"
 #include "shell/SettingsWindow.h"
 #include "ui/QuietFocusWindow.h"
+#include "ui/ScrollColumn.h"
+#include "ui/SubmitField.h"
+#include "ui/WidgetShots.h"
 #include "update/UpdateChecker.h"
 
 #include <QGuiApplication>
@@ -33,9 +38,10 @@ protected:
         m_host = std::make_unique<SettingsWindowHost>(model(), options);
         return *m_host;
     }
-    static QPoint centredAt(const QWidget& window)
+    // Where the frame's corner goes, the title bar counted before the window is framed.
+    static QPoint centredAt(const SettingsWindow& window)
     {
-        QRect frame = window.frameGeometry();
+        QRect frame(window.pos(), window.size().grownBy(window.screenFit().frame()));
         frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
         return frame.topLeft();
     }
@@ -140,4 +146,57 @@ TEST_F(SettingsWindowTest, SnapshotModeKeepsNoPosition)
     window.move(210, 170);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window.frameGeometry().topLeft() == QPoint(210, 170); }));
     EXPECT_FALSE(UserDefaults::frame(QString::fromLatin1(frameName)).has_value());
+}
+
+// A preset made from a card or a history row is unnamed: its editor takes the keyboard at once,
+// after the window has opened and cleared the focus of its controls.
+TEST_F(SettingsWindowTest, TheNameFieldOfAnUnnamedPresetTakesTheFocusWhenTheWindowOpens)
+{
+    SettingsWindowHost& host = makeHost();
+    model().openPresetEditor(model().addPreset(QString(), QStringLiteral("coffee"), RunSpec(), nullptr));
+    host.showSettings();
+    SettingsWindow& window = *host.window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PresetEditor* editor = window.view()->presets()->editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::qWait(50);
+    WidgetShots::settle();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(editor->nameField()));
+}
+
+// Opened on its presets tab on a short screen whose bottom a panel takes, the window's whole frame
+// lies inside the free room and the tab scrolls inside it; with room enough it is as large as the
+// tab.
+TEST_F(SettingsWindowTest, OnAShortScreenTheWindowStaysInsideAndItsTabScrolls)
+{
+    SettingsWindowHost& host = makeHost();
+    RunSpec spec;
+    spec.kind = RunSpec::Kind::custom;
+    spec.customSeconds = 5400;
+    model().openPresetEditor(model().addPreset(QStringLiteral("会議"), QStringLiteral("coffee"), spec, nullptr));
+    SettingsWindow& window = host.makeSettingsWindow();
+    const auto room = [](const QWidget& w) { return QRect(0, 0, w.screen()->geometry().width(), 420); };
+    window.screenFit().setArea(room);
+    host.showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        WidgetShots::settle();
+        return room(window).contains(window.frameGeometry());
+    })) << window.frameGeometry().y()
+        << "+" << window.frameGeometry().height();
+    EXPECT_GT(window.view()->height(), window.height());
+    auto* scroll = window.findChild<ScrollColumn*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->scrolls());
+    WidgetShots::grab(&window, QStringLiteral("settings-presets-short-screen"));
+
+    // The general tab is shorter; on a roomy screen the window follows it and scrolls nothing.
+    window.screenFit().setArea({});
+    model().setSettingsTab(SettingsTab::general);
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        WidgetShots::settle();
+        return window.size() == window.view()->size();
+    }));
+    EXPECT_FALSE(scroll->scrolls());
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
 }
