@@ -80,6 +80,16 @@ std::optional<QString> refusal(archive_entry* entry, const QString& name)
     return std::nullopt;
 }
 
+// With ARCHIVE_EXTRACT_NO_OVERWRITE libarchive keeps what is already at a name, but still sets the
+// mode of a link entry on it (lchmod reaches a folder or a file): a link may only make a new name.
+std::optional<QString> linkOverPresent(archive_entry* entry, const QString& path, const QString& name)
+{
+    struct stat st {};
+    if (archive_entry_filetype(entry) != AE_IFLNK || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return quoted(name) + QStringLiteral(" は展開済みのものと同じ名前のリンクです");
+}
+
 QString readerError(archive* a)
 {
     const char* text = archive_error_string(a);
@@ -144,9 +154,10 @@ std::optional<QString> unpack(const QString& zipFile, const QString& folder)
         const QString name = entryName(entry);
         if (const std::optional<QString> why = refusal(entry, name))
             return why;
+        if (const std::optional<QString> why = linkOverPresent(entry, base + name, name))
+            return why;
         const mode_t type = archive_entry_filetype(entry);
-        if (type != AE_IFLNK)
-            archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
         if (type == AE_IFDIR)
             archive_entry_set_perm(entry, archive_entry_perm(entry) | 0700);
         if (type == AE_IFREG)
