@@ -87,17 +87,16 @@ void fakeSetup(AppModel& model, const QDateTime& now)
 
 void fakeRunning(AppModel& model, const QDateTime& now)
 {
-    const qint64 remaining = integer("TAVREL_SNAPSHOT_REMAINING").value_or(2700);
+    const Snapshot::RunningTimes times = Snapshot::runningTimes(now);
     AppModel::SnapshotRun run;
-    run.startDate = now.addSecs(-(3600 - remaining));
-    run.endDate = now.addSecs(remaining);
+    run.startDate = times.start;
+    run.endDate = times.end;
     run.total = 3600;
     run.now = now;
     run.lidActive = model.lidGuard();
     if (isOne("TAVREL_SNAPSHOT_WAITING"))
         run.waitingReason = L(QStringLiteral("電源アダプタが外れています"));
-    if (const std::optional<double> idle = number("TAVREL_SNAPSHOT_IDLE"))
-        run.idleSince = now.addMSecs(-qint64(*idle * 1000));
+    run.idleSince = times.idleSince;
     const QString mode = value("TAVREL_SNAPSHOT_MODE");
     if (mode == QLatin1String("watch")) {
         // No application folder to take an icon from: the screen shows its generic one.
@@ -240,6 +239,15 @@ QString Snapshot::menubarPath(const QString& path)
 {
     QString out = path;
     return out.replace(QStringLiteral(".png"), QStringLiteral("-menubar.png"));
+}
+
+Snapshot::RunningTimes Snapshot::runningTimes(const QDateTime& now)
+{
+    const qint64 remaining = integer("TAVREL_SNAPSHOT_REMAINING").value_or(2700);
+    RunningTimes times{now.addSecs(-(3600 - remaining)), now.addSecs(remaining), std::nullopt};
+    if (const std::optional<double> idle = number("TAVREL_SNAPSHOT_IDLE"))
+        times.idleSince = now.addMSecs(-qint64(*idle * 1000));
+    return times;
 }
 
 int Snapshot::captureDelayMs()
