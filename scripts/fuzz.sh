@@ -56,9 +56,11 @@ run_one() {
   local target=$1
   local corpus=$build/fuzz-corpus/$target findings=$build/fuzz-findings/$target
   mkdir -p "$corpus" "$findings" "$build/fuzz-logs"
-  "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$target" \
-    >"$build/fuzz-logs/$target.log" 2>&1
+  # One worker process that is restarted after a finding, so a target runs its whole time and
+  # collects every finding, not only the first.
+  "$build/tests/fuzz/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -artifact_prefix="$findings/" \
+    "$corpus" "tests/fuzz/corpus/$target" >"$build/fuzz-logs/$target.log" 2>&1
 }
 
 running=0
@@ -77,9 +79,8 @@ found=0
 for target in "${targets[@]}"; do
   log=$build/fuzz-logs/$target.log
   stats=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
-  done_line=$(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1 || true)
   crashes=$(find "$build/fuzz-findings/$target" -type f | wc -l)
-  echo "$target: ${done_line:-no end line} | ${stats:-no stats} | findings: $crashes"
+  echo "$target: ${stats:-no stats} | findings: $crashes"
   [ "$crashes" -eq 0 ] || found=1
 done
 exit "$found"
