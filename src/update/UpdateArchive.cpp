@@ -35,21 +35,25 @@ bool plainRelative(const QString& name)
     return !trimmed.isEmpty();
 }
 
-// A link's target, taken from the link's own folder, stays inside the unpacked folder.
+// A link's target, taken from the link's own folder, stays inside the unpacked folder. Its ".." parts
+// come first: they climb the link's own folders, which are real ones (nothing is made under a link),
+// while a ".." after a name would climb out of whatever that name is, and another link ("b" -> ".")
+// would take it out of the folder.
 bool linkStaysInside(const QString& name, const QString& target)
 {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
         return false;
     QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     parts.removeLast();
+    bool named = false;
     for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QStringLiteral("."))
             continue;
         if (part != QStringLiteral("..")) {
-            parts << part;
+            named = true;
             continue;
         }
-        if (parts.isEmpty())
+        if (named || parts.isEmpty())
             return false;
         parts.removeLast();
     }

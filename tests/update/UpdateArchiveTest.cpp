@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -61,6 +62,22 @@ QStringList unsafeEntries(const QString& folder)
         const mode_t mode = modeOf(path);
         if (!S_ISLNK(mode) && (mode & (S_ISUID | S_ISGID | S_ISVTX | S_IWOTH)) != 0)
             found << path + QStringLiteral(" ") + QString::number(mode & 07777, 8);
+    }
+    return found;
+}
+
+// Every link under the folder that resolves to something outside it.
+QStringList linksOut(const QString& folder)
+{
+    const QString root = QDir(folder).canonicalPath();
+    QStringList found;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (S_ISLNK(modeOf(path)) && !target.isEmpty() && target != root && !target.startsWith(root + QLatin1Char('/')))
+            found << path + QStringLiteral(" -> ") + target;
     }
     return found;
 }
@@ -130,6 +147,44 @@ TEST_F(UpdateArchiveTest, NoEntryEndsUpSetIdOrWritableByOthers)
         EXPECT_EQ(!failure, c.unpacks) << failure.value_or(QString()).toStdString();
         EXPECT_EQ(unsafeEntries(folder).join(QStringLiteral(", ")).toStdString(), "");
         EXPECT_EQ(modeOf(folder + QLatin1Char('/') + c.checked) & 07777, static_cast<mode_t>(c.mode));
+    }
+}
+
+// A link's ".." climbs the link's own folders only: after a name it would climb out of whatever the
+// name is, and through another link out of the folder.
+TEST_F(UpdateArchiveTest, ALinkClimbsOnlyItsOwnFolders)
+{
+    struct LinkCase {
+        const char* what;
+        QList<Entry> entries;
+        bool unpacks;
+    };
+    const QList<LinkCase> cases{
+        {"up the link's own folders and down",
+         {{Kind::file, QStringLiteral("App/lib/libx.so.1"), 0644, "x"},
+          {Kind::link, QStringLiteral("App/MacOS/libx.so"), 0777, "../lib/./libx.so.1"}},
+         true},
+        {"back through a link to the folder itself",
+         {{Kind::link, QStringLiteral("b"), 0777, "."}, {Kind::link, QStringLiteral("a"), 0777, "b/.."}},
+         false},
+        {"the same with the climbing link first",
+         {{Kind::link, QStringLiteral("a"), 0777, "b/../.."}, {Kind::link, QStringLiteral("b"), 0777, "."}},
+         false},
+        {"down a name and back",
+         {{Kind::file, QStringLiteral("App/x"), 0644, "x"}, {Kind::link, QStringLiteral("App/y"), 0777, "lib/../x"}},
+         false},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString zip = home() + QStringLiteral("/update.zip");
+        const QString folder = home() + QStringLiteral("/x");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeZip(zip, c.entries));
+
+        const std::optional<QString> failure = UpdateArchive::unpack(zip, folder);
+        EXPECT_EQ(!failure, c.unpacks) << failure.value_or(QString()).toStdString();
+        EXPECT_EQ(linksOut(folder).join(QStringLiteral(", ")).toStdString(), "");
     }
 }
 
