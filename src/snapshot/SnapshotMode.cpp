@@ -57,6 +57,27 @@ std::optional<qint64> integer(const char* name)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
+// A one-hour run with `remaining` seconds left; none when no date can hold its start or end.
+std::optional<Snapshot::RunningTimes> hourRun(const QDateTime& now, qint64 remaining)
+{
+    qint64 elapsed = 0;
+    if (qSubOverflow<qint64>(3600, remaining, &elapsed))
+        return std::nullopt;
+    const Snapshot::RunningTimes times{now.addSecs(-elapsed), now.addSecs(remaining), std::nullopt};
+    if (!times.start.isValid() || !times.end.isValid())
+        return std::nullopt;
+    return times;
+}
+
+std::optional<QDateTime> secondsBefore(const QDateTime& now, double seconds)
+{
+    // Beyond this the milliseconds do not fit in 64 bits, and no date is that far away.
+    if (std::abs(seconds) >= 9e15)
+        return std::nullopt;
+    const QDateTime date = now.addMSecs(-qint64(seconds * 1000));
+    return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
 void applyAppearance(AppModel& model)
 {
     const QString appearance = value("TAVREL_SNAPSHOT_APPEARANCE");
@@ -241,13 +262,19 @@ QString Snapshot::menubarPath(const QString& path)
     return out.replace(QStringLiteral(".png"), QStringLiteral("-menubar.png"));
 }
 
+// A time that no date can hold counts as unreadable, as one that is no number does.
 Snapshot::RunningTimes Snapshot::runningTimes(const QDateTime& now)
 {
-    const qint64 remaining = integer("TAVREL_SNAPSHOT_REMAINING").value_or(2700);
-    RunningTimes times{now.addSecs(-(3600 - remaining)), now.addSecs(remaining), std::nullopt};
+    std::optional<RunningTimes> times;
+    if (const std::optional<qint64> remaining = integer("TAVREL_SNAPSHOT_REMAINING"))
+        times = hourRun(now, *remaining);
+    if (!times)
+        times = hourRun(now, 2700);
+    if (!times)
+        return {};
     if (const std::optional<double> idle = number("TAVREL_SNAPSHOT_IDLE"))
-        times.idleSince = now.addMSecs(-qint64(*idle * 1000));
-    return times;
+        times->idleSince = secondsBefore(now, *idle);
+    return *times;
 }
 
 int Snapshot::captureDelayMs()
