@@ -24,7 +24,8 @@ namespace SelfTest {
 
 int roundsFrom(const std::optional<QString>& text)
 {
-    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    // Anchored at the very end: "$" alone would also match before a final line feed.
+    static const QRegularExpression integer(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!text || !integer.match(*text).hasMatch())
         return defaultRounds;
     bool ok = false;

@@ -74,7 +74,8 @@ ClosedSummary LidThermalLog::parseSnapshot(const QString& value)
     ClosedSummary summary;
     bool ok = false;
     const qint64 seconds = pieces[0].toLongLong(&ok, 10);
-    summary.seconds = ok ? seconds : 0;
+    // A stretch is never negative; a negative value is as unreadable as one that is no integer.
+    summary.seconds = ok && seconds > 0 ? seconds : 0;
     summary.max = {temperatureAt(pieces, 1), temperatureAt(pieces, 2), temperatureAt(pieces, 3)};
     return summary;
 }

@@ -5,6 +5,7 @@
 #include "services/ThermalSensors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -28,7 +29,8 @@ std::optional<double> parsePiece(const QStringList& pieces, qsizetype index)
         return std::nullopt;
     bool ok = false;
     const double value = piece.toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    // "nan" and "inf" read as numbers but are no temperature.
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
 } // namespace

@@ -60,6 +60,27 @@ std::optional<qint64> integer(const char* name)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
+// A one-hour run with `remaining` seconds left; none when no date can hold its start or end.
+std::optional<Snapshot::RunningTimes> hourRun(const QDateTime& now, qint64 remaining)
+{
+    qint64 elapsed = 0;
+    if (qSubOverflow<qint64>(3600, remaining, &elapsed))
+        return std::nullopt;
+    const Snapshot::RunningTimes times{now.addSecs(-elapsed), now.addSecs(remaining), std::nullopt};
+    if (!times.start.isValid() || !times.end.isValid())
+        return std::nullopt;
+    return times;
+}
+
+std::optional<QDateTime> secondsBefore(const QDateTime& now, double seconds)
+{
+    // Beyond this the milliseconds do not fit in 64 bits, and no date is that far away.
+    if (std::abs(seconds) >= 9e15)
+        return std::nullopt;
+    const QDateTime date = now.addMSecs(-qint64(seconds * 1000));
+    return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
 void applyAppearance(AppModel& model)
 {
     const QString appearance = value("TAVREL_SNAPSHOT_APPEARANCE");
@@ -90,17 +111,16 @@ void fakeSetup(AppModel& model, const QDateTime& now)
 
 void fakeRunning(AppModel& model, const QDateTime& now)
 {
-    const qint64 remaining = integer("TAVREL_SNAPSHOT_REMAINING").value_or(2700);
+    const Snapshot::RunningTimes times = Snapshot::runningTimes(now);
     AppModel::SnapshotRun run;
-    run.startDate = now.addSecs(-(3600 - remaining));
-    run.endDate = now.addSecs(remaining);
+    run.startDate = times.start;
+    run.endDate = times.end;
     run.total = 3600;
     run.now = now;
     run.lidActive = model.lidGuard();
     if (isOne("TAVREL_SNAPSHOT_WAITING"))
         run.waitingReason = L(QStringLiteral("電源アダプタが外れています"));
-    if (const std::optional<double> idle = number("TAVREL_SNAPSHOT_IDLE"))
-        run.idleSince = now.addMSecs(-qint64(*idle * 1000));
+    run.idleSince = times.idleSince;
     const QString mode = value("TAVREL_SNAPSHOT_MODE");
     if (mode == QLatin1String("watch")) {
         // No application folder to take an icon from: the screen shows its generic one.
@@ -258,6 +278,21 @@ QString Snapshot::menubarPath(const QString& path)
 {
     QString out = path;
     return out.replace(QStringLiteral(".png"), QStringLiteral("-menubar.png"));
+}
+
+// A time that no date can hold counts as unreadable, as one that is no number does.
+Snapshot::RunningTimes Snapshot::runningTimes(const QDateTime& now)
+{
+    std::optional<RunningTimes> times;
+    if (const std::optional<qint64> remaining = integer("TAVREL_SNAPSHOT_REMAINING"))
+        times = hourRun(now, *remaining);
+    if (!times)
+        times = hourRun(now, 2700);
+    if (!times)
+        return {};
+    if (const std::optional<double> idle = number("TAVREL_SNAPSHOT_IDLE"))
+        times->idleSince = secondsBefore(now, *idle);
+    return *times;
 }
 
 int Snapshot::captureDelayMs()

@@ -2,6 +2,7 @@
 
 #include "model/Snapshot.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,15 @@ QString menubarPath(const QString& path);
 void placeOffscreen(QWidget* window);
 // Fakes the state, prepares the window to capture and schedules the capture; returns at once.
 void runIfRequested(AppDelegate& app);
+
+// The running phase's times around `now`: TAVREL_SNAPSHOT_REMAINING seconds left of a one-hour run,
+// idle for TAVREL_SNAPSHOT_IDLE seconds.
+struct RunningTimes {
+    QDateTime start;
+    QDateTime end;
+    std::optional<QDateTime> idleSince;
+};
+RunningTimes runningTimes(const QDateTime& now);
 
 // The delays before the capture and before the status item's capture, in milliseconds.
 int captureDelayMs();

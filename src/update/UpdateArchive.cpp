@@ -35,21 +35,25 @@ bool plainRelative(const QString& name)
     return !trimmed.isEmpty();
 }
 
-// A link's target, taken from the link's own folder, stays inside the unpacked folder.
+// A link's target, taken from the link's own folder, stays inside the unpacked folder. Its ".." parts
+// come first: they climb the link's own folders, which are real ones (nothing is made under a link),
+// while a ".." after a name would climb out of whatever that name is, and another link ("b" -> ".")
+// would take it out of the folder.
 bool linkStaysInside(const QString& name, const QString& target)
 {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
         return false;
     QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     parts.removeLast();
+    bool named = false;
     for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QStringLiteral("."))
             continue;
         if (part != QStringLiteral("..")) {
-            parts << part;
+            named = true;
             continue;
         }
-        if (parts.isEmpty())
+        if (named || parts.isEmpty())
             return false;
         parts.removeLast();
     }
@@ -78,6 +82,16 @@ std::optional<QString> refusal(archive_entry* entry, const QString& name)
     if (type != AE_IFREG && type != AE_IFDIR)
         return quoted(name) + QStringLiteral(" は普通のファイルでもフォルダでもありません");
     return std::nullopt;
+}
+
+// With ARCHIVE_EXTRACT_NO_OVERWRITE libarchive keeps what is already at a name, but still sets the
+// mode of a link entry on it (lchmod reaches a folder or a file): a link may only make a new name.
+std::optional<QString> linkOverPresent(archive_entry* entry, const QString& path, const QString& name)
+{
+    struct stat st {};
+    if (archive_entry_filetype(entry) != AE_IFLNK || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return quoted(name) + QStringLiteral(" は展開済みのものと同じ名前のリンクです");
 }
 
 QString readerError(archive* a)
@@ -144,9 +158,10 @@ std::optional<QString> unpack(const QString& zipFile, const QString& folder)
         const QString name = entryName(entry);
         if (const std::optional<QString> why = refusal(entry, name))
             return why;
+        if (const std::optional<QString> why = linkOverPresent(entry, base + name, name))
+            return why;
         const mode_t type = archive_entry_filetype(entry);
-        if (type != AE_IFLNK)
-            archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
         if (type == AE_IFDIR)
             archive_entry_set_perm(entry, archive_entry_perm(entry) | 0700);
         if (type == AE_IFREG)

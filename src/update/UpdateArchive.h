@@ -6,8 +6,9 @@
 
 // Unpacking a downloaded zip archive into a folder of its own. Nothing is made outside that folder:
 // names with "..", absolute names, links that leave the folder, hard links, devices and fifos are
-// refused; permissions are masked (no set-id bits, nothing writable by others) and owners are never
-// restored; the number of entries and the unpacked size have caps.
+// refused, and so is a link whose name is already unpacked; permissions are masked (no set-id or
+// sticky bits, nothing writable by others) and owners are never restored; the number of entries and
+// the unpacked size have caps.
 namespace UpdateArchive {
 
 inline constexpr int entryCap = 20000;

@@ -6,6 +6,7 @@
 #include "platform/SystemPrograms.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -14,13 +15,26 @@
 
 namespace FuzzSupport {
 
+namespace {
+
+// TMPDIR when it is set (scripts/fuzz.sh sets one that it removes); else memory-backed where there
+// is such a folder, since every write ends with an fsync. Removed at exit.
+const QTemporaryDir& processFolder()
+{
+    static const QString base = qEnvironmentVariableIsSet("TMPDIR") || !QDir(QStringLiteral("/dev/shm")).exists()
+                                    ? QDir::tempPath()
+                                    : QStringLiteral("/dev/shm");
+    static QTemporaryDir folder(base + QStringLiteral("/tavrel-fuzz-XXXXXX"));
+    return folder;
+}
+
+} // namespace
+
 void prepare()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Memory-backed where there is such a folder: every write ends with an fsync.
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        static QTemporaryDir folder(base + QStringLiteral("/tavrel-fuzz-XXXXXX"));
+        const QTemporaryDir& folder = processFolder();
         SystemPrograms::setSandboxForTesting(QStringLiteral("/nonexistent/tavrel-fuzz-sandbox"));
         SystemLog::setSinkForTesting([](const QString&) {});
         StringTable::setForTesting(QHash<QString, QString>{});
@@ -28,6 +42,22 @@ void prepare()
                                                 {QStringLiteral("TAVREL_TEST_CONFIG_DIR"), folder.path()}});
         QDir().mkpath(folder.path());
     });
+}
+
+QString scratch()
+{
+    static const QString path = [] {
+        const QString made = processFolder().path() + QStringLiteral("/scratch");
+        QDir().mkpath(made);
+        return made;
+    }();
+    return path;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 QByteArray bytes(const uint8_t* data, size_t size)

@@ -11,6 +11,10 @@
 namespace FuzzSupport {
 
 void prepare();
+// A folder of this process for the targets that write files (in its temporary folder, which is
+// removed at exit).
+QString scratch();
+bool writeFile(const QString& path, const QByteArray& data);
 QByteArray bytes(const uint8_t* data, size_t size);
 // Ends the process at once: a property that must hold for every input did not.
 [[noreturn]] void fail(const char* what);

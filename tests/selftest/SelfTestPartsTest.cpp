@@ -25,7 +25,7 @@ TEST(SelfTestSwitches, RoundsAreClampedAndOnlyPlainIntegersCount)
         {QStringLiteral("abc"), 3}, {QStringLiteral(" 4"), 3},
         {QStringLiteral("4.0"), 3}, {QStringLiteral("2"), 2},
         {QStringLiteral("20"), 20}, {QStringLiteral("99999999999999999999"), 3},
-        {QStringLiteral("+"), 3}};
+        {QStringLiteral("+"), 3},   {QStringLiteral("4\n"), 3}};
     for (const auto& [text, rounds] : table)
         EXPECT_EQ(roundsFrom(text), rounds) << text.value_or(QStringLiteral("<absent>")).toStdString();
 }

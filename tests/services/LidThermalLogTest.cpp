@@ -293,6 +293,7 @@ TEST(LidThermalLogSnapshot, ParsesSecondsAndMaxima)
         {" 90 , x ,, ", {90, {}}},
         {"60,,40", {60, {std::nullopt, 40.0, std::nullopt}}},
         {"1.5, 50", {0, {50.0, std::nullopt, std::nullopt}}},
+        {"-60, 50", {0, {50.0, std::nullopt, std::nullopt}}},
         {"", {0, {}}},
         {"minutes", {0, {}}},
     };

@@ -84,6 +84,7 @@ TEST(ThermalWatchFixed, SnapshotValueParsesPieceByPiece)
     EXPECT_EQ(ThermalWatch::parseFixed(QStringLiteral("\t61 ,x, 33 ,9")), (ThermalReading{61.0, std::nullopt, 33.0}));
     EXPECT_EQ(ThermalWatch::parseFixed(QStringLiteral(",,")), ThermalReading{});
     EXPECT_EQ(ThermalWatch::parseFixed(QStringLiteral("50\n,40")), (ThermalReading{std::nullopt, 40.0, std::nullopt}));
+    EXPECT_EQ(ThermalWatch::parseFixed(QStringLiteral("nan, inf,-inf")), ThermalReading{});
 
     // In every mode, not only with TAVREL_SNAPSHOT.
     EXPECT_EQ(ThermalWatch::fixedFrom({{QStringLiteral("TAVREL_SNAPSHOT_TEMP"), QStringLiteral("70.5, 40")}}),

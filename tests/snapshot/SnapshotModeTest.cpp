@@ -45,6 +45,28 @@ TEST(SnapshotRulesTest, DelaysFollowTheSwitchAndFallBack)
     Snapshot::setEnvForTesting(std::nullopt);
 }
 
+TEST(SnapshotRulesTest, MadeUpTimesThatNoDateHoldsFallBack)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // Remaining seconds and idle seconds; the run's end and the idle start, in seconds from now.
+    const QList<std::tuple<QString, QString, qint64, std::optional<qint64>>> cases{
+        {QStringLiteral("4000"), QStringLiteral("90"), 4000, -90},
+        {QStringLiteral("9000000000000000000"), QStringLiteral("1e30"), 2700, std::nullopt},
+        {QStringLiteral("-9223372036854775808"), QStringLiteral("-1e30"), 2700, std::nullopt},
+    };
+    for (const auto& [remaining, idle, end, idleFrom] : cases) {
+        Snapshot::setEnvForTesting(Environment{{QStringLiteral("TAVREL_SNAPSHOT_REMAINING"), remaining},
+                                               {QStringLiteral("TAVREL_SNAPSHOT_IDLE"), idle}});
+        const Snapshot::RunningTimes times = Snapshot::runningTimes(now);
+        EXPECT_EQ(now.secsTo(times.end), end) << remaining.toStdString();
+        EXPECT_EQ(times.start.secsTo(times.end), 3600) << remaining.toStdString();
+        ASSERT_EQ(times.idleSince.has_value(), idleFrom.has_value()) << idle.toStdString();
+        if (idleFrom)
+            EXPECT_EQ(now.secsTo(*times.idleSince), *idleFrom);
+    }
+    Snapshot::setEnvForTesting(std::nullopt);
+}
+
 TEST(SnapshotRulesTest, SampleRecordsAreTheThreePresetsAndTwoRuns)
 {
     const QDateTime now = QDateTime::currentDateTime();
