@@ -2,7 +2,8 @@
 // help's home (bits 1-2: the website's help folder, a page in it, a local file, or the input's first
 // line) and how the navigation came about (bit 0: a link click or anything else); the rest is the
 // address, taken as written and as a link of the home page. Whatever it is, the help window loads
-// only the help, the browser never gets the in-application marker, and a click always goes somewhere.
+// only the help, the browser gets only web and mail addresses (or the help's home) and never the
+// in-application marker, and a click on a web or mail address always goes somewhere.
 #include "FuzzSupport.h"
 
 #include "menus/HelpLinkPolicy.h"
@@ -31,6 +32,12 @@ QUrl homeOf(uint8_t choice, QByteArray& input)
     return home;
 }
 
+bool browserScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+}
+
 bool hasMarker(const QUrl& url)
 {
     if (!url.hasQuery())
@@ -56,13 +63,18 @@ void checkDecision(const Policy& policy, const QUrl& url, Policy::Navigation nav
 {
     const Policy::Decision decision = policy.decide(url, navigation);
     FuzzSupport::require(!(decision.allow && decision.openInBrowser), "a page is loaded or sent away, not both");
-    if (decision.openInBrowser)
+    if (decision.openInBrowser) {
         FuzzSupport::require(!hasMarker(*decision.openInBrowser), "the browser never gets the marker");
+        FuzzSupport::require(browserScheme(*decision.openInBrowser) ||
+                                 *decision.openInBrowser == Policy::forBrowser(policy.home()),
+                             "the browser gets only web and mail addresses, or the help's own home");
+    }
     if (decision.allow && !policy.home().isLocalFile() && url.scheme() != QStringLiteral("about"))
         FuzzSupport::require(url.scheme() == policy.home().scheme() && url.host() == policy.home().host(),
                              "the help window loads the help's own site only");
-    if (navigation == Policy::Navigation::linkClicked && !url.isEmpty())
-        FuzzSupport::require(decision.allow || decision.openInBrowser, "a click always goes somewhere");
+    if (navigation == Policy::Navigation::linkClicked && !url.isEmpty() && browserScheme(url))
+        FuzzSupport::require(decision.allow || decision.openInBrowser,
+                             "a click on a web or mail address goes somewhere");
     if (navigation == Policy::Navigation::other && url.scheme() != QLatin1String(Policy::openInBrowserScheme))
         FuzzSupport::require(!decision.openInBrowser, "only a click opens the browser");
 }

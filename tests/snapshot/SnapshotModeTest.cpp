@@ -61,8 +61,9 @@ TEST(SnapshotRulesTest, MadeUpTimesThatNoDateHoldsFallBack)
         EXPECT_EQ(now.secsTo(times.end), end) << remaining.toStdString();
         EXPECT_EQ(times.start.secsTo(times.end), 3600) << remaining.toStdString();
         ASSERT_EQ(times.idleSince.has_value(), idleFrom.has_value()) << idle.toStdString();
-        if (idleFrom)
+        if (idleFrom) {
             EXPECT_EQ(now.secsTo(*times.idleSince), *idleFrom);
+        }
     }
     Snapshot::setEnvForTesting(std::nullopt);
 }
