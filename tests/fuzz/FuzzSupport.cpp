@@ -65,6 +65,17 @@ QByteArray bytes(const uint8_t* data, size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
+Environment environmentOf(const QByteArray& input)
+{
+    Environment env;
+    for (const QByteArray& item : input.split('\0')) {
+        const qsizetype equals = item.indexOf('=');
+        if (equals > 0)
+            env.insert(QString::fromUtf8(item.left(equals)), QString::fromUtf8(item.mid(equals + 1)));
+    }
+    return env;
+}
+
 void fail(const char* what)
 {
     std::fprintf(stderr, "fuzz property broken: %s\n", what);

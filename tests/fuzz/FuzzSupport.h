@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EnvironmentCopy.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,6 +18,8 @@ void prepare();
 QString scratch();
 bool writeFile(const QString& path, const QByteArray& data);
 QByteArray bytes(const uint8_t* data, size_t size);
+// An environment from "NAME=VALUE" texts separated by NUL bytes, as the kernel hands them over.
+Environment environmentOf(const QByteArray& input);
 // Ends the process at once: a property that must hold for every input did not.
 [[noreturn]] void fail(const char* what);
 inline void require(bool holds, const char* what)

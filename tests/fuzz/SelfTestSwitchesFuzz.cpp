@@ -12,17 +12,6 @@
 
 namespace {
 
-Environment environmentOf(const QByteArray& input)
-{
-    Environment env;
-    for (const QByteArray& item : input.split('\0')) {
-        const qsizetype equals = item.indexOf('=');
-        if (equals > 0)
-            env.insert(QString::fromUtf8(item.left(equals)), QString::fromUtf8(item.mid(equals + 1)));
-    }
-    return env;
-}
-
 std::optional<QString> valueOf(const Environment& env, const char* name)
 {
     const auto it = env.constFind(QString::fromLatin1(name));
@@ -52,7 +41,7 @@ int expectedRounds(const std::optional<QString>& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::prepare();
-    const Environment env = environmentOf(FuzzSupport::bytes(data, size));
+    const Environment env = FuzzSupport::environmentOf(FuzzSupport::bytes(data, size));
     TestHooks::setEnvForTesting(env);
 
     const std::optional<QString> rounds = valueOf(env, "TAVREL_SELFTEST_ROUNDS");

@@ -13,17 +13,6 @@
 
 namespace {
 
-Environment environmentOf(const QByteArray& input)
-{
-    Environment env;
-    for (const QByteArray& item : input.split('\0')) {
-        const qsizetype equals = item.indexOf('=');
-        if (equals > 0)
-            env.insert(QString::fromUtf8(item.left(equals)), QString::fromUtf8(item.mid(equals + 1)));
-    }
-    return env;
-}
-
 bool finiteOrAbsent(const std::optional<double>& value)
 {
     return !value || std::isfinite(*value);
@@ -39,7 +28,7 @@ bool readable(const ThermalReading& reading)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::prepare();
-    const Environment env = environmentOf(FuzzSupport::bytes(data, size));
+    const Environment env = FuzzSupport::environmentOf(FuzzSupport::bytes(data, size));
     Snapshot::setEnvForTesting(env);
 
     const std::optional<QString> path = Snapshot::outputPath();

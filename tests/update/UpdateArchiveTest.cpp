@@ -93,7 +93,21 @@ struct Case {
     int mode;
 };
 
-class UpdateArchiveTest : public TempHomeTest {};
+class UpdateArchiveTest : public TempHomeTest {
+protected:
+    // Unpacks a zip of the entries into a fresh folder, which it returns, expecting it to unpack or not.
+    QString unpacked(const QList<Entry>& entries, bool unpacks)
+    {
+        const QString zip = home() + QStringLiteral("/update.zip");
+        const QString folder = home() + QStringLiteral("/x");
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(writeZip(zip, entries));
+        const std::optional<QString> failure = UpdateArchive::unpack(zip, folder);
+        EXPECT_EQ(!failure, unpacks) << failure.value_or(QString()).toStdString();
+        return folder;
+    }
+};
 
 // libarchive keeps what is already at a name but sets a link entry's mode on it; the unpacked
 // entries never end up set-id, sticky or writable by others, and a link never changes what it names.
@@ -137,14 +151,7 @@ TEST_F(UpdateArchiveTest, NoEntryEndsUpSetIdOrWritableByOthers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString zip = home() + QStringLiteral("/update.zip");
-        const QString folder = home() + QStringLiteral("/x");
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(writeZip(zip, c.entries));
-
-        const std::optional<QString> failure = UpdateArchive::unpack(zip, folder);
-        EXPECT_EQ(!failure, c.unpacks) << failure.value_or(QString()).toStdString();
+        const QString folder = unpacked(c.entries, c.unpacks);
         EXPECT_EQ(unsafeEntries(folder).join(QStringLiteral(", ")).toStdString(), "");
         EXPECT_EQ(modeOf(folder + QLatin1Char('/') + c.checked) & 07777, static_cast<mode_t>(c.mode));
     }
@@ -176,14 +183,7 @@ TEST_F(UpdateArchiveTest, ALinkClimbsOnlyItsOwnFolders)
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString zip = home() + QStringLiteral("/update.zip");
-        const QString folder = home() + QStringLiteral("/x");
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(writeZip(zip, c.entries));
-
-        const std::optional<QString> failure = UpdateArchive::unpack(zip, folder);
-        EXPECT_EQ(!failure, c.unpacks) << failure.value_or(QString()).toStdString();
+        const QString folder = unpacked(c.entries, c.unpacks);
         EXPECT_EQ(linksOut(folder).join(QStringLiteral(", ")).toStdString(), "");
     }
 }
