@@ -1,8 +1,5 @@
 #include "ui/LiveText.h"
 
-#include "ui/DirectPaint.h"
-#include "ui/PixelCopy.h"
-
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
@@ -10,8 +7,6 @@
 #include <QPainter>
 #include <QRawFont>
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
 namespace {
@@ -75,8 +70,6 @@ void LiveText::setText(const QString& text)
     // Most seconds change a digit or two of a line already made: those glyphs are swapped in place.
     if (m_glyphs && m_lines && hasShape(text, m_shape, m_widest) &&
         m_lines->swapDigits(*m_glyphs, old, text, &m_swaps)) {
-        m_swapped = true;
-        replace();
         if (isVisible())
             updateSwapped();
         return;
@@ -129,19 +122,7 @@ QRect LiveText::changedArea(const QList<QGlyphRun>& before)
     return inkArea(area);
 }
 
-// The swapped glyphs where the glyphs are placed.
-void LiveText::replace()
-{
-    if (m_placed.isEmpty())
-        return;
-    for (const LineGlyphs::Swap& swap : std::as_const(m_swaps)) {
-        Placed& placed = m_placed[m_runStarts.at(swap.run) + swap.index];
-        placed.glyph.index = swap.after;
-        placed.reach = glyphArea(m_glyphs->at(swap.run).rawFont(), swap.after, placed.glyph.at);
-    }
-}
-
-// Each swapped digit apart: the kept images are then of one digit each, a few for every place.
+// Each swapped digit apart: the digits between two that changed are not repainted.
 void LiveText::updateSwapped()
 {
     const QPointF origin = glyphOrigin();
@@ -213,7 +194,6 @@ void LiveText::remeasure()
     m_glyphs.reset();
     m_lines.reset();
     m_ink.clear();
-    m_sprites.clear();
     const QFontMetrics metrics = fontMetrics();
     m_lineHeight = metrics.height();
     m_lineAscent = metrics.ascent();
@@ -237,17 +217,15 @@ void LiveText::setGround(const ColorPair& ground)
     update();
 }
 
+// A new value's paint event covers only the digits that changed (setText()): the ground is laid
+// there and only the glyphs that reach into it are drawn, a few microseconds a second, so nothing of
+// the drawing is kept as an image.
 void LiveText::paintEvent(QPaintEvent* event)
 {
     const QList<QGlyphRun>& runs = glyphs();
     const QPointF origin = glyphOrigin();
     const QRect area = event->rect();
-    const bool copies = area != rect() && m_ground && m_swapped;
-    if (copies && paintDirect(runs, origin, event->region()))
-        return;
     QPainter painter(this);
-    if (copies && PixelCopy::possible(painter) && paintCopies(painter, runs, origin, event->region()))
-        return;
     if (m_ground)
         painter.fillRect(rect(), m_ground->now());
     painter.setPen(m_color.now());
@@ -257,123 +235,6 @@ void LiveText::paintEvent(QPaintEvent* event)
         else if (const std::optional<QGlyphRun> part = glyphsIn(run, origin, area))
             painter.drawGlyphRun(origin, *part);
     }
-}
-
-// Most seconds need no painter at all: the kept images go straight into the window's image.
-bool LiveText::paintDirect(const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region)
-{
-    if (m_ground->now().alpha() != 255)
-        return false;
-    QPoint offset;
-    QPaintDevice* device = redirected(&offset);
-    std::optional<DirectPaint> target = DirectPaint::of(device, offset, sharedPainter());
-    return target && paintCopies(*target, runs, origin, region);
-}
-
-// A new value repaints a digit or two on the ground: a kept image of what the few glyphs that
-// reach into such a rectangle paint there gives what drawing them gives.
-template <typename Canvas>
-bool LiveText::paintCopies(Canvas& painter, const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region)
-{
-    place(runs, origin);
-    // The glyphs that reach into a rectangle, in the order they are drawn; false for too many.
-    std::array<GlyphSprites::Glyph, GlyphSprites::most> near;
-    qsizetype count = 0;
-    const auto gather = [&](const QRect& part) {
-        count = 0;
-        for (const Placed& glyph : std::as_const(m_placed)) {
-            if (!glyph.reach.intersects(part))
-                continue;
-            if (count == GlyphSprites::most)
-                return false;
-            near[count++] = glyph.glyph;
-        }
-        return true;
-    };
-    // Checked before anything is painted, then painted.
-    for (const QRect& part : region)
-        if (!gather(part))
-            return false;
-    const QColor pen = m_color.now();
-    const QColor ground = m_ground->now();
-    // The kept images are opaque: the ground goes only where none of them will lie over it.
-    const bool seeThrough = ground.alpha() != 255;
-    for (const QRect& part : region) {
-        // A glyph that no other reaches near is kept alone, whatever stands beside it: a clock
-        // needs ten images for each place.
-        if (std::all_of(m_placed.cbegin(), m_placed.cend(),
-                        [&](const Placed& glyph) { return !glyph.reach.intersects(part) || isolated(glyph); })) {
-            paintBare(painter, part, ground, seeThrough);
-            for (const Placed& glyph : std::as_const(m_placed))
-                if (glyph.reach.intersects(part))
-                    m_sprites.paint(painter, runs, glyph.reach, part, {glyph.glyph}, 1, pen, ground);
-            continue;
-        }
-        if (seeThrough)
-            painter.fillRect(part, ground);
-        gather(part);
-        m_sprites.paint(painter, runs, part, part, near, count, pen, ground);
-    }
-    return true;
-}
-
-// The ground of a rectangle that glyphs kept alone cover in part: beside the opaque image of the
-// one glyph that reaches into it, else all of it (also under a ground one sees through).
-template <typename Canvas>
-void LiveText::paintBare(Canvas& painter, const QRect& part, const QColor& ground, bool seeThrough) const
-{
-    const Placed* only = nullptr;
-    for (const Placed& glyph : m_placed) {
-        if (!glyph.reach.intersects(part))
-            continue;
-        if (only) {
-            only = nullptr;
-            break;
-        }
-        only = &glyph;
-    }
-    if (seeThrough || !only) {
-        painter.fillRect(part, ground);
-        return;
-    }
-    const QRect image = only->reach & part;
-    const QRect strips[] = {
-        QRect(QPoint(part.left(), part.top()), QPoint(part.right(), image.top() - 1)),
-        QRect(QPoint(part.left(), image.bottom() + 1), QPoint(part.right(), part.bottom())),
-        QRect(QPoint(part.left(), image.top()), QPoint(image.left() - 1, image.bottom())),
-        QRect(QPoint(image.right() + 1, image.top()), QPoint(part.right(), image.bottom())),
-    };
-    for (const QRect& strip : strips)
-        if (strip.isValid())
-            painter.fillRect(strip, ground);
-}
-
-// Where each glyph stands and what painting it may touch, kept while the glyphs and their line's
-// place stay.
-void LiveText::place(const QList<QGlyphRun>& runs, const QPointF& origin)
-{
-    if (!m_placed.isEmpty() && origin == m_placedOrigin)
-        return;
-    m_placed.clear();
-    m_runStarts.clear();
-    m_placedOrigin = origin;
-    for (qsizetype r = 0; r < runs.size(); ++r) {
-        m_runStarts.append(m_placed.size());
-        const QList<quint32> glyphs = runs[r].glyphIndexes();
-        const QList<QPointF> positions = runs[r].positions();
-        const QRawFont font = runs[r].rawFont();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QPointF at = origin + positions.at(i);
-            m_placed.append({{r, glyphs.at(i), at}, glyphArea(font, glyphs.at(i), at)});
-        }
-    }
-}
-
-bool LiveText::isolated(const Placed& glyph) const
-{
-    return std::none_of(m_placed.cbegin(), m_placed.cend(), [&glyph](const Placed& other) {
-        return &other != &glyph && other.reach.intersects(glyph.reach);
-    });
 }
 
 // A new value repaints one or two digits: the glyphs whose ink lies outside would only be clipped.
@@ -407,9 +268,5 @@ const QList<QGlyphRun>& LiveText::glyphs()
     if (!m_lines)
         m_lines.emplace(font());
     m_glyphs = m_lines->glyphs(m_text, &m_glyphAscent);
-    // Copies are of these runs; a line made whole every time is drawn.
-    m_sprites.clear();
-    m_placed.clear();
-    m_swapped = false;
     return *m_glyphs;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/ColorPair.h"
-#include "ui/GlyphSprites.h"
 #include "ui/LineGlyphs.h"
 
 #include <QGlyphRun>
@@ -55,24 +54,9 @@ private:
     {
         return inkArea(ink(font, glyph).translated(at));
     }
-    bool paintDirect(const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region);
-    // Onto a QPainter or a DirectPaint.
-    template <typename Canvas>
-    bool paintCopies(Canvas& canvas, const QList<QGlyphRun>& runs, const QPointF& origin, const QRegion& region);
-    template <typename Canvas>
-    void paintBare(Canvas& canvas, const QRect& part, const QColor& ground, bool seeThrough) const;
     QRect inkArea(const QRectF& ink) const; // what painting that ink may touch
     QRectF ink(const QRawFont& font, quint32 glyph);
     std::optional<QGlyphRun> glyphsIn(const QGlyphRun& run, const QPointF& origin, const QRect& area);
-
-    // Where each glyph of m_glyphs stands and what painting it may touch.
-    struct Placed {
-        GlyphSprites::Glyph glyph;
-        QRect reach;
-    };
-    void place(const QList<QGlyphRun>& runs, const QPointF& origin);
-    void replace();                           // the glyphs of m_swaps in m_placed
-    bool isolated(const Placed& glyph) const; // no other glyph reaches into its reach
 
     static constexpr qsizetype keptInk = 256;
 
@@ -82,14 +66,9 @@ private:
     QChar m_widest = QLatin1Char('0');
     QString m_shape;
     QSize m_hint;
-    std::optional<QList<QGlyphRun>> m_glyphs; // absent: shaped at the next paint
-    std::optional<LineGlyphs> m_lines;        // for the font; made at the first paint
-    QList<LineGlyphs::Swap> m_swaps;          // of the last new value; kept for its room
-    GlyphSprites m_sprites;
-    QList<Placed> m_placed;       // of m_glyphs, at m_placedOrigin; empty: not placed yet
-    QList<qsizetype> m_runStarts; // each run's first glyph in m_placed
-    QPointF m_placedOrigin;
-    bool m_swapped = false;                            // since m_glyphs were made: only such a line is copied
+    std::optional<QList<QGlyphRun>> m_glyphs;          // absent: shaped at the next paint
+    std::optional<LineGlyphs> m_lines;                 // for the font; made at the first paint
+    QList<LineGlyphs::Swap> m_swaps;                   // of the last new value; kept for its room
     QHash<std::pair<QRawFont, quint32>, QRectF> m_ink; // of the glyphs shown, by font and glyph
     qreal m_glyphAscent = 0;                           // of the shaped line, whose origin is its top
     // The font's line, asked once: a font with fallbacks answers only after asking each of them.

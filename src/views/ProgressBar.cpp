@@ -1,7 +1,5 @@
 #include "views/ProgressBar.h"
 
-#include "ui/DirectPaint.h"
-#include "ui/PixelCopy.h"
 #include "ui/Theme.h"
 
 #include <QPaintEvent>
@@ -10,21 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-namespace {
-
-QImage::Format formatOf(QPainter& painter)
-{
-    return PixelCopy::format(painter);
-}
-
-QImage::Format formatOf(const DirectPaint& target)
-{
-    return target.format();
-}
-
-} // namespace
 
 ProgressBar::ProgressBar(double value, const ColorPair& color, QWidget* parent)
     : QWidget(parent), m_value(value), m_color(color)
@@ -107,53 +90,16 @@ void ProgressBar::paintBar(QPainter& painter, qreal left, qreal right, const QRe
 
 void ProgressBar::paintEvent(QPaintEvent* event)
 {
+    // A step of the fill repaints only the columns it crossed (set()); drawing them from the
+    // outlines costs a few microseconds a second, so nothing of the bar is kept as an image. The end
+    // stands on the rasteriser's own steps of 1/64 pixel, where a few columns drawn apart come out
+    // as the whole bar draws them.
     const QRect area = event->rect();
-    // The end is drawn at the rasteriser's own steps of 1/64 pixel, so that each of them is painted
-    // once and kept.
     const qreal fill = std::round(fillWidth() * steps) / steps;
-    if (m_ground && paintDirect(event->region(), fill))
-        return;
     QPainter painter(this);
-    if (m_ground && PixelCopy::possible(painter)) {
-        if (paintCopied(painter, area, fill))
-            return;
-        // Near the bar's ends the end is drawn on the copied track.
-        const int end = copiedEnd(fill);
-        const QRect rest = area & QRect(end, 0, width() - end, height());
-        painter.setClipRect(rest, Qt::IntersectClip);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintBar(painter, 0, fill, rest, m_color.now());
-        return;
-    }
     if (m_ground)
         painter.fillRect(area, m_ground->now());
     paintDrawn(painter, area, fill);
-}
-
-// Most steps need no painter at all: the kept images go straight into the window's image, one
-// rectangle of the region at a time.
-bool ProgressBar::paintDirect(const QRegion& region, qreal fill)
-{
-    if (m_ground->now().alpha() != 255)
-        return false;
-    QPoint offset;
-    QPaintDevice* device = redirected(&offset);
-    std::optional<DirectPaint> target = DirectPaint::of(device, offset, sharedPainter());
-    if (!target)
-        return false;
-    keepLook(target->format(), Theme::hover().now(), m_color.now());
-    if (fill > 0 && !endImage(fill, m_color.now()).has_value())
-        return false;
-    for (const QRect& part : region)
-        paintCopied(*target, part, fill);
-    return true;
-}
-
-// Where the kept full image gives way to the track and the end's columns.
-int ProgressBar::copiedEnd(qreal fill) const
-{
-    // A fill shorter than the bar is high narrows its left end too.
-    return fill < height() ? 0 : std::max(0, int(std::floor(fill - height() / 2.0)) - 1);
 }
 
 void ProgressBar::paintDrawn(QPainter& painter, const QRect& area, qreal fill) const
@@ -162,89 +108,4 @@ void ProgressBar::paintDrawn(QPainter& painter, const QRect& area, qreal fill) c
     paintBar(painter, 0, width(), area, Theme::hover().now());
     if (fill > 0)
         paintBar(painter, 0, fill, area, m_color.now());
-}
-
-// The track and the fill up to where its right end starts to round are the kept images' pixels;
-// so are the columns of that end, but near the bar's ends: there nothing is painted but the track,
-// and the end is left to draw.
-template <typename Canvas> bool ProgressBar::paintCopied(Canvas& painter, const QRect& area, qreal fill)
-{
-    const QColor fillColor = m_color.now();
-    keepLook(formatOf(painter), Theme::hover().now(), fillColor);
-    const int end = copiedEnd(fill);
-    const QRect filled = area & QRect(0, 0, end, height());
-    const QRect rest = area & QRect(end, 0, width() - end, height());
-    if (!filled.isEmpty())
-        painter.drawImage(filled.topLeft(), m_look.full, filled);
-    if (rest.isEmpty())
-        return true;
-    painter.drawImage(rest.topLeft(), m_look.track, rest);
-    if (fill <= 0)
-        return true;
-    const std::optional<QRect> band = endImage(fill, fillColor);
-    if (!band)
-        return false;
-    const QRect columns = rest & QRect(end, 0, band->width(), height());
-    if (!columns.isEmpty())
-        painter.drawImage(columns.topLeft(), m_ends.bands, columns.translated(-end, band->top()));
-    return true;
-}
-
-// The columns of the fill's right end, from where it starts to round to the first column of bare
-// track, as painted for each 1/64 of a pixel: where in m_ends.bands they are. None near the bar's
-// ends, whose rounding they would have to carry too.
-std::optional<QRect> ProgressBar::endImage(qreal fill, const QColor& color)
-{
-    const int column = int(std::floor(fill));
-    const int radius = height() / 2;
-    const int first = column - radius - 1;
-    if (first <= radius + 1 || column + endColumns - radius - 1 >= width() - radius - 1 || height() % 2)
-        return std::nullopt;
-    keepEnds(color);
-    const int step = int(std::lround((fill - column) * steps));
-    return QRect(0, step * height(), endColumns, height());
-}
-
-// Each band is the track's middle, whose columns are all the same, with the fill's end over it at
-// its step past the band's first column of rounding.
-void ProgressBar::keepEnds(const QColor& fill)
-{
-    const int radius = height() / 2;
-    const Ends::Key key{m_look.track.format(), height(), m_look.ground, m_look.trackColor, fill.rgba()};
-    if (key == m_ends.key && !m_ends.bands.isNull())
-        return;
-    Ends ends{key, QImage(endColumns, height() * (steps + 1), key.format)};
-    const QImage middle = m_look.track.copy(radius + 1, 0, endColumns, height());
-    for (int row = 0; row < ends.bands.height(); ++row)
-        std::memcpy(ends.bands.scanLine(row), middle.constScanLine(row % height()), middle.bytesPerLine());
-    QPainter painter(&ends.bands);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRect band(0, 0, endColumns, height());
-    // Far enough left that the bar's left end stays out of the band.
-    const qreal left = -2.0 * height() - endColumns;
-    for (int step = 0; step <= steps; ++step) {
-        painter.setTransform(QTransform::fromTranslate(0, step * height()));
-        painter.setClipRect(band);
-        paintBar(painter, left, radius + 1 + qreal(step) / steps, band, fill);
-    }
-    painter.end();
-    m_ends = std::move(ends);
-}
-
-void ProgressBar::keepLook(QImage::Format format, const QColor& track, const QColor& fill)
-{
-    const QRgb ground = m_ground->now().rgba();
-    if (m_look.track.size() == size() && m_look.track.format() == format && m_look.ground == ground &&
-        m_look.trackColor == track.rgba() && m_look.fillColor == fill.rgba())
-        return;
-    m_look = {QImage(size(), format), QImage(), ground, track.rgba(), fill.rgba()};
-    QPainter painter(&m_look.track);
-    painter.fillRect(rect(), QColor::fromRgba(ground));
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBar(painter, 0, width(), rect(), track);
-    painter.end();
-    m_look.full = m_look.track.copy();
-    painter.begin(&m_look.full);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBar(painter, 0, width(), rect(), fill);
 }

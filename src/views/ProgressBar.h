@@ -2,7 +2,6 @@
 
 #include "ui/ColorPair.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -39,43 +38,10 @@ protected:
 private:
     void paintBar(QPainter& painter, qreal left, qreal right, const QRect& area, const QColor& color) const;
     void paintDrawn(QPainter& painter, const QRect& area, qreal fill) const;
-    bool paintDirect(const QRegion& region, qreal fill);
-    // Onto a QPainter or a DirectPaint; false where the end is left to draw on the copied track.
-    template <typename Canvas> bool paintCopied(Canvas& canvas, const QRect& area, qreal fill);
-    void keepLook(QImage::Format format, const QColor& track, const QColor& fill);
-    std::optional<QRect> endImage(qreal fill, const QColor& color);
-    void keepEnds(const QColor& fill);
-    int copiedEnd(qreal fill) const;
 
-    static constexpr int steps = 64;     // of a pixel, where the fill may end
-    static constexpr int endColumns = 6; // that the end of a fill of barHeight may touch
+    static constexpr int steps = 64; // of a pixel, where the fill may end
 
     double m_value;
     ColorPair m_color;
     std::optional<ColorPair> m_ground;
-    // The bar on its ground as painted once for its size and colours: the bare track, and the track
-    // filled over its whole width.
-    struct Look {
-        QImage track;
-        QImage full;
-        QRgb ground = 0;
-        QRgb trackColor = 0;
-        QRgb fillColor = 0;
-    };
-    Look m_look;
-    // The columns of the fill's right end for every step within its pixel, a band of rows each: a
-    // run passes every step within its first minutes, so they are painted together, with one
-    // painter. They keep over a change of the bar's width.
-    struct Ends {
-        struct Key {
-            QImage::Format format = QImage::Format_Invalid;
-            int height = 0;
-            QRgb ground = 0;
-            QRgb trackColor = 0;
-            QRgb fillColor = 0;
-            bool operator==(const Key&) const = default;
-        } key;
-        QImage bands;
-    };
-    Ends m_ends;
 };

@@ -186,9 +186,9 @@ TEST_F(LiveTextTest, HasShapeAgreesWithShape)
         }
 }
 
-// Second after second, in both appearances, the digits painted from kept copies leave the screen as
-// painting the whole new value does.
-TEST_F(LiveTextTest, ManySecondsOfCopiedDigitsLookLikeWholeRepaints)
+// Second after second, in both appearances, the digits repainted alone leave the screen as painting
+// the whole new value does.
+TEST_F(LiveTextTest, ManySecondsOfRepaintedDigitsLookLikeWholeRepaints)
 {
     const struct {
         const QFont& font;
@@ -238,9 +238,8 @@ TEST_F(LiveTextTest, EveryChangeOfTheLastDigitLooksLikeAWholeRepaint)
     }
 }
 
-// Rendered by a painter onto an image, a new value's digits are copied through the painter: the
-// same pixels as go straight into the window's image.
-TEST_F(LiveTextTest, APainterOntoAnImageCopiesWhatTheWindowHolds)
+// Rendered by a painter onto an image, a new value's digits are the same pixels as the window holds.
+TEST_F(LiveTextTest, APainterOntoAnImagePaintsWhatTheWindowHolds)
 {
     for (const QFont* font : {&UIType::clock(), &UIType::note()}) {
         LiveText ticking(QStringLiteral("00:14:17"), *font, Theme::ink());
@@ -260,8 +259,8 @@ TEST_F(LiveTextTest, APainterOntoAnImageCopiesWhatTheWindowHolds)
     }
 }
 
-// Inside a window, away from its corner, the copied digits land where the text stands.
-TEST_F(LiveTextTest, CopiedDigitsLandWhereTheTextStandsInItsWindow)
+// Inside a window, away from its corner, the repainted digits land where the text stands.
+TEST_F(LiveTextTest, RepaintedDigitsLandWhereTheTextStandsInItsWindow)
 {
     const auto window = [](LiveText*& text, const QString& value) {
         auto box = std::make_unique<QWidget>();

@@ -92,9 +92,9 @@ TEST_F(ProgressBarTest, AStepRepaintsOnlyTheCrossedColumnsAndLooksLikeAWholeRepa
     EXPECT_EQ(onScreen(bar), bar.grab().toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
-// The kept images of the bar follow its size, its colour and the appearance: at each step the
-// screen holds what drawing the bar from its outlines gives.
-TEST_F(ProgressBarTest, TheKeptImagesFollowSizeColourAndAppearance)
+// The repainted columns follow the bar's size, its colour and the appearance: at each step the
+// screen holds what drawing the whole bar from its outlines gives.
+TEST_F(ProgressBarTest, RepaintsFollowSizeColourAndAppearance)
 {
     ProgressBar bar(1, Theme::run());
     bar.setGround(Theme::surface());
@@ -113,8 +113,7 @@ TEST_F(ProgressBarTest, TheKeptImagesFollowSizeColourAndAppearance)
             WidgetShots::settle();
             check(Theme::run());
         }
-        // Every step within a pixel, kept and drawn; a step within a quarter pixel is not repainted
-        // by itself.
+        // Every step within a pixel; a step within a quarter pixel is not repainted by itself.
         for (int step = 0; step <= 130; ++step) {
             bar.set((150 + step / 64.0) / bar.width(), Theme::run());
             bar.update();
@@ -134,8 +133,8 @@ TEST_F(ProgressBarTest, TheKeptImagesFollowSizeColourAndAppearance)
     AppearanceState::shared().setAppearance(Appearance::light);
 }
 
-// Rendered by a painter onto an image, the bar copies its kept images through the painter: the same
-// pixels as go straight into the window's image, also near its ends, where its end is drawn.
+// Rendered by a painter onto an image, the bar gives the same pixels as the window holds, also near
+// its ends.
 TEST_F(ProgressBarTest, APainterOntoAnImagePaintsWhatTheWindowHolds)
 {
     ProgressBar bar(1, Theme::run());
