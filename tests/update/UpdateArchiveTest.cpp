@@ -1,48 +1,30 @@
-#include "update/UpdateArchive.h"
+#include "UpdateInstallSupport.h"
+
 #include "support/TestEnv.h"
+#include "update/UpdateArchive.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <sys/stat.h>
 
 namespace {
 
-struct Entry {
-    enum class Kind { file, folder, link };
-    Kind kind;
-    QString name;
-    int mode;
-    QByteArray data = {}; // a file's bytes, a link's target
-};
-
-bool writeZip(const QString& path, const QList<Entry>& entries)
+ZipEntry fileEntry(const char* name, int mode)
 {
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    bool ok = archive_write_open_filename(a, QFile::encodeName(path).constData()) == ARCHIVE_OK;
-    for (const Entry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.name.toUtf8().constData());
-        archive_entry_set_perm(entry, static_cast<mode_t>(e.mode));
-        const bool file = e.kind == Entry::Kind::file;
-        archive_entry_set_filetype(entry, file ? AE_IFREG : e.kind == Entry::Kind::folder ? AE_IFDIR : AE_IFLNK);
-        if (file)
-            archive_entry_set_size(entry, e.data.size());
-        if (e.kind == Entry::Kind::link)
-            archive_entry_set_symlink(entry, e.data.constData());
-        ok = ok && archive_write_header(a, entry) == ARCHIVE_OK;
-        if (file && !e.data.isEmpty())
-            ok = ok && archive_write_data(a, e.data.constData(), static_cast<size_t>(e.data.size())) == e.data.size();
-        archive_entry_free(entry);
-    }
-    ok = archive_write_close(a) == ARCHIVE_OK && ok;
-    archive_write_free(a);
-    return ok;
+    return {QString::fromLatin1(name), "x", mode, ZipEntry::Type::file};
+}
+
+ZipEntry folderEntry(const char* name, int mode)
+{
+    return {QString::fromLatin1(name), {}, mode, ZipEntry::Type::folder};
+}
+
+ZipEntry linkEntry(const char* name, int mode, const char* target)
+{
+    return {QString::fromLatin1(name), target, mode, ZipEntry::Type::link};
 }
 
 mode_t modeOf(const QString& path)
@@ -82,11 +64,9 @@ QStringList linksOut(const QString& folder)
     return found;
 }
 
-using Kind = Entry::Kind;
-
 struct Case {
     const char* what;
-    QList<Entry> entries;
+    QList<ZipEntry> entries;
     bool unpacks;
     // What must keep its mode afterwards (relative name, mode).
     QString checked;
@@ -96,7 +76,7 @@ struct Case {
 class UpdateArchiveTest : public TempHomeTest {
 protected:
     // Unpacks a zip of the entries into a fresh folder, which it returns, expecting it to unpack or not.
-    QString unpacked(const QList<Entry>& entries, bool unpacks)
+    QString unpacked(const QList<ZipEntry>& entries, bool unpacks)
     {
         const QString zip = home() + QStringLiteral("/update.zip");
         const QString folder = home() + QStringLiteral("/x");
@@ -115,36 +95,28 @@ TEST_F(UpdateArchiveTest, NoEntryEndsUpSetIdOrWritableByOthers)
 {
     const QList<Case> cases{
         {"a link named like a folder made for the file inside it",
-         {{Kind::file, QStringLiteral("App/Contents/tavrel"), 0755, "x"},
-          {Kind::link, QStringLiteral("App"), 07777, "Contents"}},
+         {fileEntry("App/Contents/tavrel", 0755), linkEntry("App", 07777, "Contents")},
          false,
          QStringLiteral("App"),
          0755},
         {"a link named like a folder of its own entry",
-         {{Kind::folder, QStringLiteral("App/"), 0755},
-          {Kind::file, QStringLiteral("App/tavrel"), 0755, "x"},
-          {Kind::link, QStringLiteral("App"), 07777, "tavrel"}},
+         {folderEntry("App/", 0755), fileEntry("App/tavrel", 0755), linkEntry("App", 07777, "tavrel")},
          false,
          QStringLiteral("App"),
          0755},
         {"a link named like a file",
-         {{Kind::file, QStringLiteral("App/notes"), 0644, "x"}, {Kind::link, QStringLiteral("App/notes"), 07777, "x"}},
+         {fileEntry("App/notes", 0644), linkEntry("App/notes", 07777, "x")},
          false,
          QStringLiteral("App/notes"),
          0644},
         {"a link named like a link",
-         {{Kind::file, QStringLiteral("App/a"), 0644, "x"},
-          {Kind::link, QStringLiteral("App/b"), 0777, "a"},
-          {Kind::link, QStringLiteral("App/b"), 07777, "a"}},
+         {fileEntry("App/a", 0644), linkEntry("App/b", 0777, "a"), linkEntry("App/b", 07777, "a")},
          false,
          QStringLiteral("App/a"),
          0644},
         {"set-id, sticky and open modes, a folder after what it holds",
-         {{Kind::file, QStringLiteral("App/MacOS/tavrel"), 06777, "x"},
-          {Kind::file, QStringLiteral("App/sticky"), 01666, "x"},
-          {Kind::folder, QStringLiteral("App/MacOS/"), 07777},
-          {Kind::folder, QStringLiteral("App/Shared/"), 03777},
-          {Kind::link, QStringLiteral("App/tavrel"), 07777, "MacOS/tavrel"}},
+         {fileEntry("App/MacOS/tavrel", 06777), fileEntry("App/sticky", 01666), folderEntry("App/MacOS/", 07777),
+          folderEntry("App/Shared/", 03777), linkEntry("App/tavrel", 07777, "MacOS/tavrel")},
          true,
          QStringLiteral("App/MacOS"),
          0755},
@@ -163,23 +135,16 @@ TEST_F(UpdateArchiveTest, ALinkClimbsOnlyItsOwnFolders)
 {
     struct LinkCase {
         const char* what;
-        QList<Entry> entries;
+        QList<ZipEntry> entries;
         bool unpacks;
     };
     const QList<LinkCase> cases{
         {"up the link's own folders and down",
-         {{Kind::file, QStringLiteral("App/lib/libx.so.1"), 0644, "x"},
-          {Kind::link, QStringLiteral("App/MacOS/libx.so"), 0777, "../lib/./libx.so.1"}},
+         {fileEntry("App/lib/libx.so.1", 0644), linkEntry("App/MacOS/libx.so", 0777, "../lib/./libx.so.1")},
          true},
-        {"back through a link to the folder itself",
-         {{Kind::link, QStringLiteral("b"), 0777, "."}, {Kind::link, QStringLiteral("a"), 0777, "b/.."}},
-         false},
-        {"the same with the climbing link first",
-         {{Kind::link, QStringLiteral("a"), 0777, "b/../.."}, {Kind::link, QStringLiteral("b"), 0777, "."}},
-         false},
-        {"down a name and back",
-         {{Kind::file, QStringLiteral("App/x"), 0644, "x"}, {Kind::link, QStringLiteral("App/y"), 0777, "lib/../x"}},
-         false},
+        {"back through a link to the folder itself", {linkEntry("b", 0777, "."), linkEntry("a", 0777, "b/..")}, false},
+        {"the same with the climbing link first", {linkEntry("a", 0777, "b/../.."), linkEntry("b", 0777, ".")}, false},
+        {"down a name and back", {fileEntry("App/x", 0644), linkEntry("App/y", 0777, "lib/../x")}, false},
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.what);

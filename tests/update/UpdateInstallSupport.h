@@ -26,6 +26,39 @@ struct ZipEntry {
     Type type = Type::file;
 };
 
+// A zip of the entries, in their order, as an update archive is packed.
+inline bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    bool ok = archive_write_open_filename(a, QFile::encodeName(path).constData()) == ARCHIVE_OK;
+    for (const ZipEntry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.toUtf8().constData());
+        archive_entry_set_perm(entry, static_cast<mode_t>(e.mode));
+        switch (e.type) {
+        case ZipEntry::Type::file:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_size(entry, e.data.size());
+            break;
+        case ZipEntry::Type::folder:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            break;
+        case ZipEntry::Type::link:
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, e.data.constData());
+            break;
+        }
+        ok = ok && archive_write_header(a, entry) == ARCHIVE_OK;
+        if (e.type == ZipEntry::Type::file && !e.data.isEmpty())
+            ok = ok && archive_write_data(a, e.data.constData(), static_cast<size_t>(e.data.size())) == e.data.size();
+        archive_entry_free(entry);
+    }
+    ok = archive_write_close(a) == ARCHIVE_OK && ok;
+    archive_write_free(a);
+    return ok;
+}
+
 // A running application folder (Tavrel.app, version 1.22) in a temporary HOME, a temporary folder
 // of its own, and a key pair whose public half the installer trusts.
 class UpdateInstallTest : public UpdateDefaultsTest {
@@ -95,39 +128,6 @@ protected:
                 {name + QStringLiteral("/Contents/Info.plist"), plistFile(plist(id, version))},
                 {name + QStringLiteral("/Contents/MacOS/tavrel"), program, 0755},
                 {name + QStringLiteral("/Contents/new-marker"), "new"}};
-    }
-
-    static bool writeZip(const QString& path, const QList<ZipEntry>& entries)
-    {
-        archive* a = archive_write_new();
-        archive_write_set_format_zip(a);
-        bool ok = archive_write_open_filename(a, QFile::encodeName(path).constData()) == ARCHIVE_OK;
-        for (const ZipEntry& e : entries) {
-            archive_entry* entry = archive_entry_new();
-            archive_entry_set_pathname(entry, e.name.toUtf8().constData());
-            archive_entry_set_perm(entry, static_cast<mode_t>(e.mode));
-            switch (e.type) {
-            case ZipEntry::Type::file:
-                archive_entry_set_filetype(entry, AE_IFREG);
-                archive_entry_set_size(entry, e.data.size());
-                break;
-            case ZipEntry::Type::folder:
-                archive_entry_set_filetype(entry, AE_IFDIR);
-                break;
-            case ZipEntry::Type::link:
-                archive_entry_set_filetype(entry, AE_IFLNK);
-                archive_entry_set_symlink(entry, e.data.constData());
-                break;
-            }
-            ok = ok && archive_write_header(a, entry) == ARCHIVE_OK;
-            if (e.type == ZipEntry::Type::file && !e.data.isEmpty())
-                ok = ok &&
-                     archive_write_data(a, e.data.constData(), static_cast<size_t>(e.data.size())) == e.data.size();
-            archive_entry_free(entry);
-        }
-        ok = archive_write_close(a) == ARCHIVE_OK && ok;
-        archive_write_free(a);
-        return ok;
     }
 
     static QByteArray signature(const QByteArray& data, const unsigned char* secret)
