@@ -6,6 +6,7 @@
 #include "support/TestEnv.h"
 
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,13 @@ protected:
         ASSERT_EQ(m_model->phase(), Phase::running);
     }
 
+    // Each tick of the run asks the dimmer once.
+    void waitTicks(int ticks)
+    {
+        QSignalSpy spy(m_model.get(), &AppModel::nowChanged);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return spy.count() >= ticks; }, 30000));
+    }
+
     QStringList macTexts() const
     {
         QStringList texts;
@@ -82,7 +90,7 @@ TEST_F(AppModelIdleTest, WithoutAnIdleServiceTheRunSaysOnceThatItCannotDim)
     startDimmingRun();
 
     ASSERT_TRUE(TestEnv::waitUntil([&] { return macTexts().contains(unreadableNotice); }, 30000));
-    QTest::qWait(3500); // more ticks tell nothing more
+    waitTicks(3); // more ticks tell nothing more
     EXPECT_EQ(macTexts().count(unreadableNotice), 1);
     EXPECT_EQ(TestEnv::logLines().count(unreadableLog), 1) << TestEnv::logLines().join(u'\n').toStdString();
     // The choice stays the user's.
@@ -103,7 +111,7 @@ TEST_F(AppModelIdleTest, AnIdleServiceThatAnswersTellsNothing)
     TestEnv::logLines().clear();
     startDimmingRun();
 
-    QTest::qWait(3500);
+    waitTicks(3);
     EXPECT_FALSE(macTexts().contains(unreadableNotice));
     EXPECT_FALSE(TestEnv::logLines().contains(unreadableLog));
 }

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -155,11 +156,14 @@ TEST_F(SettingsWindowTest, TheNameFieldOfAnUnnamedPresetTakesTheFocusWhenTheWind
     SettingsWindowHost& host = makeHost();
     model().openPresetEditor(model().addPreset(QString(), QStringLiteral("coffee"), RunSpec(), nullptr));
     host.showSettings();
+    // Zero timers fire in order: once this one has, so has the window's clearing of the focus.
+    bool clearingDone = false;
+    QTimer::singleShot(0, [&] { clearingDone = true; });
     SettingsWindow& window = *host.window();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     PresetEditor* editor = window.view()->presets()->editor();
     ASSERT_NE(editor, nullptr);
-    QTest::qWait(50);
+    QTRY_VERIFY(clearingDone);
     WidgetShots::settle();
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(editor->nameField()));
 }
