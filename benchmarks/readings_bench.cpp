@@ -1,12 +1,13 @@
 // The cost of one reading of each watch on this machine, and of the same readings on the fixture
 // trees (which shows the parsing apart from the kernel's work).
+#include "platform/LidSensor.h"
+#include "platform/PowerSource.h"
 #include "platform/ScreenSource.h"
 #include "platform/SysfsPowerSource.h"
 #include "services/ActivitySampler.h"
 #include "services/InfoWatch.h"
 #include "services/SystemWatch.h"
 #include "services/ThermalSensors.h"
-#include "services/TouchIDSudo.h"
 
 #include <QGuiApplication>
 
@@ -61,10 +62,16 @@ void BM_ThermalRead_Fixture(benchmark::State& state)
 }
 BENCHMARK(BM_ThermalRead_Fixture);
 
+// The machine's lid, as the shell reads it.
+bool lidClosed()
+{
+    return LidSensor::shared().closed().value_or(false);
+}
+
 void BM_SystemWatch_RefreshPower(benchmark::State& state)
 {
     SysfsPowerSource power;
-    SystemWatch watch(power, ScreenSource::shared(), TouchIDSudo::lidClosed);
+    SystemWatch watch(power, ScreenSource::shared(), lidClosed);
     for (auto _ : state)
         watch.refreshPower();
 }
@@ -73,7 +80,7 @@ BENCHMARK(BM_SystemWatch_RefreshPower);
 void BM_SystemWatch_RefreshDisplays(benchmark::State& state)
 {
     SysfsPowerSource power;
-    SystemWatch watch(power, ScreenSource::shared(), TouchIDSudo::lidClosed);
+    SystemWatch watch(power, ScreenSource::shared(), lidClosed);
     for (auto _ : state)
         watch.refreshDisplays();
 }
@@ -82,7 +89,9 @@ BENCHMARK(BM_SystemWatch_RefreshDisplays);
 // A start reads at once (power, CPU and network, memory, disk); the stop ends the timer again.
 void BM_InfoWatch_Read(benchmark::State& state)
 {
-    InfoWatch watch;
+    InfoWatch::Options options;
+    options.power = &PowerSource::shared();
+    InfoWatch watch(options);
     for (auto _ : state) {
         watch.start();
         watch.stop();

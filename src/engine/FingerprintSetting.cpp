@@ -81,8 +81,8 @@ void FingerprintSetting::applied(bool target, const AdminResult& result)
             return;
         }
         publish(m_error,
-                std::optional(L(QStringLiteral("書き込みは終わりましたが、設定が変わっていません（%@）"),
-                                TouchIDSudo::target().file)),
+                std::optional(
+                    L(QStringLiteral("書き込みは終わりましたが、設定が変わっていません（%@）"), m_control.file())),
                 &FingerprintSetting::errorChanged);
         return;
     }

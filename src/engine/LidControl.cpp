@@ -1,30 +1,29 @@
 #include "engine/LidControl.h"
 
 #include "services/LidGuard.h"
-
-namespace {
-
-class SystemLidControl : public LidControl {
-public:
-    void start(qint32 pid, std::function<void(AdminResult)> completion) override
-    {
-        LidGuard::start(pid, std::move(completion));
-    }
-    void release(bool sleepIfClosed, std::function<void(bool)> completion) override
-    {
-        LidGuard::release(sleepIfClosed, std::move(completion));
-    }
-    void restoreLeftover(std::function<void(AdminResult)> completion) override
-    {
-        LidGuard::restoreLeftover(std::move(completion));
-    }
-    std::optional<bool> disabledNow() override { return LidGuard::disabledNow(); }
-};
-
-} // namespace
+#include "services/SystemInstance.h"
 
 LidControl& LidControl::system()
 {
-    static SystemLidControl control;
-    return control;
+    return SystemInstance<LidControl>::get();
+}
+
+void GuardLidControl::start(qint32 pid, std::function<void(AdminResult)> completion)
+{
+    LidGuard::start(m_touchID, pid, std::move(completion));
+}
+
+void GuardLidControl::release(bool sleepIfClosed, std::function<void(bool)> completion)
+{
+    LidGuard::release(sleepIfClosed, std::move(completion));
+}
+
+void GuardLidControl::restoreLeftover(std::function<void(AdminResult)> completion)
+{
+    LidGuard::restoreLeftover(m_touchID, std::move(completion));
+}
+
+std::optional<bool> GuardLidControl::disabledNow()
+{
+    return LidGuard::disabledNow();
 }

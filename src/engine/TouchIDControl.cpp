@@ -1,18 +1,8 @@
 #include "engine/TouchIDControl.h"
 
-namespace {
-
-class SystemTouchIDControl : public TouchIDControl {
-public:
-    bool isEnabled() override { return TouchIDSudo::isEnabled(); }
-    TouchIDSudo::Availability availability() override { return TouchIDSudo::availability(); }
-    AdminResult apply(bool enable, const QString& password) override { return TouchIDSudo::apply(enable, password); }
-};
-
-} // namespace
+#include "services/SystemInstance.h"
 
 TouchIDControl& TouchIDControl::system()
 {
-    static SystemTouchIDControl control;
-    return control;
+    return SystemInstance<TouchIDControl>::get();
 }

@@ -3,6 +3,7 @@
 #include "platform/PowerSource.h"
 #include "platform/SysfsFile.h"
 #include "platform/SystemLog.h"
+#include "services/SystemInstance.h"
 #include "services/TestSensors.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <limits>
 
 namespace {
-
-InfoWatch* replacement = nullptr;
 
 constexpr double defaultInterval = 5;
 
@@ -43,8 +42,6 @@ std::optional<qint64> gigabytes(double g)
 
 } // namespace
 
-InfoWatch::InfoWatch(QObject* parent) : InfoWatch(Options{}, parent) {}
-
 InfoWatch::InfoWatch(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
       m_sampler(m_options.counters ? m_options.counters : ActivitySampler::Reader(ActivitySampler::systemCounts))
@@ -60,22 +57,19 @@ InfoWatch::InfoWatch(Options options, QObject* parent)
 
 InfoWatch& InfoWatch::shared()
 {
-    if (replacement)
-        return *replacement;
-    static InfoWatch* const watch = new InfoWatch();
-    return *watch;
+    return SystemInstance<InfoWatch>::get();
 }
 
 void InfoWatch::setShared(InfoWatch* watch)
 {
-    replacement = watch;
+    SystemInstance<InfoWatch>::setStandIn(watch);
 }
 
-PowerInfo InfoWatch::currentPower()
+PowerInfo InfoWatch::currentPower(PowerSource& source)
 {
     if (const auto values = TestSensors::values())
         return fakePower(*values);
-    return readPower(PowerSource::shared());
+    return readPower(source);
 }
 
 PowerInfo InfoWatch::readPower(PowerSource& source)
@@ -150,8 +144,7 @@ void InfoWatch::resume()
 void InfoWatch::refresh()
 {
     const auto values = TestSensors::values();
-    const PowerInfo power =
-        values ? fakePower(*values) : readPower(m_options.power ? *m_options.power : PowerSource::shared());
+    const PowerInfo power = values ? fakePower(*values) : readPower(*m_options.power);
     if (power != m_power) {
         m_power = power;
         Q_EMIT powerChanged();

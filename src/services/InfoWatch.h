@@ -26,7 +26,7 @@ class InfoWatch : public QObject {
     Q_PROPERTY(std::optional<MemoryLevel> memory READ memory NOTIFY memoryChanged)
     Q_PROPERTY(std::optional<qint64> diskFree READ diskFree NOTIFY diskFreeChanged)
 public:
-    // The sources; an empty one means the machine's own.
+    // The sources: the power source is always given; an empty other one means the machine's own.
     struct Options {
         PowerSource* power = nullptr;
         ActivitySampler::Reader counters;
@@ -37,15 +37,15 @@ public:
 
     static constexpr double earlyRead = 5; // seconds after a (re)start, for long intervals
 
-    explicit InfoWatch(QObject* parent = nullptr);
     explicit InfoWatch(Options options, QObject* parent = nullptr);
 
+    // The system's watch, made by the shell (SystemObjects); for the shell and the modes above it.
     static InfoWatch& shared();
-    static void setShared(InfoWatch* watch); // not owned; nullptr goes back to the default
+    static void setShared(InfoWatch* watch); // not owned; nullptr goes back to the system's
 
-    // The test power values when a test sensors file is in force, else the shared power source's.
-    // Keeps no state; any thread.
-    static PowerInfo currentPower();
+    // The test power values when a test sensors file is in force, else the source's. Keeps no
+    // state; any thread.
+    static PowerInfo currentPower(PowerSource& source);
     static PowerInfo readPower(PowerSource& source);
     static PowerInfo fakePower(const ConfigStore::KeyValues& values);
 

@@ -81,7 +81,7 @@ QString startCommand(qint32 pid)
                          TestHooks::coverstayHelperSource(), LidGuardScripts::watchdog(rootSide())});
 }
 
-AdminResult startNow(qint32 pid)
+AdminResult startNow(const TouchIDSudo& touchID, qint32 pid)
 {
     if (const auto refusal = testModeRefusal())
         return *refusal;
@@ -89,7 +89,7 @@ AdminResult startNow(qint32 pid)
         return *failure;
     QFile::remove(sleepMarker());
     AdminResult result = LidGuard::runAdmin(
-        startCommand(pid),
+        touchID, startCommand(pid),
         L(QStringLiteral("MacBook を閉じてもスリープさせないよう、Mac "
                          "全体の設定を一時的に変えます。OVタヴレルを終了すると自動で元に戻ります。")));
     if (result.isOk() && !LidGuard::waitState(true, 5))
@@ -125,12 +125,12 @@ QString restoreCommand()
                          LidGuardScripts::wantsLink(side.unit)});
 }
 
-AdminResult restoreNow()
+AdminResult restoreNow(const TouchIDSudo& touchID)
 {
     if (const auto refusal = testModeRefusal())
         return *refusal;
     AdminResult result = LidGuard::runAdmin(
-        restoreCommand(), L(QStringLiteral("「MacBook を閉じてもスリープさせない」設定を元に戻します。")));
+        touchID, restoreCommand(), L(QStringLiteral("「MacBook を閉じてもスリープさせない」設定を元に戻します。")));
     if (result.isOk() && !LidGuard::waitState(false, 3))
         result = AdminResult::failed(L(QStringLiteral("設定が元に戻りませんでした。")));
     return result;
@@ -151,9 +151,9 @@ template <typename Result> void inBackground(std::function<Result()> work, std::
 
 namespace LidGuard {
 
-void start(qint32 pid, std::function<void(AdminResult)> completion)
+void start(const TouchIDSudo& touchID, qint32 pid, std::function<void(AdminResult)> completion)
 {
-    inBackground<AdminResult>([pid] { return startNow(pid); }, std::move(completion));
+    inBackground<AdminResult>([&touchID, pid] { return startNow(touchID, pid); }, std::move(completion));
 }
 
 void release(bool sleepIfClosed, std::function<void(bool)> completion)
@@ -166,9 +166,9 @@ void release(std::function<void(bool)> completion)
     release(false, std::move(completion));
 }
 
-void restoreLeftover(std::function<void(AdminResult)> completion)
+void restoreLeftover(const TouchIDSudo& touchID, std::function<void(AdminResult)> completion)
 {
-    inBackground<AdminResult>(restoreNow, std::move(completion));
+    inBackground<AdminResult>([&touchID] { return restoreNow(touchID); }, std::move(completion));
 }
 
 std::optional<bool> disabledNow()
@@ -195,14 +195,14 @@ bool waitState(bool wanted, int limit, const std::function<bool()>& givenUp)
     return !stopped() && disabledNow() == wanted;
 }
 
-AdminResult runAdmin(const QString& commandLine, const QString& prompt)
+AdminResult runAdmin(const TouchIDSudo& touchID, const QString& commandLine, const QString& prompt)
 {
     if (TestHooks::noAdmin()) {
         const CommandResult run = runCommand(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
         return run.status == 0 ? AdminResult::ok() : AdminResult::failed(run.stderrText);
     }
-    if (TouchIDSudo::isEnabled()) {
-        if (sudoViaTouchID(commandLine))
+    if (touchID.isEnabled()) {
+        if (sudoViaTouchID(touchID.target().sudo, commandLine))
             return AdminResult::ok();
         SystemLog::write(QStringLiteral("Tavrel: Touch ID の sudo で通らなかったので、パスワード入力に切り替えます"));
     }

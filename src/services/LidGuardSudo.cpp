@@ -3,8 +3,6 @@
 // is our marker), the terminal is closed so that sudo gives up instead of waiting.
 #include "services/LidGuard.h"
 
-#include "services/TouchIDSudo.h"
-
 #include <QByteArray>
 #include <QUtf8StringView>
 
@@ -83,14 +81,10 @@ bool supervise(pid_t child, int terminal)
 
 namespace LidGuard {
 
-bool sudoViaTouchID(const QString& commandLine)
+bool sudoViaTouchID(const QString& sudo, const QString& commandLine)
 {
-    std::vector<QByteArray> words = {TouchIDSudo::target().sudo.toLocal8Bit(),
-                                     QByteArrayLiteral("-k"),
-                                     QByteArrayLiteral("-p"),
-                                     promptMarker + '\n',
-                                     QByteArrayLiteral("/bin/sh"),
-                                     QByteArrayLiteral("-c"),
+    std::vector<QByteArray> words = {sudo.toLocal8Bit(),  QByteArrayLiteral("-k"),      QByteArrayLiteral("-p"),
+                                     promptMarker + '\n', QByteArrayLiteral("/bin/sh"), QByteArrayLiteral("-c"),
                                      commandLine.toUtf8()};
     std::vector<char*> argv;
     for (QByteArray& word : words)

@@ -3,13 +3,12 @@
 #include "model/Settings.h"
 #include "model/Snapshot.h"
 #include "services/InfoWatch.h"
+#include "services/SystemInstance.h"
 #include "services/ThermalWatch.h"
 
 #include <cmath>
 
 namespace {
-
-LidThermalLog* replacement = nullptr;
 
 constexpr qint64 defaultOpenSeconds = 5;
 
@@ -30,8 +29,6 @@ std::optional<double> temperatureAt(const QStringList& pieces, qsizetype index)
 }
 
 } // namespace
-
-LidThermalLog::LidThermalLog(QObject* parent) : LidThermalLog(Options{}, parent) {}
 
 LidThermalLog::LidThermalLog(Options options, QObject* parent) : QObject(parent), m_options(std::move(options))
 {
@@ -55,15 +52,12 @@ LidThermalLog::~LidThermalLog()
 
 LidThermalLog& LidThermalLog::shared()
 {
-    if (replacement)
-        return *replacement;
-    static LidThermalLog* const log = new LidThermalLog();
-    return *log;
+    return SystemInstance<LidThermalLog>::get();
 }
 
 void LidThermalLog::setShared(LidThermalLog* log)
 {
-    replacement = log;
+    SystemInstance<LidThermalLog>::setStandIn(log);
 }
 
 ClosedSummary LidThermalLog::parseSnapshot(const QString& value)
@@ -157,10 +151,10 @@ void LidThermalLog::publish()
 
 ThermalWatch& LidThermalLog::thermal() const
 {
-    return m_options.thermal ? *m_options.thermal : ThermalWatch::shared();
+    return *m_options.thermal;
 }
 
 InfoWatch& LidThermalLog::info() const
 {
-    return m_options.info ? *m_options.info : InfoWatch::shared();
+    return *m_options.info;
 }

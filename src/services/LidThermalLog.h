@@ -21,19 +21,19 @@ class LidThermalLog : public QObject {
     Q_PROPERTY(std::optional<ClosedSummary> last READ last NOTIFY lastChanged)
 public:
     struct Options {
-        ThermalWatch* thermal = nullptr; // the shared watches when absent
+        ThermalWatch* thermal = nullptr; // both watches are always given
         InfoWatch* info = nullptr;
         std::function<QDateTime()> clock;
     };
 
     static constexpr const char* activityReason = "Tavrel: ふたを閉じているあいだの温度を読む";
 
-    explicit LidThermalLog(QObject* parent = nullptr);
     explicit LidThermalLog(Options options, QObject* parent = nullptr);
     ~LidThermalLog() override;
 
+    // The system's log, made by the shell (SystemObjects); for the shell and the modes above it.
     static LidThermalLog& shared();
-    static void setShared(LidThermalLog* log); // not owned; nullptr goes back to the default
+    static void setShared(LidThermalLog* log); // not owned; nullptr goes back to the system's
 
     // TAVREL_SNAPSHOT_CLOSED: "seconds, chip, ssd, battery".
     static ClosedSummary parseSnapshot(const QString& value);

@@ -6,6 +6,7 @@
 #include "platform/AppBundle.h"
 #include "platform/Autostart.h"
 #include "platform/SystemLog.h"
+#include "services/SystemInstance.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ LoginItem::LoginItem(QObject* parent) : QObject(parent) {}
 
 LoginItem& LoginItem::shared()
 {
-    static LoginItem* item = new LoginItem;
-    return *item;
+    return SystemInstance<LoginItem>::get();
 }
 
 QStringList LoginItem::command()

@@ -14,6 +14,7 @@ class LoginItem : public QObject {
 public:
     explicit LoginItem(QObject* parent = nullptr);
 
+    // The system's item, made by the shell (SystemObjects); for the shell and the modes above it.
     static LoginItem& shared();
 
     bool enabled() const { return m_enabled; }

@@ -6,6 +6,7 @@
 #include "model/Snapshot.h"
 #include "platform/Notifications.h"
 #include "platform/SystemLog.h"
+#include "services/SystemInstance.h"
 
 #include <QPointer>
 
@@ -48,8 +49,7 @@ Notifier::Notifier(Notifications& server, QObject* parent) : QObject(parent), m_
 
 Notifier& Notifier::shared()
 {
-    static Notifier* notifier = new Notifier(Notifications::shared());
-    return *notifier;
+    return SystemInstance<Notifier>::get();
 }
 
 void Notifier::prepare()
@@ -108,7 +108,7 @@ void Notifier::send(const QString& body, const QString& category)
 
 void Notifier::openSettings()
 {
-    if (!Notifications::shared().openSettings())
+    if (!m_server.openSettings())
         SystemLog::write(QStringLiteral("Tavrel: 通知の設定を開けませんでした"));
 }
 

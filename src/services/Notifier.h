@@ -29,6 +29,7 @@ public:
 
     explicit Notifier(Notifications& server, QObject* parent = nullptr);
 
+    // The system's notifier, made by the shell (SystemObjects); for the shell and the modes above it.
     static Notifier& shared();
 
     Status status() const { return m_status; }
@@ -42,7 +43,7 @@ public:
     void request();
     // An empty category gives a notice without buttons.
     void send(const QString& body, const QString& category = {});
-    static void openSettings();
+    void openSettings();
 
 Q_SIGNALS:
     void statusChanged();

@@ -5,6 +5,7 @@
 #include "model/TestHooks.h"
 #include "platform/HostName.h"
 #include "platform/SystemLog.h"
+#include "services/SystemInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,8 +54,7 @@ PushSender::~PushSender() = default;
 
 PushSender& PushSender::shared()
 {
-    static PushSender* sender = new PushSender;
-    return *sender;
+    return SystemInstance<PushSender>::get();
 }
 
 QString PushSender::newTopic()

@@ -39,6 +39,7 @@ public:
     explicit PushSender(QObject* parent = nullptr);
     ~PushSender() override;
 
+    // The system's sender, made by the shell (SystemObjects); for the shell and the modes above it.
     static PushSender& shared();
 
     PushResult result() const { return m_result; }

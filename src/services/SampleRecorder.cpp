@@ -2,9 +2,9 @@
 
 #include "model/Settings.h"
 #include "model/Snapshot.h"
-#include "services/InfoWatch.h"
 #include "services/SampleEncoding.h"
 #include "services/SampleStore.h"
+#include "services/SystemInstance.h"
 #include "services/ThermalSensors.h"
 #include "services/ThermalWatch.h"
 
@@ -13,14 +13,11 @@
 
 namespace {
 
-SampleRecorder* replacement = nullptr;
-
 SampleRecorder::Options withDefaults(SampleRecorder::Options options)
 {
     if (!options.readAll)
         options.readAll = ThermalSensors::machineReader();
-    if (!options.power)
-        options.power = [] { return InfoWatch::currentPower(); };
+    Q_ASSERT(options.power);
     if (!options.counters)
         options.counters = ActivitySampler::systemCounts;
     if (!options.clock)
@@ -69,8 +66,6 @@ Sample fakeSample(int i, const QDateTime& start)
 
 } // namespace
 
-SampleRecorder::SampleRecorder(QObject* parent) : SampleRecorder(Options{}, parent) {}
-
 SampleRecorder::SampleRecorder(Options options, QObject* parent)
     : QObject(parent), m_options(withDefaults(std::move(options))), m_sampler(m_options.counters),
       m_queue(QStringLiteral("tavrel.samples"), QThread::LowPriority), m_saver(m_queue, m_options.write)
@@ -85,15 +80,12 @@ SampleRecorder::~SampleRecorder()
 
 SampleRecorder& SampleRecorder::shared()
 {
-    if (replacement)
-        return *replacement;
-    static SampleRecorder* const recorder = new SampleRecorder();
-    return *recorder;
+    return SystemInstance<SampleRecorder>::get();
 }
 
 void SampleRecorder::setShared(SampleRecorder* recorder)
 {
-    replacement = recorder;
+    SystemInstance<SampleRecorder>::setStandIn(recorder);
 }
 
 void SampleRecorder::begin(const QUuid& id)

@@ -26,7 +26,8 @@ class SampleRecorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Sample> samples READ samples NOTIFY samplesChanged)
 public:
-    // The sources of a sample; an empty one means the machine's own. All are called on the queue.
+    // The sources of a sample: the power is always given; an empty other one means the machine's
+    // own. All are called on the queue.
     struct Options {
         std::function<QList<TemperatureValue>()> readAll; // the sensors, when no test reading is in force
         std::function<PowerInfo()> power;
@@ -37,12 +38,12 @@ public:
 
     static constexpr qsizetype maxPoints = 3000; // the thinning threshold
 
-    explicit SampleRecorder(QObject* parent = nullptr);
     explicit SampleRecorder(Options options, QObject* parent = nullptr);
     ~SampleRecorder() override;
 
+    // The system's recorder, made by the shell (SystemObjects); for the shell and the modes above it.
     static SampleRecorder& shared();
-    static void setShared(SampleRecorder* recorder); // not owned; nullptr goes back to the default
+    static void setShared(SampleRecorder* recorder); // not owned; nullptr goes back to the system's
 
     QList<Sample> samples() const { return m_samples; }
     std::optional<QUuid> runID() const { return m_runID; }

@@ -2,19 +2,16 @@
 
 #include "model/L.h"
 #include "model/Tuning.h"
-#include "platform/LidSensor.h"
 #include "platform/PowerSource.h"
 #include "platform/ScreenSource.h"
 #include "platform/SystemLog.h"
+#include "services/SystemInstance.h"
 #include "services/TestSensors.h"
-#include "services/TouchIDSudo.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-SystemWatch* replacement = nullptr;
 
 // The last internal battery with a usable capacity wins.
 std::optional<int> batteryPercentOf(const PowerSnapshot& snapshot)
@@ -56,20 +53,12 @@ SystemWatch::SystemWatch(PowerSource& power, ScreenSource& screens, LidReader li
 
 SystemWatch& SystemWatch::shared()
 {
-    if (replacement)
-        return *replacement;
-    static SystemWatch* const watch = [] {
-        auto* made = new SystemWatch(PowerSource::shared(), ScreenSource::shared(), TouchIDSudo::lidClosed);
-        // The lid is followed as it changes, not only at the run loop's checks.
-        LidSensor::shared().setOnChange([made] { made->refreshDisplays(); });
-        return made;
-    }();
-    return *watch;
+    return SystemInstance<SystemWatch>::get();
 }
 
 void SystemWatch::setShared(SystemWatch* watch)
 {
-    replacement = watch;
+    SystemInstance<SystemWatch>::setStandIn(watch);
 }
 
 QString SystemWatch::lidBlockedMessage()

@@ -26,9 +26,9 @@ public:
     // Reads both at once; onChange is not set yet then.
     SystemWatch(PowerSource& power, ScreenSource& screens, LidReader lid, QObject* parent = nullptr);
 
-    // Made on first use with the machine's sources and kept for the life of the process.
+    // The system's watch, made by the shell (SystemObjects); for the shell and the modes above it.
     static SystemWatch& shared();
-    static void setShared(SystemWatch* watch); // not owned; nullptr goes back to the default
+    static void setShared(SystemWatch* watch); // not owned; nullptr goes back to the system's
 
     static QString lidBlockedMessage();
 

@@ -1,6 +1,7 @@
 #include "services/ThermalWatch.h"
 
 #include "model/Snapshot.h"
+#include "services/SystemInstance.h"
 #include "services/TestSensors.h"
 #include "services/ThermalSensors.h"
 
@@ -9,8 +10,6 @@
 #include <limits>
 
 namespace {
-
-ThermalWatch* replacement = nullptr;
 
 constexpr double defaultInterval = 5;
 
@@ -59,15 +58,12 @@ ThermalWatch::~ThermalWatch()
 
 ThermalWatch& ThermalWatch::shared()
 {
-    if (replacement)
-        return *replacement;
-    static ThermalWatch* const watch = new ThermalWatch(Options{{}, fixed(), 1000});
-    return *watch;
+    return SystemInstance<ThermalWatch>::get();
 }
 
 void ThermalWatch::setShared(ThermalWatch* watch)
 {
-    replacement = watch;
+    SystemInstance<ThermalWatch>::setStandIn(watch);
 }
 
 std::optional<ThermalReading> ThermalWatch::fixed()

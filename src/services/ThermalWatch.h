@@ -28,9 +28,10 @@ public:
     explicit ThermalWatch(Options options, QObject* parent = nullptr);
     ~ThermalWatch() override;
 
-    // Made on first use with the machine's sensors and the snapshot reading; kept for the process.
+    // The system's watch, made by the shell (SystemObjects) with the machine's sensors and the
+    // snapshot reading; for the shell and the modes above it.
     static ThermalWatch& shared();
-    static void setShared(ThermalWatch* watch); // not owned; nullptr goes back to the default
+    static void setShared(ThermalWatch* watch); // not owned; nullptr goes back to the system's
 
     // The fixed reading of TAVREL_SNAPSHOT_TEMP ("chip, ssd, battery"), taken once, in every mode.
     static std::optional<ThermalReading> fixed();

@@ -9,22 +9,14 @@
 #include "platform/SystemPrograms.h"
 #include "services/CommandRunner.h"
 
-#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
-struct TargetSlot {
-    QMutex lock;
-    std::optional<TouchIDSudo::Target> replacement;
-};
-
-TargetSlot& slot()
-{
-    static TargetSlot s;
-    return s;
-}
+const QString systemPamFile = QStringLiteral("/etc/pam.d/sudo");
 
 QStringList contentLines(const QString& text)
 {
@@ -134,37 +126,24 @@ AdminResult sudoFailure(const QString& error, int status)
 
 } // namespace
 
-namespace TouchIDSudo {
-
-namespace {
-const QString systemPamFile = QStringLiteral("/etc/pam.d/sudo");
-} // namespace
-
-QString marker()
+QString TouchIDSudo::marker()
 {
     return QStringLiteral("# Tavrel が書きました（sudo を Touch ID で通す設定）");
 }
 
-Target Target::system()
+TouchIDSudo::Target TouchIDSudo::Target::system()
 {
     return {SystemPrograms::sudoPamFile(), SystemPrograms::sudo()};
 }
 
-Target target()
+TouchIDSudo::TouchIDSudo(Target target, FingerprintSensor& fingerprint, LidSensor& lid)
+    : m_target(std::move(target)), m_fingerprint(fingerprint), m_lid(lid)
 {
-    QMutexLocker locker(&slot().lock);
-    return slot().replacement.value_or(Target::system());
 }
 
-void setTargetForTesting(std::optional<Target> replacement)
+bool TouchIDSudo::isEnabled() const
 {
-    QMutexLocker locker(&slot().lock);
-    slot().replacement = std::move(replacement);
-}
-
-bool isEnabled()
-{
-    const auto text = ConfigFiles::readUtf8(target().file);
+    const auto text = ConfigFiles::readUtf8(m_target.file);
     if (!text)
         return false;
     for (const QString& raw : contentLines(*text)) {
@@ -175,11 +154,11 @@ bool isEnabled()
     return false;
 }
 
-Availability availability()
+TouchIDSudo::Availability TouchIDSudo::availability() const
 {
     if (const auto faked = snapshotFake())
         return *faked;
-    const FingerprintSensor::State state = FingerprintSensor::shared().state();
+    const FingerprintSensor::State state = m_fingerprint.state();
     if (state == FingerprintSensor::State::ready)
         return Availability::available();
     if (lidClosed())
@@ -187,9 +166,9 @@ Availability availability()
     return Availability::unavailable(reason(codeFor(state)));
 }
 
-AdminResult apply(bool enable, const QString& password)
+AdminResult TouchIDSudo::apply(bool enable, const QString& password) const
 {
-    const Target where = target();
+    const Target& where = m_target;
     // The test mode never edits the machine's PAM file, whatever rights the process has.
     if (TestHooks::noAdmin() && (where.file == Target::system().file || where.file == systemPamFile))
         return AdminResult::failed(L(QStringLiteral("テストモードでは sudo の設定を変えません")));
@@ -213,12 +192,12 @@ AdminResult apply(bool enable, const QString& password)
     return sudoFailure(error, status);
 }
 
-bool lidClosed()
+bool TouchIDSudo::lidClosed() const
 {
-    return LidSensor::shared().closed().value_or(false);
+    return m_lid.closed().value_or(false);
 }
 
-QString reason(qint64 code)
+QString TouchIDSudo::reason(qint64 code)
 {
     struct Entry {
         qint64 code;
@@ -238,5 +217,3 @@ QString reason(qint64 code)
     }
     return L(QStringLiteral("%@（コード\u00A0%@）"), L(text), QString::number(code));
 }
-
-} // namespace TouchIDSudo

@@ -16,12 +16,14 @@
 #include "services/SampleRecorder.h"
 #include "services/SystemWatch.h"
 #include "services/ThermalWatch.h"
+#include "services/TouchIDSudo.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingOffer.h"
 #include "shell/QtTrayBackend.h"
 #include "shell/SettingsWindow.h"
 #include "shell/StatusItem.h"
+#include "shell/SystemObjects.h"
 #include "shell/TestMenuScript.h"
 #include "ui/Alerts.h"
 #include "ui/AppearanceState.h"
@@ -56,6 +58,7 @@ AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
 
 AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
 {
+    SystemObjects::install();
     if (m_options.arguments.isEmpty())
         m_options.arguments = QCoreApplication::arguments();
     if (!m_options.tray)
@@ -315,7 +318,7 @@ void AppDelegate::askRestoreLeftover()
 {
     if (m_terminating || m_model->lidGuardStarted() || m_model->isBusy())
         return;
-    if (Alerts::askRestoreLeftover())
+    if (Alerts::askRestoreLeftover(SystemObjects::touchID().isEnabled()))
         m_model->restoreLeftoverLid();
 }
 

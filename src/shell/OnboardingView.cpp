@@ -150,7 +150,7 @@ QWidget* OnboardingView::notificationAction()
                                    {L(QStringLiteral("「システム設定を開く」をクリックする")),
                                     L(QStringLiteral("「通知を許可」をオンにする")),
                                     L(QStringLiteral("このウインドウに戻る（自動で確認し直します）"))},
-                                   openSettingsButton(&Notifier::openSettings));
+                                   openSettingsButton([this] { m_notifier.openSettings(); }));
     }
     auto* action = new QWidget;
     auto* column = new QVBoxLayout(action);

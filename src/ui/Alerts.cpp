@@ -4,7 +4,6 @@
 #include "model/Fmt.h"
 #include "model/L.h"
 #include "services/LockFile.h"
-#include "services/TouchIDSudo.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -114,10 +113,10 @@ bool confirmNewTopic()
                {L(QStringLiteral("キャンセル")), L(QStringLiteral("作り直す"))}, 1);
 }
 
-bool askRestoreLeftover()
+bool askRestoreLeftover(bool fingerprint)
 {
-    const QString restore = TouchIDSudo::isEnabled() ? L(QStringLiteral("元に戻す（Touch ID で確認）"))
-                                                     : L(QStringLiteral("元に戻す（パスワードが必要です）"));
+    const QString restore = fingerprint ? L(QStringLiteral("元に戻す（Touch ID で確認）"))
+                                        : L(QStringLiteral("元に戻す（パスワードが必要です）"));
     return ask(L(QStringLiteral("「MacBook を閉じてもスリープさせない」設定が残っています")),
                L(QStringLiteral("このままだと、閉じてもスリープせず、バッテリーが減って熱を持ちます。前回のOVタヴレルが"
                                 "途中で停止したか、別のアプリが設定したものです。")),

@@ -29,7 +29,8 @@ bool confirmStopOther(const LockInfo& info);
 bool askContinueWithoutLid(const QString& detail, const std::optional<QString>& reason);
 bool confirmClearHistory(int count);
 bool confirmNewTopic();
-bool askRestoreLeftover();
+// `fingerprint`: whether sudo takes a fingerprint, which words the restore button.
+bool askRestoreLeftover(bool fingerprint);
 
 // Shows an alert modally and gives the index of the chosen button.
 using Presenter = std::function<int(const AlertContent&)>;

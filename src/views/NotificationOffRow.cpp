@@ -54,5 +54,5 @@ void NotificationOffRow::clicked()
         m_notifier.request();
         return;
     }
-    Notifier::openSettings();
+    m_notifier.openSettings();
 }

@@ -42,7 +42,7 @@ void NotificationStatus::permissionClicked()
         m_notifier.request();
         return;
     }
-    Notifier::openSettings();
+    m_notifier.openSettings();
 }
 
 void NotificationStatus::refresh()

@@ -4,6 +4,7 @@
 #include "engine/PowerAssertions.h"
 #include "model/PresetStore.h"
 #include "services/LockFile.h"
+#include "shell/SystemObjects.h"
 #include "support/FakeRunServices.h"
 #include "support/TestEnv.h"
 
@@ -25,6 +26,7 @@ protected:
     {
         TempHomeTest::SetUp();
         TAVREL_REQUIRE_FAKE_DESKTOP();
+        SystemObjects::install();
         AppModel::Services services;
         services.alerts = &m_alerts;
         services.lid = &m_lid;

@@ -11,6 +11,7 @@
 #include "model/PresetStore.h"
 #include "platform/AppBundle.h"
 #include "services/LockFile.h"
+#include "shell/SystemObjects.h"
 #include "support/FakeRunServices.h"
 #include "support/TestEnv.h"
 
@@ -92,6 +93,7 @@ protected:
     AppModel& makeModel(const Settings& settings)
     {
         ConfigStore::save(settings);
+        SystemObjects::install();
         AppModel::Services services;
         services.clock = [this] { return m_time; };
         services.timers = &m_timers;

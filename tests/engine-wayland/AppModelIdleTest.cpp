@@ -2,6 +2,7 @@
 
 #include "engine/AppModel.h"
 #include "model/Settings.h"
+#include "shell/SystemObjects.h"
 #include "support/FakeRunServices.h"
 #include "support/TestEnv.h"
 
@@ -40,6 +41,7 @@ protected:
     // A one-minute dim threshold, so that no run of the test dims.
     void startDimmingRun()
     {
+        SystemObjects::install();
         AppModel::Services services;
         services.alerts = &m_alerts;
         services.lid = &m_lid;

@@ -369,7 +369,7 @@ TEST_F(AppModelLidTest, FingerprintWriteOutcomes)
         bool sheetCloses;
         std::optional<QString> error;
     };
-    const QString file = TouchIDSudo::target().file;
+    const QString file = m_touchID.pamFile;
     const Case cases[] = {
         {AdminResult::ok(), true, true, std::nullopt},
         {AdminResult::ok(), false, false,

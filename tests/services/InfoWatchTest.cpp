@@ -105,7 +105,7 @@ TEST_F(InfoWatchTest, FakePowerFromTheSensorsFile)
     };
     for (const Case& c : cases) {
         useSensors(c.lines);
-        EXPECT_EQ(InfoWatch::currentPower(), c.info) << c.lines;
+        EXPECT_EQ(InfoWatch::currentPower(m_power), c.info) << c.lines;
     }
 }
 

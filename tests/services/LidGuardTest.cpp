@@ -10,6 +10,8 @@
 #include "services/CommandRunner.h"
 #include "services/LidGuardScripts.h"
 #include "services/TouchIDSudo.h"
+#include "support/FakeFingerprintSensor.h"
+#include "support/FakeLidSensor.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -152,7 +154,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return watchdogs().isEmpty(); }, generousMs));
         m_watched.kill();
         m_watched.waitForFinished();
-        TouchIDSudo::setTargetForTesting(std::nullopt);
         AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
         TempHomeTest::TearDown();
     }
@@ -221,7 +222,7 @@ protected:
 
     std::optional<AdminResult> start()
     {
-        return completed<AdminResult>([this](auto done) { LidGuard::start(watchedPid(), done); });
+        return completed<AdminResult>([this](auto done) { LidGuard::start(m_touchID, watchedPid(), done); });
     }
     std::optional<bool> release(bool sleepIfClosed = false)
     {
@@ -233,6 +234,10 @@ protected:
     }
 
     QTemporaryDir m_work;
+    FakeFingerprintSensor m_fingerprint;
+    FakeLidSensor m_lid;
+    // The system's target, which in tests is a sandboxed stand-in.
+    TouchIDSudo m_touchID{TouchIDSudo::Target::system(), m_fingerprint, m_lid};
     QString m_config;
     QString m_tools;
     QString m_bundle;
@@ -392,7 +397,8 @@ TEST_F(LidGuardTest, TestModeRefusesTheRealStandIn)
     useTestMode({});
     const QString refused = QStringLiteral("テストモードでは本物のスリープ設定を変えません");
     EXPECT_EQ(start(), AdminResult::failed(refused));
-    EXPECT_EQ(completed<AdminResult>([](auto done) { LidGuard::restoreLeftover(done); }), AdminResult::failed(refused));
+    EXPECT_EQ(completed<AdminResult>([this](auto done) { LidGuard::restoreLeftover(m_touchID, done); }),
+              AdminResult::failed(refused));
     EXPECT_FALSE(exists(daemon()));
 }
 
@@ -411,13 +417,14 @@ TEST_F(LidGuardTest, RestoreLeftoverPutsTheSettingBackAndDeletesTheDaemon)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(wants()).path()));
     ASSERT_TRUE(QFile::link(unit(), wants()));
 
-    EXPECT_EQ(completed<AdminResult>([](auto done) { LidGuard::restoreLeftover(done); }), AdminResult::ok());
+    EXPECT_EQ(completed<AdminResult>([this](auto done) { LidGuard::restoreLeftover(m_touchID, done); }),
+              AdminResult::ok());
     EXPECT_EQ(state(), "0");
     EXPECT_FALSE(leftovers());
 
     setState(true);
     writeFile(tool("stuck"), {});
-    EXPECT_EQ(completed<AdminResult>([](auto done) { LidGuard::restoreLeftover(done); }),
+    EXPECT_EQ(completed<AdminResult>([this](auto done) { LidGuard::restoreLeftover(m_touchID, done); }),
               AdminResult::failed(QStringLiteral("設定が元に戻りませんでした。")));
 }
 
@@ -455,8 +462,8 @@ TEST_F(LidGuardTest, WaitStateWithNoTimeReadsOnce)
 
 TEST_F(LidGuardTest, TestModeAdministratorStepIsTheUsersShell)
 {
-    EXPECT_EQ(LidGuard::runAdmin(QStringLiteral("exit 0"), QStringLiteral("prompt")), AdminResult::ok());
-    EXPECT_EQ(LidGuard::runAdmin(QStringLiteral("echo '  why  ' >&2; exit 4"), QStringLiteral("prompt")),
+    EXPECT_EQ(LidGuard::runAdmin(m_touchID, QStringLiteral("exit 0"), QStringLiteral("prompt")), AdminResult::ok());
+    EXPECT_EQ(LidGuard::runAdmin(m_touchID, QStringLiteral("echo '  why  ' >&2; exit 4"), QStringLiteral("prompt")),
               AdminResult::failed(QStringLiteral("  why  \n")));
 }
 
@@ -511,24 +518,23 @@ TEST_F(LidGuardTest, FingerprintSudoGivesUpAtThePasswordPrompt)
 
     const QString sudo = m_work.filePath(QStringLiteral("sudo"));
     ASSERT_TRUE(QFile::copy(dataFile("fake-pty-sudo"), sudo));
-    TouchIDSudo::setTargetForTesting(TouchIDSudo::Target{m_work.filePath(QStringLiteral("pam")), sudo});
     const QString ran = m_work.filePath(QStringLiteral("ran & 'it'"));
     const QString command = QStringLiteral("echo yes > ") + shellQuote(ran);
 
     writeFile(m_work.filePath(QStringLiteral("mode")), "accept");
-    EXPECT_TRUE(LidGuard::sudoViaTouchID(command));
+    EXPECT_TRUE(LidGuard::sudoViaTouchID(sudo, command));
     EXPECT_EQ(readFile(ran), "yes\n");
 
     QFile::remove(ran);
     writeFile(m_work.filePath(QStringLiteral("mode")), "deny");
-    EXPECT_FALSE(LidGuard::sudoViaTouchID(command));
+    EXPECT_FALSE(LidGuard::sudoViaTouchID(sudo, command));
     EXPECT_FALSE(QFile::exists(ran));
 
     // Closing the terminal at the prompt is what ends sudo, not the 60-second limit.
     writeFile(m_work.filePath(QStringLiteral("mode")), "refuse");
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(LidGuard::sudoViaTouchID(command));
+    EXPECT_FALSE(LidGuard::sudoViaTouchID(sudo, command));
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(QFile::exists(ran));
 }
@@ -545,7 +551,8 @@ TEST_F(LidGuardTest, AWatchedProcessThatIsDeadButNotReapedEndsTheWatchdog)
     ASSERT_TRUE(parent.waitForReadyRead(generousMs));
     const qint32 child = parent.readLine().trimmed().toInt();
     ASSERT_GT(child, 1);
-    ASSERT_EQ(completed<AdminResult>([child](auto done) { LidGuard::start(child, done); }), AdminResult::ok());
+    ASSERT_EQ(completed<AdminResult>([this, child](auto done) { LidGuard::start(m_touchID, child, done); }),
+              AdminResult::ok());
     ASSERT_TRUE(morePasses(1));
 
     ::kill(child, SIGKILL);

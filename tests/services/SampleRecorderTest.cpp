@@ -2,8 +2,10 @@
 
 #include "model/Settings.h"
 #include "model/Snapshot.h"
+#include "services/InfoWatch.h"
 #include "services/SampleStore.h"
 
+#include "support/FakePowerSource.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
@@ -226,12 +228,16 @@ TEST_F(SampleRecorderTest, TheTestSensorsFileStandsInForEveryReading)
     writeFile(sensors, "CHIP=70.5\nBATTERY=33\nCPU=12\n");
     setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")},
             {QStringLiteral("TAVREL_TEST_SENSORS"), sensors}});
+    // A battery at 80 percent and the machine's counters, which the file replaces.
+    FakePowerSource power;
+    power.setSnapshot({QStringLiteral("Battery Power"), {FakePowerSource::battery(80, 100)}});
     SampleRecorder::Options options;
     options.readAll = [this] {
         ++m_reads;
         return QList<TemperatureValue>{};
     };
-    SampleRecorder withFile(options); // the machine's power and counters, which the file replaces
+    options.power = [&power] { return InfoWatch::currentPower(power); };
+    SampleRecorder withFile(options);
     withFile.begin(m_run);
     withFile.tick(later(0), false, intervals(60, 60));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !withFile.samples().isEmpty(); }, generousMs));

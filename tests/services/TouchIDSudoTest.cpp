@@ -3,9 +3,9 @@
 #include "services/TouchIDSudo.h"
 #include "model/Snapshot.h"
 #include "model/StringTable.h"
-#include "platform/FingerprintSensor.h"
-#include "platform/LidSensor.h"
 #include "platform/SystemPrograms.h"
+#include "support/FakeFingerprintSensor.h"
+#include "support/FakeLidSensor.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 [[maybe_unused]] static void PrintTo(const AdminResult& result, std::ostream* os)
@@ -22,29 +24,15 @@
     *os << static_cast<int>(result.kind) << " \"" << result.text.toStdString() << '"';
 }
 
-namespace TouchIDSudo {
-[[maybe_unused]] static void PrintTo(const Availability& availability, std::ostream* os)
+[[maybe_unused]] static void PrintTo(const TouchIDSudo::Availability& availability, std::ostream* os)
 {
     *os << static_cast<int>(availability.kind) << " \"" << availability.reason.toStdString() << '"';
 }
-} // namespace TouchIDSudo
 
 using Availability = TouchIDSudo::Availability;
 using State = FingerprintSensor::State;
 
 namespace {
-
-class FixedFingerprint : public FingerprintSensor {
-public:
-    State state() override { return value; }
-    State value = State::ready;
-};
-
-class FixedLid : public LidSensor {
-public:
-    std::optional<bool> closed() override { return value; }
-    std::optional<bool> value = false;
-};
 
 QString dataFile(const char* name)
 {
@@ -61,21 +49,20 @@ protected:
         TempHomeTest::SetUp();
         ASSERT_TRUE(m_dir.isValid());
         StringTable::setForTesting(QHash<QString, QString>{}); // the keys themselves
-        FingerprintSensor::setShared(&m_fingerprint);
-        LidSensor::setShared(&m_lid);
         ASSERT_TRUE(QFile::copy(dataFile("fake-sudo"), sudo()));
         setMode("admin");
-        TouchIDSudo::setTargetForTesting(TouchIDSudo::Target{pamFile(), sudo()});
+        target({pamFile(), sudo()});
     }
 
     void TearDown() override
     {
-        TouchIDSudo::setTargetForTesting(std::nullopt);
         Snapshot::setEnvForTesting(std::nullopt);
-        FingerprintSensor::setShared(nullptr);
-        LidSensor::setShared(nullptr);
         TempHomeTest::TearDown();
     }
+
+    // The switch on `where`, with the fake sensors.
+    void target(const TouchIDSudo::Target& where) { m_touchID.emplace(where, m_fingerprint, m_lid); }
+    const TouchIDSudo& touchID() const { return *m_touchID; }
 
     QString pamFile() const { return m_dir.filePath(QStringLiteral("pam.d/sudo")); }
     QString sudo() const { return m_dir.filePath(QStringLiteral("sudo")); }
@@ -86,8 +73,9 @@ protected:
     QByteArray passwordSeen() const { return readFile(m_dir.filePath(QStringLiteral("password-seen"))); }
 
     QTemporaryDir m_dir;
-    FixedFingerprint m_fingerprint;
-    FixedLid m_lid;
+    FakeFingerprintSensor m_fingerprint;
+    FakeLidSensor m_lid;
+    std::optional<TouchIDSudo> m_touchID;
 };
 
 } // namespace
@@ -108,23 +96,23 @@ TEST_F(TouchIDSudoTest, EnabledOnlyByAModuleLineThatIsNotAComment)
     };
     for (const Case& c : cases) {
         writePam(c.text);
-        EXPECT_EQ(TouchIDSudo::isEnabled(), c.enabled) << c.text;
+        EXPECT_EQ(touchID().isEnabled(), c.enabled) << c.text;
     }
     QFile::remove(pamFile());
-    EXPECT_FALSE(TouchIDSudo::isEnabled());
+    EXPECT_FALSE(touchID().isEnabled());
 }
 
 TEST_F(TouchIDSudoTest, EnablingPutsTheModuleBeforeThePasswordStep)
 {
     writePam(debianPam());
-    EXPECT_EQ(TouchIDSudo::apply(true, QStringLiteral("right horse")), AdminResult::ok());
+    EXPECT_EQ(touchID().apply(true, QStringLiteral("right horse")), AdminResult::ok());
     EXPECT_EQ(passwordSeen(), "right horse");
 
     QByteArray expected = debianPam();
     expected.replace("@include common-auth\n",
                      (marker + QLatin1Char('\n') + moduleLine + QStringLiteral("\n@include common-auth\n")).toUtf8());
     EXPECT_EQ(pam(), expected);
-    EXPECT_TRUE(TouchIDSudo::isEnabled());
+    EXPECT_TRUE(touchID().isEnabled());
 }
 
 TEST_F(TouchIDSudoTest, DisablingRemovesOnlyOurMarkedLine)
@@ -133,35 +121,35 @@ TEST_F(TouchIDSudoTest, DisablingRemovesOnlyOurMarkedLine)
     QByteArray own = debianPam();
     own.replace("@include common-auth\n", "@include common-auth\nauth optional pam_fprintd.so\n");
     writePam(own);
-    ASSERT_TRUE(TouchIDSudo::apply(true, QStringLiteral("right horse")).isOk());
-    EXPECT_EQ(TouchIDSudo::apply(false, QStringLiteral("right horse")), AdminResult::ok());
+    ASSERT_TRUE(touchID().apply(true, QStringLiteral("right horse")).isOk());
+    EXPECT_EQ(touchID().apply(false, QStringLiteral("right horse")), AdminResult::ok());
     EXPECT_EQ(pam(), own);
 
     // Markers an earlier version left behind go too; a line of ours without its marker is not ours.
     writePam((marker + QLatin1Char('\n') + marker + QLatin1Char('\n') + moduleLine + QLatin1Char('\n') + marker +
               QStringLiteral("\n\n") + moduleLine + QLatin1Char('\n'))
                  .toUtf8());
-    EXPECT_EQ(TouchIDSudo::apply(false, QStringLiteral("right horse")), AdminResult::ok());
+    EXPECT_EQ(touchID().apply(false, QStringLiteral("right horse")), AdminResult::ok());
     EXPECT_EQ(pam(), "\n" + moduleLine.toUtf8() + "\n");
 }
 
 TEST_F(TouchIDSudoTest, DisablingNeverDeletesTheFileAndAMissingFileIsFine)
 {
     writePam((marker + QLatin1Char('\n') + moduleLine + QLatin1Char('\n')).toUtf8());
-    EXPECT_EQ(TouchIDSudo::apply(false, QStringLiteral("right horse")), AdminResult::ok());
+    EXPECT_EQ(touchID().apply(false, QStringLiteral("right horse")), AdminResult::ok());
     EXPECT_EQ(pam(), QByteArray()) << "sudo without its file would fall back to a stack that denies";
 
     QFile::remove(pamFile());
-    EXPECT_EQ(TouchIDSudo::apply(false, QStringLiteral("right horse")), AdminResult::ok());
+    EXPECT_EQ(touchID().apply(false, QStringLiteral("right horse")), AdminResult::ok());
     EXPECT_FALSE(QFile::exists(pamFile()));
 }
 
 TEST_F(TouchIDSudoTest, EnablingTwiceAddsTheLineOnce)
 {
     writePam(debianPam());
-    ASSERT_TRUE(TouchIDSudo::apply(true, QStringLiteral("right horse")).isOk());
+    ASSERT_TRUE(touchID().apply(true, QStringLiteral("right horse")).isOk());
     const QByteArray once = pam();
-    EXPECT_EQ(TouchIDSudo::apply(true, QStringLiteral("right horse")), AdminResult::ok());
+    EXPECT_EQ(touchID().apply(true, QStringLiteral("right horse")), AdminResult::ok());
     EXPECT_EQ(pam(), once);
     EXPECT_EQ(pam().count(marker.toUtf8()), 1);
 }
@@ -173,10 +161,10 @@ TEST_F(TouchIDSudoTest, ALinkedFileIsEditedWhereItPointsAndKeepsItsMode)
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
     ASSERT_TRUE(QFile::link(real, pamFile()));
 
-    ASSERT_TRUE(TouchIDSudo::apply(true, QStringLiteral("right horse")).isOk());
+    ASSERT_TRUE(touchID().apply(true, QStringLiteral("right horse")).isOk());
     EXPECT_TRUE(QFileInfo(pamFile()).isSymLink());
     EXPECT_TRUE(readFile(real).contains(moduleLine.toUtf8()));
-    ASSERT_TRUE(TouchIDSudo::apply(false, QStringLiteral("right horse")).isOk());
+    ASSERT_TRUE(touchID().apply(false, QStringLiteral("right horse")).isOk());
     EXPECT_TRUE(QFileInfo(pamFile()).isSymLink());
     EXPECT_EQ(readFile(real), debianPam());
     struct stat st {};
@@ -191,12 +179,12 @@ TEST_F(TouchIDSudoTest, EnablingLeavesAnUnknownOrMissingFileAlone)
 {
     const QByteArray odd = "auth required pam_deny.so\n";
     writePam(odd);
-    EXPECT_EQ(TouchIDSudo::apply(true, QStringLiteral("right horse")),
+    EXPECT_EQ(touchID().apply(true, QStringLiteral("right horse")),
               AdminResult::failed(QStringLiteral("変えられませんでした（終了コード 3）")));
     EXPECT_EQ(pam(), odd);
 
     QFile::remove(pamFile());
-    EXPECT_FALSE(TouchIDSudo::apply(true, QStringLiteral("right horse")).isOk());
+    EXPECT_FALSE(touchID().apply(true, QStringLiteral("right horse")).isOk());
     EXPECT_FALSE(QFile::exists(pamFile()));
 }
 
@@ -216,15 +204,15 @@ TEST_F(TouchIDSudoTest, SudoFailuresBecomeTheirTexts)
     writePam(debianPam());
     for (const Case& c : cases) {
         setMode(c.mode);
-        EXPECT_EQ(TouchIDSudo::apply(true, QString::fromUtf8(c.password)), AdminResult::failed(c.text)) << c.mode;
+        EXPECT_EQ(touchID().apply(true, QString::fromUtf8(c.password)), AdminResult::failed(c.text)) << c.mode;
         EXPECT_EQ(pam(), debianPam()) << c.mode;
     }
 }
 
 TEST_F(TouchIDSudoTest, MissingSudoIsReported)
 {
-    TouchIDSudo::setTargetForTesting(TouchIDSudo::Target{pamFile(), m_dir.filePath(QStringLiteral("no-sudo"))});
-    const AdminResult result = TouchIDSudo::apply(true, QStringLiteral("right horse"));
+    target({pamFile(), m_dir.filePath(QStringLiteral("no-sudo"))});
+    const AdminResult result = touchID().apply(true, QStringLiteral("right horse"));
     EXPECT_EQ(result.kind, AdminResult::Kind::failed);
     EXPECT_TRUE(result.text.startsWith(QStringLiteral("sudo を起動できませんでした: "))) << result.text.toStdString();
 }
@@ -233,16 +221,15 @@ TEST_F(TouchIDSudoTest, MissingSudoIsReported)
 TEST_F(TouchIDSudoTest, TestModeNeverEditsTheSystemFile)
 {
     setMode("record");
-    TouchIDSudo::setTargetForTesting(TouchIDSudo::Target{QStringLiteral("/etc/pam.d/sudo"), sudo()});
+    target({QStringLiteral("/etc/pam.d/sudo"), sudo()});
     setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")}});
-    EXPECT_EQ(TouchIDSudo::apply(true, QStringLiteral("right horse")),
+    EXPECT_EQ(touchID().apply(true, QStringLiteral("right horse")),
               AdminResult::failed(QStringLiteral("テストモードでは sudo の設定を変えません")));
     EXPECT_TRUE(passwordSeen().isEmpty());
 
-    // Without a replacement, tests see only the sandboxed stand-in of the system file.
-    TouchIDSudo::setTargetForTesting(std::nullopt);
-    EXPECT_EQ(TouchIDSudo::target().file, SystemPrograms::sudoPamFile());
-    EXPECT_NE(TouchIDSudo::target().file, QStringLiteral("/etc/pam.d/sudo"));
+    // The system's target, in tests, is only the sandboxed stand-in of the system file.
+    EXPECT_EQ(TouchIDSudo::Target::system().file, SystemPrograms::sudoPamFile());
+    EXPECT_NE(TouchIDSudo::Target::system().file, QStringLiteral("/etc/pam.d/sudo"));
 }
 
 TEST_F(TouchIDSudoTest, AvailabilityFollowsTheReaderThenTheLid)
@@ -266,7 +253,7 @@ TEST_F(TouchIDSudoTest, AvailabilityFollowsTheReaderThenTheLid)
     for (const Case& c : cases) {
         m_fingerprint.value = c.reader;
         m_lid.value = c.lidClosed;
-        EXPECT_EQ(TouchIDSudo::availability(), c.expected) << static_cast<int>(c.reader) << c.lidClosed;
+        EXPECT_EQ(touchID().availability(), c.expected) << static_cast<int>(c.reader) << c.lidClosed;
     }
 }
 
@@ -291,11 +278,11 @@ TEST_F(TouchIDSudoTest, SnapshotFakesTheStateOnlyWithAUsableValue)
         Snapshot::setEnvForTesting(
             Environment{{QStringLiteral("TAVREL_SNAPSHOT"), QStringLiteral("/tmp/x.png")},
                         {QStringLiteral("TAVREL_SNAPSHOT_TOUCHID_ERROR"), QString::fromUtf8(c.value)}});
-        EXPECT_EQ(TouchIDSudo::availability(), c.expected) << c.value;
+        EXPECT_EQ(touchID().availability(), c.expected) << c.value;
     }
     // Without the snapshot mode the variable means nothing.
     Snapshot::setEnvForTesting(Environment{{QStringLiteral("TAVREL_SNAPSHOT_TOUCHID_ERROR"), QStringLiteral("lid")}});
-    EXPECT_EQ(TouchIDSudo::availability(), Availability::available());
+    EXPECT_EQ(touchID().availability(), Availability::available());
 }
 
 TEST_F(TouchIDSudoTest, ReasonsOfTheTable)
@@ -310,7 +297,7 @@ TEST_F(TouchIDSudoTest, ReasonsOfTheTable)
 TEST_F(TouchIDSudoTest, LidClosedReadsTheSensorAndUnknownIsOpen)
 {
     m_lid.value = true;
-    EXPECT_TRUE(TouchIDSudo::lidClosed());
+    EXPECT_TRUE(touchID().lidClosed());
     m_lid.value = std::nullopt;
-    EXPECT_FALSE(TouchIDSudo::lidClosed());
+    EXPECT_FALSE(touchID().lidClosed());
 }

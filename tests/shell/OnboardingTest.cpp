@@ -36,11 +36,9 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         MaterialSymbols::registerFont();
         AppearanceState::shared().setAppearance(Appearance::light);
-        Notifications::setShared(&m_server);
     }
     void TearDown() override
     {
-        Notifications::setShared(nullptr);
         Snapshot::setEnvForTesting(std::nullopt);
         AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
         NotifySettings::setGuide(nullptr);

@@ -192,11 +192,13 @@ public:
         applied.append({enable, password});
         return result;
     }
+    QString file() override { return pamFile; }
 
     bool enabled = false;
     TouchIDSudo::Availability available = TouchIDSudo::Availability::unavailable(QStringLiteral("no sensor"));
     AdminResult result = AdminResult::ok();
     QList<std::pair<bool, QString>> applied;
+    QString pamFile = QStringLiteral("/test/pam.d/sudo");
 };
 
 // Counts what the controller asks of its dimmer; the counts outlive the dimmer it owns.

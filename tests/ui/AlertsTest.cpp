@@ -2,7 +2,6 @@
 #include "model/Fmt.h"
 #include "model/StringTable.h"
 #include "services/LockFile.h"
-#include "services/TouchIDSudo.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -38,7 +37,6 @@ protected:
     void TearDown() override
     {
         Alerts::setPresenterForTesting({});
-        TouchIDSudo::setTargetForTesting(std::nullopt);
         TempHomeTest::TearDown();
     }
     // The informative text of the only alert shown since the last call.
@@ -164,22 +162,17 @@ TEST_F(AlertsTest, ClearHistoryAndNewTopicGoAheadOnlyOnTheirSecondButton)
     EXPECT_EQ(m_shown[1].buttons, (QStringList{QStringLiteral("キャンセル"), QStringLiteral("作り直す")}));
 }
 
-TEST_F(AlertsTest, RestoreLeftoverWordsItsButtonByTheFingerprintLine)
+TEST_F(AlertsTest, RestoreLeftoverWordsItsButtonByTheFingerprintSwitch)
 {
-    const QString pam = home() + QStringLiteral("/pam-sudo");
-    TouchIDSudo::setTargetForTesting(TouchIDSudo::Target{pam, QStringLiteral("/bin/false")});
     const struct {
-        QByteArray file;
+        bool fingerprint;
         QString first;
     } cases[] = {
-        {"auth       sufficient     pam_fprintd.so\n@include common-auth\n",
-         QStringLiteral("元に戻す（Touch ID で確認）")},
-        {"# auth sufficient pam_fprintd.so\n@include common-auth\n",
-         QStringLiteral("元に戻す（パスワードが必要です）")},
+        {true, QStringLiteral("元に戻す（Touch ID で確認）")},
+        {false, QStringLiteral("元に戻す（パスワードが必要です）")},
     };
     for (const auto& c : cases) {
-        writeFile(pam, c.file);
-        EXPECT_TRUE(Alerts::askRestoreLeftover());
+        EXPECT_TRUE(Alerts::askRestoreLeftover(c.fingerprint));
         ASSERT_EQ(m_shown.size(), 1);
         EXPECT_EQ(m_shown[0].message, QStringLiteral("「MacBook を閉じてもスリープさせない」設定が残っています"));
         EXPECT_EQ(m_shown[0].buttons, (QStringList{c.first, QStringLiteral("そのままにする")}));
@@ -187,18 +180,15 @@ TEST_F(AlertsTest, RestoreLeftoverWordsItsButtonByTheFingerprintLine)
         m_shown.clear();
     }
     m_answer = 1;
-    EXPECT_FALSE(Alerts::askRestoreLeftover());
+    EXPECT_FALSE(Alerts::askRestoreLeftover(false));
 }
 
 TEST_F(AlertsTest, TheStringTableGivesLinuxWordsForTheLaptopAndTheFingerprint)
 {
     StringTable::setForTesting(std::nullopt); // the application folder's own table
     Alerts::askContinueWithoutLid(QString(), std::nullopt);
-    Alerts::askRestoreLeftover();
-    writeFile(home() + QStringLiteral("/pam-sudo"), "auth sufficient pam_fprintd.so\n");
-    TouchIDSudo::setTargetForTesting(
-        TouchIDSudo::Target{home() + QStringLiteral("/pam-sudo"), QStringLiteral("/bin/false")});
-    Alerts::askRestoreLeftover();
+    Alerts::askRestoreLeftover(false);
+    Alerts::askRestoreLeftover(true);
     ASSERT_EQ(m_shown.size(), 3);
     for (const AlertContent& shown : m_shown) {
         const QString all = shown.message + shown.informative + shown.buttons.join(QLatin1Char('|'));

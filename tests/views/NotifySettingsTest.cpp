@@ -45,17 +45,11 @@ std::optional<QJsonObject> firstBody(const LoopbackServer& server)
 
 class NotifySettingsTest : public ViewTest {
 protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        Notifications::setShared(&m_server);
-    }
     void TearDown() override
     {
         m_view.reset();
         Alerts::setPresenterForTesting(nullptr);
         Snapshot::setEnvForTesting(std::nullopt);
-        Notifications::setShared(nullptr);
         ViewTest::TearDown();
     }
 

@@ -38,11 +38,6 @@ namespace {
 
 class SettingsViewTest : public ViewTest {
 protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        Notifications::setShared(&m_server);
-    }
     void TearDown() override
     {
         m_view.reset();
@@ -50,7 +45,6 @@ protected:
         Alerts::setPresenterForTesting(nullptr);
         Snapshot::setEnvForTesting(std::nullopt);
         AppBundle::setPathForTesting(QString());
-        Notifications::setShared(nullptr);
         ViewTest::TearDown();
     }
 
