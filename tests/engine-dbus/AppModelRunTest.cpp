@@ -5,6 +5,7 @@
 #include "model/PresetStore.h"
 #include "services/LockFile.h"
 #include "support/FakeRunServices.h"
+#include "support/SystemRunSeams.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ protected:
     {
         TempHomeTest::SetUp();
         TAVREL_REQUIRE_FAKE_DESKTOP();
-        AppModel::Services services;
+        AppModel::Services services = m_system.services();
         services.alerts = &m_alerts;
         services.lid = &m_lid;
         services.touchID = &m_touchID;
@@ -40,6 +41,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
+    SystemRunSeams m_system;
     FakeRunAlerts m_alerts;
     FakeLidControl m_lid;
     FakeTouchIDControl m_touchID;
@@ -78,7 +80,7 @@ TEST_F(AppModelRunTest, StartedRunHoldsInhibitorsWithOurPidAndLeavesItsRecords)
     ASSERT_EQ(inhibits.size(), 1);
     EXPECT_EQ(inhibits[0].pid, pid);
 
-    const auto lock = LockFile::read();
+    const auto lock = m_system.lock().read();
     ASSERT_TRUE(lock);
     EXPECT_EQ(static_cast<uint>(lock->pid), pid);
     EXPECT_EQ(lock->endEpoch, m_model->endDate().toSecsSinceEpoch());

@@ -6,12 +6,14 @@
 #include "fake-desktop/FakeDesktop.h"
 
 #include "engine/AppModel.h"
+#include "engine/LidControl.h"
 #include "model/ConfigStore.h"
 #include "model/Paths.h"
 #include "model/PresetStore.h"
 #include "platform/AppBundle.h"
 #include "services/LockFile.h"
 #include "support/FakeRunServices.h"
+#include "support/SystemRunSeams.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -92,10 +94,11 @@ protected:
     AppModel& makeModel(const Settings& settings)
     {
         ConfigStore::save(settings);
-        AppModel::Services services;
+        AppModel::Services services = m_system.services();
         services.clock = [this] { return m_time; };
         services.timers = &m_timers;
         services.alerts = &m_alerts;
+        services.lid = &LidControl::system();
         services.touchID = &m_touchID;
         services.notices = &m_notices;
         services.apps = &m_apps;
@@ -143,6 +146,7 @@ protected:
     QTemporaryDir m_work;
     QProcess m_app;
     QDateTime m_time = QDateTime(QDate(2024, 5, 10), QTime(12, 0));
+    SystemRunSeams m_system;
     FakeTimerFactory m_timers;
     FakeRunAlerts m_alerts;
     FakeTouchIDControl m_touchID;
@@ -168,7 +172,7 @@ TEST_F(AppModelWholeRunTest, LidClosedRunEndsByTimeGivesEverythingBackAndRunsThe
     EXPECT_TRUE(m.lidOnNow());
     EXPECT_TRUE(TestEnv::waitUntil([] { return logindInhibitors().size() == 3; }, generousMs));
     EXPECT_EQ(screenSaverInhibits().size(), 1);
-    ASSERT_TRUE(LockFile::read());
+    ASSERT_TRUE(m_system.lock().read());
 
     tick(2);
     EXPECT_EQ(m.phase(), Phase::running);

@@ -3,6 +3,7 @@
 #include "engine/AppModel.h"
 #include "model/Settings.h"
 #include "support/FakeRunServices.h"
+#include "support/SystemRunSeams.h"
 #include "support/TestEnv.h"
 
 #include <QGuiApplication>
@@ -39,7 +40,7 @@ protected:
     // A one-minute dim threshold, so that no run of the test dims.
     void startDimmingRun()
     {
-        AppModel::Services services;
+        AppModel::Services services = m_system.services();
         services.alerts = &m_alerts;
         services.lid = &m_lid;
         services.touchID = &m_touchID;
@@ -64,6 +65,7 @@ protected:
         return texts;
     }
 
+    SystemRunSeams m_system;
     FakeRunAlerts m_alerts;
     FakeLidControl m_lid;
     FakeTouchIDControl m_touchID;
