@@ -10,6 +10,7 @@
 #include "platform/SystemPrograms.h"
 #include "services/InfoWatch.h"
 #include "services/LidThermalLog.h"
+#include "services/LockFile.h"
 #include "services/SampleRecorder.h"
 #include "services/SystemWatch.h"
 #include "services/ThermalWatch.h"
@@ -99,6 +100,7 @@ private:
         s.timers = &m_timers;
         s.alerts = &m_alerts;
         s.assertionService = &m_assertions;
+        s.lock = &m_lock;
         s.lid = &m_lid;
         s.touchID = &m_touchID;
         s.watch = &m_watch;
@@ -113,6 +115,8 @@ private:
         s.counters = busyCounters();
         s.run = [](const QString&, const QStringList&) { return CommandResult{0, {}, {}}; };
         s.pid = 4242;
+        s.pmsetPath = TestHooks::pmsetPath();
+        s.endActionHeld = [] { return false; };
         m_model = std::make_unique<AppModel>(std::move(s));
         return *m_model;
     }
@@ -161,6 +165,8 @@ private:
     FakeTimerFactory m_timers;
     FakeRunAlerts m_alerts;
     FakePowerAssertionService m_assertions;
+    LockFile m_lock{m_home.path() + QStringLiteral("/.config/tavrel/"),
+                    static_cast<qint32>(QCoreApplication::applicationPid())};
     FakeLidControl m_lid;
     FakeTouchIDControl m_touchID;
     FakeRunningApps m_apps;

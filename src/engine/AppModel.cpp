@@ -1,23 +1,14 @@
 #include "engine/AppModel.h"
 
-#include "engine/IdleDimmer.h"
-#include "engine/LidControl.h"
-#include "engine/RunNotices.h"
-#include "engine/TouchIDControl.h"
 #include "model/ConfigFiles.h"
 #include "model/ConfigStore.h"
 #include "model/Paths.h"
 #include "model/PresetStore.h"
-#include "model/TestHooks.h"
 #include "model/UntilTime.h"
-#include "platform/ProcessInfo.h"
 #include "services/LidThermalLog.h"
-#include "services/SampleRecorder.h"
 #include "services/SampleStore.h"
 #include "services/SystemWatch.h"
-#include "services/ThermalWatch.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -37,20 +28,17 @@ QDateTime nextFullHour(const QDateTime& now)
 
 } // namespace
 
-AppModel::AppModel(QObject* parent) : AppModel(Services{}, parent) {}
-
 AppModel::AppModel(Services services, QObject* parent)
-    : QObject(parent), m_services(withSystemDefaults(std::move(services))), m_fingerprint(*m_services.touchID),
+    : QObject(parent), m_services(requireComplete(std::move(services))), m_fingerprint(*m_services.touchID),
       m_runHistory(*m_services.samples, [this] { return m_settings.historyLimit; }),
       m_lidMode({m_services.lid, m_services.alerts, m_services.watch, m_services.notices, m_services.pid},
                 {[this] { return m_phase; }, [this] { return confirmsWithTouchID(); }, [this] { callOnTick(); }}),
-      m_assertions(m_services.assertionService), m_dimmer(std::move(m_services.dimmer)),
+      m_assertions(*m_services.assertionService), m_dimmer(std::move(m_services.dimmer)),
       m_run(*m_services.timers, currentTime()),
       m_conditions({*m_services.watch, *m_services.thermal, *m_services.notices, m_assertions, *m_dimmer, m_settings,
                     m_services.counters, m_services.processEnded}),
       m_countdown({*m_services.timers, m_settings, m_services.run, m_services.pmsetPath, m_services.endActionHeld})
 {
-    Q_ASSERT(m_services.alerts);
     const QDateTime created = m_run.startDate();
     m_now = created;
     connectRunParts();
@@ -102,45 +90,13 @@ void AppModel::connectRunParts()
     connect(&m_countdown, &EndActionCountdown::cancelledChanged, this, &AppModel::thenCancelledChanged);
 }
 
-AppModel::Services AppModel::withSystemDefaults(Services s)
+AppModel::Services AppModel::requireComplete(Services s)
 {
-    // In UTC: the run's arithmetic then needs no time zone; texts convert for themselves.
-    if (!s.clock)
-        s.clock = [] { return QDateTime::currentDateTimeUtc(); };
-    if (!s.timers)
-        s.timers = &TimerFactory::system();
-    if (!s.lid)
-        s.lid = &LidControl::system();
-    if (!s.touchID)
-        s.touchID = &TouchIDControl::system();
-    if (!s.watch)
-        s.watch = &SystemWatch::shared();
-    if (!s.apps)
-        s.apps = &RunningApps::shared();
-    if (!s.processEnded)
-        s.processEnded = [](qint32 pid) { return ProcessInfo::waitForExit(pid, std::chrono::milliseconds(0)); };
-    if (!s.notices)
-        s.notices = &RunNotices::system();
-    if (!s.thermal)
-        s.thermal = &ThermalWatch::shared();
-    if (!s.samples)
-        s.samples = &SampleRecorder::shared();
-    if (!s.closedLog)
-        s.closedLog = &LidThermalLog::shared();
-    if (!s.dimmer)
-        s.dimmer = DisplayDimmer::makeSystem();
-    if (!s.restoreLeftoverBrightness)
-        s.restoreLeftoverBrightness = &IdleDimmer::restoreLeftover;
-    if (!s.counters)
-        s.counters = &ActivitySampler::systemCounts;
-    if (!s.run)
-        s.run = [](const QString& path, const QStringList& args) { return runCommand(path, args); };
-    if (s.pmsetPath.isEmpty())
-        s.pmsetPath = TestHooks::pmsetPath();
-    if (!s.endActionHeld)
-        s.endActionHeld = &SelfTest::isRequested;
-    if (s.pid == 0)
-        s.pid = static_cast<qint32>(QCoreApplication::applicationPid());
+    Q_ASSERT_X(s.clock && s.timers && s.alerts && s.assertionService && s.lock && s.lid && s.touchID && s.watch &&
+                   s.apps && s.processEnded && s.notices && s.thermal && s.samples && s.closedLog && s.dimmer &&
+                   s.restoreLeftoverBrightness && s.counters && s.run && s.pid > 0 && !s.pmsetPath.isEmpty() &&
+                   s.endActionHeld,
+               "AppModel", "every seam is handed in");
     return s;
 }
 

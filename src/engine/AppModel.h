@@ -37,6 +37,7 @@
 #include <optional>
 
 class LidControl;
+class LockFile;
 class LidThermalLog;
 class PowerAssertionService;
 class QUndoStack;
@@ -114,14 +115,15 @@ public:
         std::optional<QDateTime> endDate;
     };
 
-    // What the controller works with. Tests give fakes; every seam left empty is filled with the
-    // system's own (the shared objects, LidGuard, TouchIDSudo, Qt timers). The alerts have no
-    // default here: the dialogs belong to the UI layer, and the application hands them in.
+    // What the controller works with, every seam required: the shell hands in the system's own
+    // (src/shell/SystemRunServices), tests their fakes. The controller fetches nothing of its own.
     struct Services {
         std::function<QDateTime()> clock;
         TimerFactory* timers = nullptr;
         RunAlerts* alerts = nullptr;
         PowerAssertionService* assertionService = nullptr;
+        // The lock file of this process's run.
+        LockFile* lock = nullptr;
         LidControl* lid = nullptr;
         TouchIDControl* touchID = nullptr;
         SystemWatch* watch = nullptr;
@@ -146,7 +148,6 @@ public:
         std::function<bool()> endActionHeld;
     };
 
-    explicit AppModel(QObject* parent = nullptr);
     explicit AppModel(Services services, QObject* parent = nullptr);
     ~AppModel() override;
     AppModel(const AppModel&) = delete;
@@ -352,7 +353,7 @@ Q_SIGNALS:
     void thenCancelledChanged();
 
 private:
-    static Services withSystemDefaults(Services services);
+    static Services requireComplete(Services services);
     void load();
     void installWatchHook();
 
@@ -399,6 +400,7 @@ private:
     std::optional<qint32> runningPidOf(const QString& bundleId) const;
     RunSpec defaultPresetSpec() const;
 
+    LockFile& lock() const { return *m_services.lock; }
     SystemWatch& watch() const { return *m_services.watch; }
     SampleRecorder& samples() const { return *m_services.samples; }
     LidThermalLog& closedLog() const { return *m_services.closedLog; }

@@ -64,7 +64,7 @@ void AppModel::finish(FinishReason reason, bool quitting)
         recordClosed(*summary);
     recordFinish(m_run.guardedSeconds(), reason);
     samples().end();
-    LockFile::clearIfMine();
+    lock().clearIfMine();
     m_conditions.end();
     if (!quitting)
         sendEndNotice(reason);

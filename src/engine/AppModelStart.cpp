@@ -142,14 +142,14 @@ void AppModel::start()
 // False when the user keeps the other instance running; then nothing starts.
 bool AppModel::stopOtherInstance()
 {
-    const auto other = LockFile::otherRunning();
+    const auto other = lock().otherRunning();
     if (!other)
         return true;
     if (!m_services.alerts->confirmStopOther(*other))
         return false;
     // Its lock is removed only once it has gone; one that outlives the wait keeps it, and ours
     // replaces it when the run begins.
-    if (!LockFile::stopOther(*other))
+    if (!lock().stopOther(*other))
         SystemLog::write(QStringLiteral("Tavrel: 停止したほかのOVタヴレルが、10秒待っても終わりませんでした"));
     return true;
 }
@@ -211,13 +211,13 @@ void AppModel::writeLock()
 {
     switch (m_run.mode()) {
     case GuardMode::timer:
-        LockFile::write(m_run.endDate().toSecsSinceEpoch(), QString());
+        lock().write(m_run.endDate().toSecsSinceEpoch(), QString());
         return;
     case GuardMode::infinite:
-        LockFile::write(0, L(QStringLiteral("無制限")));
+        lock().write(0, L(QStringLiteral("無制限")));
         return;
     case GuardMode::watch:
-        LockFile::write(0, m_run.label());
+        lock().write(0, m_run.label());
         return;
     }
 }

@@ -27,20 +27,18 @@ quint32 backlightId(const QString& device)
     return stableId(QStringLiteral("backlight:") + device);
 }
 
-std::optional<QString> deviceOf(quint32 display)
+} // namespace
+
+std::optional<QString> Brightness::deviceOf(quint32 display) const
 {
-    for (const QString& device : Backlight::shared().devices()) {
+    for (const QString& device : m_backlight.devices()) {
         if (backlightId(device) == display)
             return device;
     }
     return std::nullopt;
 }
 
-} // namespace
-
-namespace Brightness {
-
-quint32 displayId(const QScreen& screen)
+quint32 Brightness::displayId(const QScreen& screen) const
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screen.name().isEmpty()) // only ever covered, so its place in the list is enough
@@ -54,31 +52,31 @@ quint32 displayId(const QScreen& screen)
         if (ScreenSource::isBuiltIn(other->name()))
             ++builtInBefore;
     }
-    const QStringList devices = Backlight::shared().devices();
+    const QStringList devices = m_backlight.devices();
     if (builtInBefore < devices.size())
         return backlightId(devices.at(builtInBefore));
     return stableId(QStringLiteral("screen:") + screen.name());
 }
 
-std::optional<float> get(quint32 display)
+std::optional<float> Brightness::get(quint32 display) const
 {
     const std::optional<QString> device = deviceOf(display);
     if (!device)
         return std::nullopt;
-    const std::optional<BacklightLevel> level = Backlight::shared().level(*device);
+    const std::optional<BacklightLevel> level = m_backlight.level(*device);
     if (!level || level->maxBrightness <= 0 || level->brightness < 0)
         return std::nullopt;
     return static_cast<float>(static_cast<double>(level->brightness) / static_cast<double>(level->maxBrightness));
 }
 
-bool set(quint32 display, float value)
+bool Brightness::set(quint32 display, float value) const
 {
     if (!std::isfinite(value))
         return false;
     const std::optional<QString> device = deviceOf(display);
     if (!device)
         return false;
-    const std::optional<BacklightLevel> level = Backlight::shared().level(*device);
+    const std::optional<BacklightLevel> level = m_backlight.level(*device);
     if (!level)
         return false;
     const double clamped = std::clamp(static_cast<double>(value), 0.0, 1.0);
@@ -86,7 +84,5 @@ bool set(quint32 display, float value)
     // A dimmed panel stays lit: on many panels the lowest step turns the backlight off.
     if (clamped > 0 && steps == 0)
         steps = 1;
-    return Backlight::shared().setBrightness(*device, steps);
+    return m_backlight.setBrightness(*device, steps);
 }
-
-} // namespace Brightness

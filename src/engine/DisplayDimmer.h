@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 // The idle dimming of one run controller; the system's implementation is an IdleDimmer.
 class DisplayDimmer {
 public:
@@ -12,6 +10,4 @@ public:
     virtual bool update(double threshold) = 0;
     // Undoes the dimming; harmless when not dimmed.
     virtual void restore() = 0;
-
-    static std::unique_ptr<DisplayDimmer> makeSystem();
 };

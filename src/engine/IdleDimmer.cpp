@@ -44,7 +44,7 @@ float clampedUnit(float value)
 
 } // namespace
 
-IdleDimmer::IdleDimmer() = default;
+IdleDimmer::IdleDimmer(IdleSource& idle, Backlight& backlight) : m_idle(idle), m_brightness(backlight) {}
 
 IdleDimmer::~IdleDimmer() = default;
 
@@ -56,16 +56,16 @@ QList<QWindow*> IdleDimmer::overlays() const
     return windows;
 }
 
-double IdleDimmer::idleSeconds()
+double IdleDimmer::idleSeconds() const
 {
-    return IdleSource::shared().seconds().value_or(0.0);
+    return m_idle.seconds().value_or(0.0);
 }
 
 bool IdleDimmer::update(double threshold)
 {
     if (m_isDimmed)
         return true;
-    const std::optional<double> idle = IdleSource::shared().seconds();
+    const std::optional<double> idle = m_idle.seconds();
     if (!idle)
         return false;
     if (*idle < threshold)
@@ -81,11 +81,11 @@ bool IdleDimmer::update(double threshold)
 
 void IdleDimmer::dimScreen(QScreen& screen)
 {
-    const quint32 display = Brightness::displayId(screen);
+    const quint32 display = m_brightness.displayId(screen);
     // Two screens on one backlight: the second must not save the already lowered value.
     if (!m_saved.contains(display)) {
-        const std::optional<float> before = Brightness::get(display);
-        if (before && *before > 0 && Brightness::set(display, std::min(*before * static_cast<float>(level), 1.0f))) {
+        const std::optional<float> before = m_brightness.get(display);
+        if (before && *before > 0 && m_brightness.set(display, std::min(*before * static_cast<float>(level), 1.0f))) {
             m_saved.insert(display, *before);
             return;
         }
@@ -135,7 +135,7 @@ void IdleDimmer::restore()
         return;
     m_isDimmed = false;
     for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
-        Brightness::set(it.key(), clampedUnit(it.value()));
+        m_brightness.set(it.key(), clampedUnit(it.value()));
     m_saved.clear();
     for (const auto& overlay : m_overlays)
         overlay->hide();
@@ -143,8 +143,9 @@ void IdleDimmer::restore()
     QFile::remove(brightnessFile());
 }
 
-void IdleDimmer::restoreLeftover()
+void IdleDimmer::restoreLeftover(Backlight& backlight)
 {
+    const Brightness brightness(backlight);
     const std::optional<QString> text = ConfigFiles::readSmallUtf8(brightnessFile());
     if (!text)
         return;
@@ -157,7 +158,7 @@ void IdleDimmer::restoreLeftover()
         // A stored brightness of 0 or less would leave the panel dark: skipped.
         if (!keyOk || !valueOk || !std::isfinite(value) || value <= 0)
             continue;
-        Brightness::set(display, clampedUnit(value));
+        brightness.set(display, clampedUnit(value));
     }
     QFile::remove(brightnessFile());
 }

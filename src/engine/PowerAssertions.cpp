@@ -3,13 +3,6 @@
 #include "platform/PowerAssertionService.h"
 #include "platform/SystemLog.h"
 
-PowerAssertions::PowerAssertions(PowerAssertionService* service) : m_service(service) {}
-
-PowerAssertionService& PowerAssertions::service() const
-{
-    return m_service ? *m_service : PowerAssertionService::shared();
-}
-
 bool PowerAssertions::acquire(bool preventDisplay)
 {
     release();
@@ -17,7 +10,7 @@ bool PowerAssertions::acquire(bool preventDisplay)
     if (preventDisplay)
         types << AssertionType::preventUserIdleDisplaySleep;
     for (const QString& type : types) {
-        const PowerAssertionService::Created created = service().create(type, name);
+        const PowerAssertionService::Created created = m_service.create(type, name);
         if (!created.ok()) {
             SystemLog::write(QStringLiteral("Tavrel: ") + type + QStringLiteral(" の宣言に失敗しました（") +
                              QString::number(created.code) + QStringLiteral("）"));
@@ -32,6 +25,6 @@ bool PowerAssertions::acquire(bool preventDisplay)
 void PowerAssertions::release()
 {
     for (const quint32 id : std::as_const(m_ids))
-        service().release(id);
+        m_service.release(id);
     m_ids.clear();
 }

@@ -13,8 +13,8 @@ public:
     // The name the system's list of assertions shows for each of ours.
     static inline const QString name = QStringLiteral("Tavrel app");
 
-    // service: nullptr uses PowerAssertionService::shared() at each call.
-    explicit PowerAssertions(PowerAssertionService* service = nullptr);
+    // The service outlives the assertions.
+    explicit PowerAssertions(PowerAssertionService& service) : m_service(service) {}
     PowerAssertions(const PowerAssertions&) = delete;
     PowerAssertions& operator=(const PowerAssertions&) = delete;
 
@@ -28,8 +28,6 @@ public:
     const QList<quint32>& ids() const { return m_ids; }
 
 private:
-    PowerAssertionService& service() const;
-
-    PowerAssertionService* m_service;
+    PowerAssertionService& m_service;
     QList<quint32> m_ids;
 };

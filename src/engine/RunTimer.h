@@ -11,14 +11,12 @@ public:
     virtual ~RunTimer() = default;
 };
 
-// Makes the run engine's repeating timers, so that tests drive them by hand.
+// Makes the run engine's repeating timers, so that tests drive them by hand; the system's are
+// QtTimerFactory's.
 class TimerFactory {
 public:
     virtual ~TimerFactory() = default;
 
     // Fires every `interval` until the handle is gone; the first firing comes after one interval.
     virtual std::unique_ptr<RunTimer> start(std::chrono::milliseconds interval, std::function<void()> fire) = 0;
-
-    // Qt timers on the main event loop, which keep firing while a menu is open or a window moves.
-    static TimerFactory& system();
 };

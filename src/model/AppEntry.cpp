@@ -33,11 +33,6 @@ QCollator AppEntry::nameCollator()
     return collator;
 }
 
-QList<AppEntry> AppEntry::list()
-{
-    return list(RunningApps::shared());
-}
-
 QList<AppEntry> AppEntry::list(const RunningApps& apps)
 {
     const qint64 self = QCoreApplication::applicationPid();

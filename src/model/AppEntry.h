@@ -14,10 +14,9 @@ struct AppEntry {
 
     bool operator==(const AppEntry&) const = default;
 
-    // The regular applications other than this one, sorted by name the way a file manager sorts
-    // (case-insensitive, numbers by value, the user's locale); equal names keep the system's order.
-    static QList<AppEntry> list();
-    // The same from another provider than the shared one.
+    // The regular applications of `apps` other than this one, sorted by name the way a file manager
+    // sorts (case-insensitive, numbers by value, the user's locale); equal names keep the system's
+    // order.
     static QList<AppEntry> list(const RunningApps& apps);
     // Compares application names the way list() orders them.
     static QCollator nameCollator();

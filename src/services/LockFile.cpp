@@ -3,12 +3,11 @@
 #include "model/ConfigFiles.h"
 #include "model/ConfigStore.h"
 #include "model/Edition.h"
-#include "model/Paths.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SystemLog.h"
 #include "services/CommandRunner.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,11 +17,6 @@
 namespace {
 
 const QLatin1String identityWord(LockFile::processWord);
-
-qint32 ownPid()
-{
-    return static_cast<qint32>(QCoreApplication::applicationPid());
-}
 
 // An optional sign and decimal digits, nothing else, within 64 bits.
 std::optional<qint64> decimal(const QString& text)
@@ -42,11 +36,6 @@ QString oneLine(QString text)
     for (const char16_t c : {u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'})
         text.replace(QChar(c), QLatin1Char(' '));
     return text;
-}
-
-void removeLock()
-{
-    QFile::remove(Paths::lockFile());
 }
 
 // A process that has ended but is not yet reaped still has its pid, its name in ps and takes signal 0.
@@ -69,22 +58,30 @@ bool isLive(const LockInfo& lock)
 
 } // namespace
 
-namespace LockFile {
-
-void write(qint64 endEpoch, const QString& label)
+LockFile::LockFile(QString folder, qint32 pid)
+    : m_folder(std::move(folder)), m_path(QDir(m_folder).filePath(QStringLiteral("current"))), m_pid(pid)
 {
-    const QString text = QStringLiteral("PID=") + QString::number(ownPid()) + QStringLiteral("\nEND_EPOCH=") +
+}
+
+void LockFile::remove() const
+{
+    QFile::remove(m_path);
+}
+
+void LockFile::write(qint64 endEpoch, const QString& label) const
+{
+    const QString text = QStringLiteral("PID=") + QString::number(m_pid) + QStringLiteral("\nEND_EPOCH=") +
                          QString::number(endEpoch) + QStringLiteral("\nLABEL=") + oneLine(label) + QStringLiteral("\n");
-    ConfigFiles::WriteResult result = ConfigFiles::ensureConfigDir();
+    ConfigFiles::WriteResult result = ConfigFiles::ensureFolder(m_folder);
     if (result)
-        result = ConfigFiles::writeAtomically(Paths::lockFile(), text.toUtf8());
+        result = ConfigFiles::writeAtomically(m_path, text.toUtf8());
     if (!result)
         SystemLog::write(QStringLiteral("Tavrel: ロックファイルを書けませんでした: ") + result.error);
 }
 
-std::optional<LockInfo> read()
+std::optional<LockInfo> LockFile::read() const
 {
-    const auto text = ConfigFiles::readSmallUtf8(Paths::lockFile());
+    const auto text = ConfigFiles::readSmallUtf8(m_path);
     if (!text)
         return std::nullopt;
     const ConfigStore::KeyValues values = ConfigStore::parse(*text);
@@ -98,33 +95,33 @@ std::optional<LockInfo> read()
     return lock;
 }
 
-void clearIfMine()
+void LockFile::clearIfMine() const
 {
     const auto lock = read();
-    if (lock && lock->pid == ownPid())
-        removeLock();
+    if (lock && lock->pid == m_pid)
+        remove();
 }
 
-std::optional<LockInfo> otherRunning()
+std::optional<LockInfo> LockFile::otherRunning() const
 {
-    if (!QFileInfo::exists(Paths::lockFile()))
+    if (!QFileInfo::exists(m_path))
         return std::nullopt;
     const auto lock = read();
     if (!lock) {
-        removeLock();
+        remove();
         return std::nullopt;
     }
-    if (lock->pid == ownPid())
+    if (lock->pid == m_pid)
         return std::nullopt;
     if (isLive(*lock))
         return lock;
-    removeLock();
+    remove();
     return std::nullopt;
 }
 
-bool isSameInstance(const LockInfo& lock)
+bool LockFile::isSameInstance(const LockInfo& lock) const
 {
-    if (lock.pid <= 1 || lock.pid == ownPid() || !ProcessInfo::canSignal(lock.pid))
+    if (lock.pid <= 1 || lock.pid == m_pid || !ProcessInfo::canSignal(lock.pid))
         return false;
     const QString proc = QStringLiteral("/proc");
     const auto args = ProcessInfo::commandLine(proc, lock.pid);
@@ -132,12 +129,12 @@ bool isSameInstance(const LockInfo& lock)
     return args && args->join(QLatin1Char(' ')).contains(identityWord) && exe && exe->contains(identityWord);
 }
 
-bool waitUntilGone(qint32 pid, std::chrono::milliseconds limit)
+bool LockFile::waitUntilGone(qint32 pid, std::chrono::milliseconds limit)
 {
     return ProcessInfo::waitForExit(pid, limit);
 }
 
-bool stopOther(const LockInfo& lock)
+bool LockFile::stopOther(const LockInfo& lock) const
 {
     if (isSameInstance(lock)) {
         if (ProcessInfo::terminate(lock.pid) && !waitUntilGone(lock.pid))
@@ -146,8 +143,6 @@ bool stopOther(const LockInfo& lock)
     // Gone, or no longer this application: its lock is stale either way.
     const auto current = read();
     if (current && current->pid == lock.pid)
-        removeLock();
+        remove();
     return true;
 }
-
-} // namespace LockFile

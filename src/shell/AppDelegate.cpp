@@ -27,7 +27,6 @@
 #include "shell/TestMenuScript.h"
 #include "ui/Alerts.h"
 #include "ui/AppearanceState.h"
-#include "ui/DialogRunAlerts.h"
 #include "ui/ShellActions.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdatePrompt.h"
@@ -45,11 +44,6 @@ namespace {
 Appearance resolved(AppAppearance appearance, const ColorSchemeSource& desktop)
 {
     return forcedDark(appearance).value_or(desktop.prefersDark()) ? Appearance::dark : Appearance::light;
-}
-
-template <typename Service> Service* orShared(Service* given)
-{
-    return given ? given : &Service::shared();
 }
 
 } // namespace
@@ -70,16 +64,15 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
         if (m_appearance == AppAppearance::automatic)
             applyAppearance();
     });
-    if (!m_options.services.alerts)
-        m_options.services.alerts = &DialogRunAlerts::shared();
-    // The screens read the run controller's objects: the shared ones where the caller gave none.
-    AppModel::Services& services = m_options.services;
-    m_watch = services.watch = orShared(services.watch);
-    m_closedLog = services.closedLog = orShared(services.closedLog);
-    m_thermal = services.thermal = orShared(services.thermal);
-    m_samples = services.samples = orShared(services.samples);
-    m_apps = services.apps = orShared(services.apps);
-    m_model = std::make_unique<AppModel>(std::move(m_options.services));
+    // The screens read the run controller's objects: the system's where the caller gave none.
+    AppModel::Services services = m_system.complete(std::move(m_options.services));
+    m_watch = services.watch;
+    m_closedLog = services.closedLog;
+    m_thermal = services.thermal;
+    m_samples = services.samples;
+    m_apps = services.apps;
+    m_lock = services.lock;
+    m_model = std::make_unique<AppModel>(std::move(services));
 }
 
 AppDelegate::~AppDelegate()
@@ -284,14 +277,14 @@ void AppDelegate::launchChecks()
 
 void AppDelegate::checkOtherInstance()
 {
-    const std::optional<LockInfo> other = LockFile::otherRunning();
+    const std::optional<LockInfo> other = m_lock->otherRunning();
     if (!other)
         return;
     if (!Alerts::confirmStopOther(*other))
         return requestTerminate();
     // Checks again that the process is still that instance, waits until it has gone and only then
     // removes its lock; a lock that stays is handled by the next start.
-    LockFile::stopOther(*other);
+    m_lock->stopOther(*other);
 }
 
 // The setting is read off the main thread: the reads run a program and the wait takes seconds.

@@ -4,6 +4,7 @@
 #include "model/Choices.h"
 #include "platform/ColorSchemeSource.h"
 #include "shell/RootView.h"
+#include "shell/SystemRunServices.h"
 #include "views/SettingsView.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class LockFile;
 class MainMenu;
 class MainWindow;
 class OnboardingOffer;
@@ -34,7 +36,8 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // What tests replace; the defaults are the system's own.
+    // What tests replace; the defaults are the system's own (the run controller's from
+    // SystemRunServices).
     struct Options {
         QStringList arguments;
         AppModel::Services services;
@@ -111,12 +114,15 @@ private:
     void exit(int status);
 
     Options m_options;
+    // The system's own run services; they outlive the run controller that uses them.
+    SystemRunServices m_system;
     // The run controller's, which the screens read too.
     SystemWatch* m_watch = nullptr;
     LidThermalLog* m_closedLog = nullptr;
     ThermalWatch* m_thermal = nullptr;
     SampleRecorder* m_samples = nullptr;
     RunningApps* m_apps = nullptr;
+    LockFile* m_lock = nullptr;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<MainWindow> m_window;

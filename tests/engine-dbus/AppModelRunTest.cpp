@@ -2,9 +2,11 @@
 
 #include "engine/AppModel.h"
 #include "engine/PowerAssertions.h"
+#include "model/Paths.h"
 #include "model/PresetStore.h"
 #include "services/LockFile.h"
 #include "shell/SystemObjects.h"
+#include "shell/SystemRunServices.h"
 #include "support/FakeRunServices.h"
 #include "support/TestEnv.h"
 
@@ -33,7 +35,7 @@ protected:
         services.touchID = &m_touchID;
         services.notices = &m_notices;
         services.apps = &m_apps;
-        m_model = std::make_unique<AppModel>(std::move(services));
+        m_model = std::make_unique<AppModel>(m_system.complete(std::move(services)));
     }
 
     void TearDown() override
@@ -42,6 +44,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
+    SystemRunServices m_system;
     FakeRunAlerts m_alerts;
     FakeLidControl m_lid;
     FakeTouchIDControl m_touchID;
@@ -80,7 +83,7 @@ TEST_F(AppModelRunTest, StartedRunHoldsInhibitorsWithOurPidAndLeavesItsRecords)
     ASSERT_EQ(inhibits.size(), 1);
     EXPECT_EQ(inhibits[0].pid, pid);
 
-    const auto lock = LockFile::read();
+    const auto lock = LockFile(Paths::configDir(), 0).read();
     ASSERT_TRUE(lock);
     EXPECT_EQ(static_cast<uint>(lock->pid), pid);
     EXPECT_EQ(lock->endEpoch, m_model->endDate().toSecsSinceEpoch());

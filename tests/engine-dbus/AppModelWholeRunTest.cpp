@@ -6,12 +6,14 @@
 #include "fake-desktop/FakeDesktop.h"
 
 #include "engine/AppModel.h"
+#include "engine/LidControl.h"
 #include "model/ConfigStore.h"
 #include "model/Paths.h"
 #include "model/PresetStore.h"
 #include "platform/AppBundle.h"
 #include "services/LockFile.h"
 #include "shell/SystemObjects.h"
+#include "shell/SystemRunServices.h"
 #include "support/FakeRunServices.h"
 #include "support/TestEnv.h"
 
@@ -98,11 +100,12 @@ protected:
         services.clock = [this] { return m_time; };
         services.timers = &m_timers;
         services.alerts = &m_alerts;
+        services.lid = &LidControl::system();
         services.touchID = &m_touchID;
         services.notices = &m_notices;
         services.apps = &m_apps;
         services.pid = static_cast<qint32>(m_app.processId());
-        m_model = std::make_unique<AppModel>(std::move(services));
+        m_model = std::make_unique<AppModel>(m_system.complete(std::move(services)));
         m_model->setOnFinished([this](bool started) { m_finished << started; });
         return *m_model;
     }
@@ -145,6 +148,7 @@ protected:
     QTemporaryDir m_work;
     QProcess m_app;
     QDateTime m_time = QDateTime(QDate(2024, 5, 10), QTime(12, 0));
+    SystemRunServices m_system;
     FakeTimerFactory m_timers;
     FakeRunAlerts m_alerts;
     FakeTouchIDControl m_touchID;
@@ -170,7 +174,7 @@ TEST_F(AppModelWholeRunTest, LidClosedRunEndsByTimeGivesEverythingBackAndRunsThe
     EXPECT_TRUE(m.lidOnNow());
     EXPECT_TRUE(TestEnv::waitUntil([] { return logindInhibitors().size() == 3; }, generousMs));
     EXPECT_EQ(screenSaverInhibits().size(), 1);
-    ASSERT_TRUE(LockFile::read());
+    ASSERT_TRUE(LockFile(Paths::configDir(), 0).read());
 
     tick(2);
     EXPECT_EQ(m.phase(), Phase::running);

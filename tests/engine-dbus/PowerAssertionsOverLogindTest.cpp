@@ -20,7 +20,7 @@ protected:
     {
         TAVREL_REQUIRE_FAKE_DESKTOP();
         service = std::make_unique<LogindPowerAssertions>(connection(Bus::system), connection(Bus::session));
-        assertions = std::make_unique<PowerAssertions>(service.get());
+        assertions = std::make_unique<PowerAssertions>(*service);
     }
 
     static QStringList heldReasons()

@@ -3,6 +3,7 @@
 #include "engine/AppModel.h"
 #include "model/Settings.h"
 #include "shell/SystemObjects.h"
+#include "shell/SystemRunServices.h"
 #include "support/FakeRunServices.h"
 #include "support/TestEnv.h"
 
@@ -48,7 +49,7 @@ protected:
         services.touchID = &m_touchID;
         services.notices = &m_notices;
         services.apps = &m_apps;
-        m_model = std::make_unique<AppModel>(std::move(services));
+        m_model = std::make_unique<AppModel>(m_system.complete(std::move(services)));
         m_model->editSettings([](Settings& s) {
             s.preventDisplaySleep = true;
             s.dimWhenIdle = true;
@@ -74,6 +75,7 @@ protected:
         return texts;
     }
 
+    SystemRunServices m_system;
     FakeRunAlerts m_alerts;
     FakeLidControl m_lid;
     FakeTouchIDControl m_touchID;

@@ -20,7 +20,7 @@ protected:
         s.thenAction = action;
         return s;
     }
-    qint64 lockEnd() const { return LockFile::read().value_or(LockInfo{}).endEpoch; }
+    qint64 lockEnd() const { return m_lock->read().value_or(LockInfo{}).endEpoch; }
     // What the end action ran: the pmset path and its argument, each command once.
     QList<QStringList> pmsetRuns(const QString& word) const { return {QStringList{TestHooks::pmsetPath(), word}}; }
     // Quit replies the test counts.

@@ -70,7 +70,7 @@ protected:
     std::unique_ptr<ThermalWatch> m_thermal;
     FakeRunNotices m_notices;
     FakePowerAssertionService m_service;
-    PowerAssertions m_assertions{&m_service};
+    PowerAssertions m_assertions{m_service};
     std::shared_ptr<FakeDisplayDimmer::Counts> m_dimmed = std::make_shared<FakeDisplayDimmer::Counts>();
     FakeDisplayDimmer m_dimmer{m_dimmed};
     Settings m_settings;

@@ -41,13 +41,6 @@ QScreen* panel(qsizetype index)
     return panels.value(index);
 }
 
-quint32 idOf(qsizetype panelIndex)
-{
-    QScreen* screen = panel(panelIndex);
-    EXPECT_NE(screen, nullptr);
-    return screen ? Brightness::displayId(*screen) : 0;
-}
-
 // Two built-in panels (eDP-1, eDP-2) and an external screen (HDMI-1), from the test's screens.json.
 class IdleDimmerTest : public TempHomeTest {
 protected:
@@ -55,27 +48,30 @@ protected:
     {
         TempHomeTest::SetUp();
         ASSERT_EQ(QGuiApplication::screens().size(), 3) << "the offscreen screens of tests/engine/screens.json";
-        IdleSource::setShared(&idle);
-        Backlight::setShared(&backlight);
     }
 
     void TearDown() override
     {
         dimmer.reset();
-        IdleSource::setShared(nullptr);
-        Backlight::setShared(nullptr);
         TempHomeTest::TearDown();
     }
 
     QString dimFile() const { return configDir() + QStringLiteral("dim-restore"); }
-    QByteArray fileLine(qsizetype panelIndex, const char* value) const
+    QByteArray fileLine(qsizetype panelIndex, const char* value)
     {
         return QByteArray::number(idOf(panelIndex)) + '=' + value + '\n';
     }
+    quint32 idOf(qsizetype panelIndex)
+    {
+        QScreen* screen = panel(panelIndex);
+        EXPECT_NE(screen, nullptr);
+        return screen ? Brightness(backlight).displayId(*screen) : 0;
+    }
+    void restoreLeftover() { IdleDimmer::restoreLeftover(backlight); }
 
     FakeIdleSource idle;
     FakeBacklight backlight;
-    std::unique_ptr<IdleDimmer> dimmer = std::make_unique<IdleDimmer>();
+    std::unique_ptr<IdleDimmer> dimmer = std::make_unique<IdleDimmer>(idle, backlight);
 };
 
 } // namespace
@@ -137,8 +133,7 @@ TEST_F(IdleDimmerTest, ScreensWithoutUsableBrightnessAreCovered)
         SCOPED_TRACE(c.what);
         FakeBacklight fresh;
         c.setUp(fresh);
-        Backlight::setShared(&fresh);
-        IdleDimmer local;
+        IdleDimmer local(idle, fresh);
         idle.value = 1000;
         local.update(60);
         EXPECT_TRUE(local.isDimmed());
@@ -148,7 +143,6 @@ TEST_F(IdleDimmerTest, ScreensWithoutUsableBrightnessAreCovered)
         local.restore();
         EXPECT_TRUE(local.overlays().isEmpty());
         EXPECT_TRUE(TestEnv::logLines().isEmpty()); // what the machine lacks is no error
-        Backlight::setShared(&backlight);
     }
 }
 
@@ -188,7 +182,7 @@ TEST_F(IdleDimmerTest, NoIdleSourceNeverDims)
     idle.value = std::nullopt;
     EXPECT_FALSE(dimmer->update(60)); // told, so that the run can say so
     EXPECT_FALSE(dimmer->isDimmed());
-    EXPECT_DOUBLE_EQ(IdleDimmer::idleSeconds(), 0.0);
+    EXPECT_DOUBLE_EQ(dimmer->idleSeconds(), 0.0);
     idle.value = 10;
     EXPECT_TRUE(dimmer->update(60));
     EXPECT_FALSE(dimmer->isDimmed());
@@ -201,18 +195,18 @@ TEST_F(IdleDimmerTest, LeftoverFileIsAppliedWithoutUnusableLinesAndDeleted)
     const QByteArray a = QByteArray::number(idOf(0));
     const QByteArray b = QByteArray::number(idOf(1));
     writeFile(dimFile(), a + "=0.75\n" + "display=0.5\n" + b + "=0\n" + b + "x=0.9\n" + "12345=0.6\n");
-    IdleDimmer::restoreLeftover();
+    restoreLeftover();
     EXPECT_EQ(backlight.levels[QStringLiteral("panel-a")].brightness, 75);
     EXPECT_EQ(backlight.levels[QStringLiteral("panel-b")].brightness, 10); // 0 is skipped: no dark panel
     EXPECT_FALSE(QFile::exists(dimFile()));
 
     backlight.writes.clear();
-    IdleDimmer::restoreLeftover(); // no file: nothing
+    restoreLeftover(); // no file: nothing
     EXPECT_TRUE(backlight.writes.isEmpty());
 
     // Larger than any real one: kept aside unread.
     writeFile(dimFile(), a + "=0.5\n" + QByteArray(2 * 1024 * 1024, '\n'));
-    IdleDimmer::restoreLeftover();
+    restoreLeftover();
     EXPECT_TRUE(backlight.writes.isEmpty());
     EXPECT_FALSE(QFile::exists(dimFile()));
     EXPECT_TRUE(QFile::exists(dimFile() + QStringLiteral(".unreadable")));
@@ -227,7 +221,7 @@ TEST_F(IdleDimmerTest, BrightnessFileRoundTripsThroughALaterLaunch)
     ASSERT_TRUE(QFile::exists(dimFile()));
     EXPECT_TRUE(readFile(dimFile()).contains(fileLine(1, "1.0")));
     dimmer.reset(); // a crash: the screens stay dim, the file stays
-    IdleDimmer::restoreLeftover();
+    restoreLeftover();
     EXPECT_EQ(backlight.levels[QStringLiteral("panel-a")].brightness, 75);
     EXPECT_EQ(backlight.levels[QStringLiteral("panel-b")].brightness, 100);
     EXPECT_FALSE(QFile::exists(dimFile()));

@@ -12,7 +12,7 @@ protected:
     void SetUp() override { TestEnv::logLines().clear(); }
 
     FakePowerAssertionService service;
-    PowerAssertions assertions{&service};
+    PowerAssertions assertions{service};
 };
 
 const QString idleSleep = AssertionType::preventUserIdleSystemSleep;

@@ -6,14 +6,16 @@
 #include "model/Paths.h"
 #include "services/LockFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::prepare();
-    if (!ConfigFiles::writeAtomically(Paths::lockFile(), FuzzSupport::bytes(data, size)))
+    const LockFile file(Paths::configDir(), static_cast<qint32>(QCoreApplication::applicationPid()));
+    if (!ConfigFiles::writeAtomically(file.path(), FuzzSupport::bytes(data, size)))
         FuzzSupport::fail("the lock file can be written");
-    const auto lock = LockFile::read();
+    const auto lock = file.read();
     if (!lock)
         return 0;
     FuzzSupport::require(lock->pid > 1, "a lock's owner is never init or below");

@@ -10,9 +10,6 @@ namespace {
 
 class AppEntryTest : public ::testing::Test {
 protected:
-    void SetUp() override { RunningApps::setShared(&m_apps); }
-    void TearDown() override { RunningApps::setShared(nullptr); }
-
     FakeRunningApps m_apps;
 };
 
@@ -35,7 +32,7 @@ TEST_F(AppEntryTest, OnlyRegularApplicationsOtherThanThisOne)
         FakeRunningApps::app(self, QStringLiteral("jp.hedmarsk.tavrel"), QStringLiteral("OVタヴレル")),
         FakeRunningApps::app(202, QStringLiteral("nameless"), std::nullopt),
     };
-    EXPECT_EQ(AppEntry::list(),
+    EXPECT_EQ(AppEntry::list(m_apps),
               (QList<AppEntry>{{202, QStringLiteral("PID 202")}, {200, QStringLiteral("テキストエディター")}}));
 }
 
@@ -49,7 +46,7 @@ TEST_F(AppEntryTest, SortedLikeAFileManagerAndStable)
         FakeRunningApps::app(14, QStringLiteral("e"), QStringLiteral("Terminal")),
         FakeRunningApps::app(15, QStringLiteral("e"), QStringLiteral("Terminal")),
     };
-    const QList<AppEntry> list = AppEntry::list();
+    const QList<AppEntry> list = AppEntry::list(m_apps);
     EXPECT_EQ(names(list),
               (QStringList{QStringLiteral("browser"), QStringLiteral("Browser"), QStringLiteral("Editor 9"),
                            QStringLiteral("Editor 10"), QStringLiteral("Terminal"), QStringLiteral("Terminal")}));

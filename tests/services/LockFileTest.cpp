@@ -1,7 +1,5 @@
 #include "services/LockFile.h"
 
-#include "model/Paths.h"
-
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -28,6 +26,11 @@ qint32 ownPid()
 
 class LockFileTest : public TempHomeTest {
 protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_lock = std::make_unique<LockFile>(configDir(), ownPid());
+    }
     void TearDown() override
     {
         for (auto& p : m_processes) {
@@ -37,9 +40,10 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    void writeLock(const QByteArray& text) { writeFile(Paths::lockFile(), text); }
+    LockFile& lock() { return *m_lock; }
+    void writeLock(const QByteArray& text) { writeFile(m_lock->path(), text); }
     void writeLockOf(qint32 pid) { writeLock("PID=" + QByteArray::number(pid) + "\nEND_EPOCH=0\nLABEL=x\n"); }
-    bool lockExists() const { return QFileInfo::exists(Paths::lockFile()); }
+    bool lockExists() const { return QFileInfo::exists(m_lock->path()); }
 
     // A sleeping process started as `program`, which may be a copy of sleep or a link to it.
     qint32 start(const QString& program)
@@ -63,6 +67,7 @@ protected:
     }
     QProcess& process(qsizetype i) { return *m_processes[static_cast<size_t>(i)]; }
 
+    std::unique_ptr<LockFile> m_lock; // this process's, in the temporary configuration folder
     QTemporaryDir m_bin;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
@@ -71,14 +76,34 @@ protected:
 
 TEST_F(LockFileTest, WritesThreeLinesAndReadsThemBack)
 {
-    LockFile::write(1772353800, QStringLiteral("Kdenlive\nが終わるまで\r\nA\u2028B"));
+    lock().write(1772353800, QStringLiteral("Kdenlive\nが終わるまで\r\nA\u2028B"));
     const QByteArray expected = "PID=" + QByteArray::number(ownPid()) + "\nEND_EPOCH=1772353800\nLABEL=" +
                                 QStringLiteral("Kdenlive が終わるまで A B").toUtf8() + "\n";
-    EXPECT_EQ(readFile(Paths::lockFile()), expected);
-    EXPECT_EQ(LockFile::read(), (LockInfo{ownPid(), 1772353800, QStringLiteral("Kdenlive が終わるまで A B")}));
+    EXPECT_EQ(readFile(lock().path()), expected);
+    EXPECT_EQ(lock().read(), (LockInfo{ownPid(), 1772353800, QStringLiteral("Kdenlive が終わるまで A B")}));
     struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(Paths::lockFile()).constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(lock().path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(LockFileTest, TheLockIsInItsOwnFolderAndNamesItsOwnProcess)
+{
+    // A folder that does not exist yet, and a process other than this one.
+    const QString folder = home() + QStringLiteral("/elsewhere/tavrel/");
+    const LockFile other(folder, 4242);
+    other.write(0, QStringLiteral("無制限"));
+    EXPECT_EQ(other.path(), folder + QStringLiteral("current"));
+    EXPECT_EQ(readFile(other.path()), QStringLiteral("PID=4242\nEND_EPOCH=0\nLABEL=無制限\n").toUtf8());
+    EXPECT_FALSE(lockExists()) << "this process's folder is left alone";
+    EXPECT_EQ(other.read(), (LockInfo{4242, 0, QStringLiteral("無制限")}));
+
+    // In this process's folder the same pid is another process's lock.
+    writeLockOf(4242);
+    lock().clearIfMine();
+    EXPECT_TRUE(lockExists());
+    other.clearIfMine();
+    EXPECT_FALSE(QFileInfo::exists(other.path()));
+    EXPECT_TRUE(lockExists());
 }
 
 TEST_F(LockFileTest, ReadTakesOnlyAUsablePid)
@@ -104,7 +129,7 @@ TEST_F(LockFileTest, ReadTakesOnlyAUsablePid)
     };
     for (const Case& c : cases) {
         writeLock(c.text);
-        EXPECT_EQ(LockFile::read(), c.lock) << c.text;
+        EXPECT_EQ(lock().read(), c.lock) << c.text;
     }
 }
 
@@ -112,22 +137,22 @@ TEST_F(LockFileTest, OtherRunningRemovesALockWithoutUsablePid)
 {
     for (const char* text : {"END_EPOCH=5\n", "PID=letters\n", "PID=2147483648\n", "PID=1\n"}) {
         writeLock(text);
-        EXPECT_FALSE(LockFile::otherRunning()) << text;
+        EXPECT_FALSE(lock().otherRunning()) << text;
         EXPECT_FALSE(lockExists()) << text;
     }
-    EXPECT_FALSE(LockFile::otherRunning()) << "no file at all";
+    EXPECT_FALSE(lock().otherRunning()) << "no file at all";
 }
 
 TEST_F(LockFileTest, OwnLockIsNoOtherInstanceAndOnlyItIsCleared)
 {
-    LockFile::write(0, QString());
-    EXPECT_FALSE(LockFile::otherRunning());
+    lock().write(0, QString());
+    EXPECT_FALSE(lock().otherRunning());
     EXPECT_TRUE(lockExists());
-    LockFile::clearIfMine();
+    lock().clearIfMine();
     EXPECT_FALSE(lockExists());
 
     writeLockOf(ownPid() + 1);
-    LockFile::clearIfMine();
+    lock().clearIfMine();
     EXPECT_TRUE(lockExists());
 }
 
@@ -135,11 +160,11 @@ TEST_F(LockFileTest, ALiveInstanceIsReportedAndOtherProcessesAreStale)
 {
     const qint32 instance = startInstance();
     writeLock("PID=" + QByteArray::number(instance) + "\nLABEL=無制限\n");
-    EXPECT_EQ(LockFile::otherRunning(), (LockInfo{instance, 0, QStringLiteral("無制限")}));
+    EXPECT_EQ(lock().otherRunning(), (LockInfo{instance, 0, QStringLiteral("無制限")}));
     EXPECT_TRUE(lockExists());
 
     writeLockOf(start(QStringLiteral("/bin/sleep")));
-    EXPECT_FALSE(LockFile::otherRunning()) << "a reused pid";
+    EXPECT_FALSE(lock().otherRunning()) << "a reused pid";
     EXPECT_FALSE(lockExists());
 
     QProcess gone;
@@ -148,7 +173,7 @@ TEST_F(LockFileTest, ALiveInstanceIsReportedAndOtherProcessesAreStale)
     const auto pid = static_cast<qint32>(gone.processId());
     ASSERT_TRUE(gone.waitForFinished());
     writeLockOf(pid);
-    EXPECT_FALSE(LockFile::otherRunning()) << "no such process";
+    EXPECT_FALSE(lock().otherRunning()) << "no such process";
     EXPECT_FALSE(lockExists());
 }
 
@@ -172,7 +197,7 @@ TEST_F(LockFileTest, AnEndedInstanceNotYetReapedIsStale)
     ASSERT_EQ(::kill(child, 0), 0);
 
     writeLockOf(child);
-    EXPECT_FALSE(LockFile::otherRunning());
+    EXPECT_FALSE(lock().otherRunning());
     EXPECT_FALSE(lockExists());
     ::waitpid(child, nullptr, 0);
 }
@@ -181,11 +206,11 @@ TEST_F(LockFileTest, StoppingAnotherInstanceWaitsUntilItHasGone)
 {
     const qint32 instance = startInstance();
     writeLockOf(instance);
-    const auto lock = LockFile::otherRunning();
-    ASSERT_TRUE(lock);
-    EXPECT_TRUE(LockFile::isSameInstance(*lock));
+    const auto other = lock().otherRunning();
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(lock().isSameInstance(*other));
 
-    EXPECT_TRUE(LockFile::stopOther(*lock));
+    EXPECT_TRUE(lock().stopOther(*other));
     EXPECT_FALSE(lockExists());
     ASSERT_TRUE(process(0).waitForFinished());
     EXPECT_EQ(process(0).exitStatus(), QProcess::CrashExit) << "ended by SIGTERM";
@@ -199,19 +224,19 @@ TEST_F(LockFileTest, AProcessThatOnlyBorrowsTheNameIsNeverSignalled)
     ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sleep"), link));
     const qint32 pid = start(link);
     writeLockOf(pid);
-    const auto lock = LockFile::otherRunning();
-    ASSERT_TRUE(lock) << "the command line alone passes the first test";
-    EXPECT_FALSE(LockFile::isSameInstance(*lock));
+    const auto other = lock().otherRunning();
+    ASSERT_TRUE(other) << "the command line alone passes the first test";
+    EXPECT_FALSE(lock().isSameInstance(*other));
 
-    EXPECT_TRUE(LockFile::stopOther(*lock));
+    EXPECT_TRUE(lock().stopOther(*other));
     EXPECT_FALSE(lockExists()) << "its lock was stale";
     EXPECT_FALSE(LockFile::waitUntilGone(pid, std::chrono::milliseconds(200))) << "still running";
 }
 
 TEST_F(LockFileTest, SameInstanceNeverMeansThisProcessOrInit)
 {
-    EXPECT_FALSE(LockFile::isSameInstance({ownPid(), 0, {}}));
-    EXPECT_FALSE(LockFile::isSameInstance({1, 0, {}}));
+    EXPECT_FALSE(lock().isSameInstance({ownPid(), 0, {}}));
+    EXPECT_FALSE(lock().isSameInstance({1, 0, {}}));
 }
 
 TEST_F(LockFileTest, WaitUntilGoneGivesUpAfterItsLimit)
@@ -226,7 +251,7 @@ TEST_F(LockFileTest, AWriteFailureIsLogged)
 {
     // A file where the configuration folder should be: no folder can be made, not even by root.
     writeFile(home() + QStringLiteral("/.config/tavrel"), "not a folder");
-    LockFile::write(0, QStringLiteral("無制限"));
+    lock().write(0, QStringLiteral("無制限"));
     ASSERT_EQ(TestEnv::logLines().size(), 1);
     EXPECT_TRUE(TestEnv::logLines()[0].startsWith(QStringLiteral("Tavrel: ロックファイルを書けませんでした: ")));
 }
@@ -234,9 +259,9 @@ TEST_F(LockFileTest, AWriteFailureIsLogged)
 TEST_F(LockFileTest, ALockLargerThanAnyRealOneIsKeptAsideUnread)
 {
     writeLock("PID=" + QByteArray::number(ownPid()) + "\nLABEL=" + QByteArray(2 * 1024 * 1024, 'x') + "\n");
-    EXPECT_FALSE(LockFile::read());
+    EXPECT_FALSE(lock().read());
     EXPECT_FALSE(lockExists());
-    EXPECT_TRUE(QFileInfo::exists(Paths::lockFile() + QStringLiteral(".unreadable")));
+    EXPECT_TRUE(QFileInfo::exists(lock().path() + QStringLiteral(".unreadable")));
     ASSERT_EQ(TestEnv::logLines().size(), 1);
     EXPECT_EQ(TestEnv::logLines()[0],
               QStringLiteral("Tavrel: 読めなかった current を current.unreadable として残しました"));

@@ -2,8 +2,10 @@
 
 #include "engine/AppModel.h"
 #include "model/Paths.h"
+#include "model/TestHooks.h"
 #include "services/InfoWatch.h"
 #include "services/LidThermalLog.h"
+#include "services/LockFile.h"
 #include "services/SampleRecorder.h"
 #include "services/SystemWatch.h"
 #include "services/ThermalWatch.h"
@@ -14,6 +16,7 @@
 #include "support/TestEnv.h"
 #include "views/ScreenServices.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QTimeZone>
 
@@ -43,11 +46,14 @@ protected:
         samples.counters = [] { return std::optional<ActivitySampler::Counts>(); };
         samples.clock = clock();
         m_samples = std::make_unique<SampleRecorder>(samples);
+        m_lock =
+            std::make_unique<LockFile>(Paths::configDir(), static_cast<qint32>(QCoreApplication::applicationPid()));
     }
 
     void TearDown() override
     {
         m_model.reset();
+        m_lock.reset();
         m_samples.reset();
         m_closedLog.reset();
         m_info.reset();
@@ -68,6 +74,7 @@ protected:
         s.timers = &m_timers;
         s.alerts = &m_alerts;
         s.assertionService = &m_assertions;
+        s.lock = m_lock.get();
         s.lid = &m_lid;
         s.touchID = &m_touchID;
         s.watch = m_watch.get();
@@ -84,6 +91,8 @@ protected:
             m_commands << (QStringList{path} + args);
             return m_commandResult;
         };
+        s.pmsetPath = TestHooks::pmsetPath();
+        s.endActionHeld = &SelfTest::isRequested; // the shell's own, which a test switches by the environment
         s.pid = lidPid;
         return s;
     }
@@ -140,6 +149,7 @@ protected:
     std::unique_ptr<InfoWatch> m_info;
     std::unique_ptr<LidThermalLog> m_closedLog;
     std::unique_ptr<SampleRecorder> m_samples;
+    std::unique_ptr<LockFile> m_lock; // this process's, in the temporary configuration folder
     FakeTimerFactory m_timers;
     FakeRunAlerts m_alerts;
     FakePowerAssertionService m_assertions;

@@ -1,4 +1,4 @@
-#include "engine/RunTimer.h"
+#include "engine/QtTimerFactory.h"
 
 #include <QTimer>
 
@@ -25,18 +25,9 @@ private:
     QTimer* m_timer;
 };
 
-class QtTimerFactory : public TimerFactory {
-public:
-    std::unique_ptr<RunTimer> start(std::chrono::milliseconds interval, std::function<void()> fire) override
-    {
-        return std::make_unique<QtRunTimer>(interval, std::move(fire));
-    }
-};
-
 } // namespace
 
-TimerFactory& TimerFactory::system()
+std::unique_ptr<RunTimer> QtTimerFactory::start(std::chrono::milliseconds interval, std::function<void()> fire)
 {
-    static QtTimerFactory factory;
-    return factory;
+    return std::make_unique<QtRunTimer>(interval, std::move(fire));
 }
