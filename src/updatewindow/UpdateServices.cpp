@@ -5,8 +5,12 @@
 
 UpdateServices UpdateServices::withSystemDefaults(UpdateServices s)
 {
-    if (!s.installer)
-        s.installer = std::make_shared<UpdateInstaller>(UpdateInstaller::Services{s.network, {}, s.texts, 3000, {}});
+    if (!s.installer) {
+        UpdateInstaller::Services installer;
+        installer.network = s.network;
+        installer.texts = s.texts;
+        s.installer = std::make_shared<UpdateInstaller>(std::move(installer));
+    }
     if (!s.opener)
         s.opener = [](const QUrl& url) { UpdateUrls::open(url); };
     // The application's delegate answers a quit request (it may wait for a run to shut down first).

@@ -86,8 +86,6 @@ private:
     QString F(const char* key, const QStringList& args) const;
 
     QPointer<UpdateModel> m_model;
-    UpdateTexts m_texts;
-    std::optional<UpdateTint> m_tint;
     std::optional<Appearance> m_appearance;
     std::optional<Shown> m_shown;
     QWidget* m_body = nullptr;
@@ -98,4 +96,7 @@ private:
     QPointer<QAbstractButton> m_autoInstall;
     std::function<void()> m_default;
     std::function<void()> m_cancel;
+    // The model's texts and tint, kept for as long as the view lives.
+    const UpdateTexts m_texts;
+    const std::optional<UpdateTint> m_tint;
 };
