@@ -71,6 +71,8 @@ AppBundleName::AppBundleName(Services services) : m_services(std::move(services)
         m_services.terminate = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     if (!m_services.locks)
         m_services.locks = std::make_shared<ProcessLock::Keeper>();
+    if (!m_services.clock)
+        m_services.clock = [] { return QDateTime::currentDateTime(); };
 }
 
 // A lock file held, close-on-exec, for as long as the keeper holds it; its path, or an error text.
@@ -128,7 +130,7 @@ bool AppBundleName::fixIfNeeded()
         log(dest + QStringLiteral(" がすでにあるので、名前を変えません"));
         return false;
     }
-    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const double now = static_cast<double>(m_services.clock().toMSecsSinceEpoch()) / 1000.0;
     const std::unique_ptr<QSettings> defaults = UserDefaults::open();
     const QString key = QLatin1String(UserDefaults::Key::bundleNameLastAttempt);
     if (now - defaults->value(key, 0.0).toDouble() <= attemptSpacingSeconds) {

@@ -2,6 +2,7 @@
 
 #include "update/ProcessLock.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,8 @@ public:
         std::function<void()> terminate;
         // Holds the lock the script waits on; empty: one of its own.
         std::shared_ptr<ProcessLock::Keeper> locks;
+        // The time of an attempt, which may come once in ten minutes; empty: now.
+        std::function<QDateTime()> clock;
     };
 
     AppBundleName();

@@ -361,12 +361,11 @@ void downloadWeb(const Ctx& c, const TaskPtr& task, const QUrl& zip, const QStri
                      });
 }
 
-QString trashName(const QString& target)
+QString trashName(const QString& target, const QDateTime& now)
 {
     QString version = AppInfoForUpdate::version();
     version.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString stamp = QLocale(QStringLiteral("en_US_POSIX"))
-                              .toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = QLocale(QStringLiteral("en_US_POSIX")).toString(now, QStringLiteral("yyyyMMdd-HHmmss"));
     QString base = QFileInfo(target).fileName();
     if (base.endsWith(QStringLiteral(".app")))
         base.chop(4);
@@ -378,11 +377,11 @@ QString trashFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
 }
 
-QString trashInfo(const QString& original)
+QString trashInfo(const QString& original, const QDateTime& now)
 {
     return QStringLiteral("[Trash Info]\nPath=") +
            QString::fromLatin1(QFile::encodeName(original).toPercentEncoding("/")) + QStringLiteral("\nDeletionDate=") +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('\n');
+           now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('\n');
 }
 
 std::optional<QString> workFolderOf(const QString& bundle)
@@ -470,6 +469,8 @@ UpdateInstaller::UpdateInstaller(Services services)
         services.signingKey = UpdateSignature::makerKey();
     if (!services.locks)
         services.locks = std::make_shared<ProcessLock::Keeper>();
+    if (!services.clock)
+        services.clock = [] { return QDateTime::currentDateTime(); };
     m_services = std::make_shared<const Services>(std::move(services));
 }
 
@@ -579,7 +580,8 @@ std::optional<UpdateInstaller::Failure> UpdateInstaller::replaceAfterQuit(const 
     const std::optional<QString> work = workFolderOf(newBundle);
     if (!work)
         return Failure{QStringLiteral("作業用のフォルダが見つかりません"), newBundle};
-    const QString name = trashName(target);
+    const QDateTime now = m_services->clock();
+    const QString name = trashName(target, now);
     const QString trash = trashFolder() + QStringLiteral("/files/") + name;
     const QString info = trashFolder() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
     const QString slot = replacementSlot();
@@ -593,7 +595,7 @@ std::optional<UpdateInstaller::Failure> UpdateInstaller::replaceAfterQuit(const 
     process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({QStringLiteral("-c"), QString::fromUtf8(script), QStringLiteral("sh"), lock->path, newBundle,
                           target, trash, relaunch ? QStringLiteral("1") : QStringLiteral("0"), *work, dest, info,
-                          trashInfo(target), slot, QString::number(m_services->waitTries)});
+                          trashInfo(target, now), slot, QString::number(m_services->waitTries)});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

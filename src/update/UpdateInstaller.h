@@ -5,6 +5,7 @@
 #include "update/UpdateNetwork.h"
 #include "update/UpdateTexts.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,7 @@ public:
         // Holds the locks the replacement scripts wait on; empty: one of its own, kept for as long as
         // the installer lives.
         std::shared_ptr<ProcessLock::Keeper> locks;
+        std::function<QDateTime()> clock; // the time in the Trash's names; empty: the local time now
     };
 
     UpdateInstaller();

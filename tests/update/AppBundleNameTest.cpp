@@ -26,7 +26,7 @@ protected:
     // The renaming with this test's lock, tries and count of requests to quit.
     AppBundleName names()
     {
-        return AppBundleName({m_waitTries, [this] { ++m_terminations; }, m_locks});
+        return AppBundleName({m_waitTries, [this] { ++m_terminations; }, m_locks, {}});
     }
 
     // A bundle whose program only notes the path it was started from.

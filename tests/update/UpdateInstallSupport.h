@@ -94,7 +94,7 @@ protected:
     {
         const QByteArray key(reinterpret_cast<const char*>(m_public), sizeof m_public);
         m_installer =
-            std::make_shared<UpdateInstaller>(UpdateInstaller::Services{{}, key, UpdateTexts(), tries, m_locks});
+            std::make_shared<UpdateInstaller>(UpdateInstaller::Services{{}, key, UpdateTexts(), tries, m_locks, {}});
     }
 
     static void restore(const char* name, const QByteArray& value)
