@@ -141,7 +141,8 @@ void measure(Server& server, qint64 megabytes, bool withLength)
     qint64 received = 0;
     std::optional<UpdateInstaller::Result> result;
     QEventLoop loop;
-    auto task = UpdateInstaller::download(
+    const UpdateInstaller installer;
+    auto task = installer.download(
         server.url(), QStringLiteral("1.0"), [&](double, qint64 bytes, qint64) { received = bytes; }, {},
         [&](const UpdateInstaller::Result& r) {
             result = r;

@@ -17,6 +17,7 @@
 #include "services/SystemWatch.h"
 #include "services/ThermalWatch.h"
 #include "services/TouchIDSudo.h"
+#include "shell/AppUpdates.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingOffer.h"
@@ -29,7 +30,6 @@
 #include "ui/AppearanceState.h"
 #include "ui/ShellActions.h"
 #include "update/UpdateChecker.h"
-#include "update/UpdatePrompt.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -100,7 +100,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_launched)
         return;
     m_launched = true;
-    if (UpdatePrompt::beginLaunch())
+    if (AppUpdates::shared().prompt().beginLaunch())
         return; // the application folder is being renamed; it quits and opens again
     m_menu = std::make_unique<MainMenu>(*m_model, MainMenu::Hooks{[this] { showSettings(); }});
     installSignalHandlers();

@@ -2,10 +2,10 @@
 
 #include "model/AppInfo.h"
 #include "model/L.h"
+#include "shell/AppUpdates.h"
 #include "shell/EditTarget.h"
 #include "shell/PresetMenu.h"
 #include "update/UpdateChecker.h"
-#include "update/UpdatePrompt.h"
 #include "update/Website.h"
 
 #include <QAction>
@@ -89,8 +89,8 @@ StandardMenus::Config MainMenu::standardMenusConfig(std::function<void()> showSe
 
 void MainMenu::checkForUpdates()
 {
-    UpdatePrompt::localize = lookUp;
-    UpdatePrompt::checkNow(AppInfo::name(), AppInfo::version(), UpdatePrompt::Source::remote(UpdateChecker::source()));
+    AppUpdates::shared().prompt().checkNow(AppInfo::name(), AppInfo::version(),
+                                           UpdateFeed::Source::remote(UpdateChecker::source()));
 }
 
 void MainMenu::buildMainMenu()

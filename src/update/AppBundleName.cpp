@@ -19,7 +19,6 @@
 namespace {
 
 constexpr double attemptSpacingSeconds = 600;
-constexpr int defaultTries = 300; // of 0.2 seconds: about a minute
 
 // The script waits until it can take the lock that the application holds until its process ends
 // (a process id could be reused), moves without replacing anything, and opens the program in a
@@ -39,24 +38,6 @@ if [ "$relaunch" = 1 ]; then
 fi
 exit 0
 )sh";
-
-int& tries()
-{
-    static int n = defaultTries;
-    return n;
-}
-
-int& lockFd()
-{
-    static int fd = -1;
-    return fd;
-}
-
-std::function<void()>& terminator()
-{
-    static std::function<void()> t;
-    return t;
-}
 
 bool switchOn(const char* name)
 {
@@ -80,25 +61,39 @@ bool inApplicationsFolder(const QString& parent)
            switchOn("APP_BUNDLE_NAME_TEST_ALLOW_ANYWHERE");
 }
 
-// A lock file held, close-on-exec, for the rest of the process; its path, or an error text.
-std::optional<QString> holdLock(QString* error)
+} // namespace
+
+AppBundleName::AppBundleName() : AppBundleName(Services{}) {}
+
+AppBundleName::AppBundleName(Services services) : m_services(std::move(services))
+{
+    if (!m_services.terminate)
+        m_services.terminate = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
+    if (!m_services.locks)
+        m_services.locks = std::make_shared<ProcessLock::Keeper>();
+    if (!m_services.clock)
+        m_services.clock = [] { return QDateTime::currentDateTime(); };
+}
+
+// A lock file held, close-on-exec, for as long as the keeper holds it; its path, or an error text.
+std::optional<QString> AppBundleName::holdLock(QString* error)
 {
     const std::optional<ProcessLock::Held> held =
         ProcessLock::hold(QDir::tempPath() + QStringLiteral("/tavrel-rename-XXXXXX"), error);
     if (!held)
         return std::nullopt;
-    ProcessLock::release(lockFd());
-    lockFd() = held->fd;
+    m_services.locks->releaseAll();
+    m_services.locks->keep(held->fd);
     return held->path;
 }
 
-bool startScript(const QString& lock, const QString& src, const QString& dest, QString* error)
+bool AppBundleName::startScript(const QString& lock, const QString& src, const QString& dest, QString* error) const
 {
     QProcess process;
     process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({QStringLiteral("-c"), QString::fromUtf8(script), QStringLiteral("sh"), lock, src, dest,
                           switchOn("APP_BUNDLE_NAME_TEST_NO_RELAUNCH") ? QStringLiteral("0") : QStringLiteral("1"),
-                          QString::number(tries())});
+                          QString::number(m_services.waitTries)});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -108,18 +103,7 @@ bool startScript(const QString& lock, const QString& src, const QString& dest, Q
     return false;
 }
 
-void requestTerminate()
-{
-    if (terminator())
-        return terminator()();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-}
-
-} // namespace
-
-namespace AppBundleName {
-
-std::optional<QString> expectedFileName()
+std::optional<QString> AppBundleName::expectedFileName()
 {
     const QString name = InfoPlist::string(InfoPlist::main(), QStringLiteral("CFBundleName"));
     if (name.isEmpty())
@@ -127,7 +111,7 @@ std::optional<QString> expectedFileName()
     return name + QStringLiteral(".app");
 }
 
-bool fixIfNeeded()
+bool AppBundleName::fixIfNeeded()
 {
     const QFileInfo current(QFileInfo(AppBundle::path()).canonicalFilePath());
     if (current.filePath().isEmpty() || current.suffix() != QStringLiteral("app"))
@@ -146,7 +130,7 @@ bool fixIfNeeded()
         log(dest + QStringLiteral(" がすでにあるので、名前を変えません"));
         return false;
     }
-    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const double now = static_cast<double>(m_services.clock().toMSecsSinceEpoch()) / 1000.0;
     const std::unique_ptr<QSettings> defaults = UserDefaults::open();
     const QString key = QLatin1String(UserDefaults::Key::bundleNameLastAttempt);
     if (now - defaults->value(key, 0.0).toDouble() <= attemptSpacingSeconds) {
@@ -161,35 +145,17 @@ bool fixIfNeeded()
     if (!started) {
         if (lock) {
             QFile::remove(*lock);
-            releaseLockForTesting();
+            m_services.locks->releaseAll();
         }
         log(QStringLiteral("名前を変える処理を始められませんでした: ") + error);
         return false;
     }
     log(current.fileName() + QStringLiteral(" を ") + *expected + QStringLiteral(" に変えて開き直します"));
-    requestTerminate();
+    m_services.terminate();
     return true;
 }
 
-const char* renamingScript()
+const char* AppBundleName::renamingScript()
 {
     return script;
 }
-
-void setWaitTriesForTesting(int n)
-{
-    tries() = n;
-}
-
-void releaseLockForTesting()
-{
-    ProcessLock::release(lockFd());
-    lockFd() = -1;
-}
-
-void setTerminateForTesting(std::function<void()> terminate)
-{
-    terminator() = std::move(terminate);
-}
-
-} // namespace AppBundleName

@@ -31,4 +31,16 @@ void release(int fd)
         ::close(fd);
 }
 
+Keeper::~Keeper()
+{
+    releaseAll();
+}
+
+void Keeper::releaseAll()
+{
+    for (const int fd : m_fds)
+        release(fd);
+    m_fds.clear();
+}
+
 } // namespace ProcessLock

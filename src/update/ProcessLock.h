@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -17,7 +18,24 @@ struct Held {
 // Makes a new file from `pathTemplate` (ending in "XXXXXX") and locks it; none with `error` set.
 std::optional<Held> hold(const QString& pathTemplate, QString* error);
 
-// Lets go as the process's end would (tests; a script that could not start).
+// Lets go as the process's end would (a script that could not start).
 void release(int fd);
+
+// The locks that started scripts wait on, held until the keeper goes; the application's lives as
+// long as its process.
+class Keeper {
+public:
+    Keeper() = default;
+    ~Keeper();
+    Keeper(const Keeper&) = delete;
+    Keeper& operator=(const Keeper&) = delete;
+
+    void keep(int fd) { m_fds << fd; }
+    // Lets go of every lock, as the process's end would.
+    void releaseAll();
+
+private:
+    QList<int> m_fds;
+};
 
 } // namespace ProcessLock

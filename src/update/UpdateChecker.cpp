@@ -5,9 +5,8 @@
 #include "model/TestHooks.h"
 #include "platform/SystemLog.h"
 #include "update/FeedJson.h"
-#include "update/UpdateNetwork.h"
-#include "update/UpdatePrompt.h"
 #include "update/UpdateUrls.h"
+#include "update/UpdateVersion.h"
 #include "update/Website.h"
 
 #include <QCoreApplication>
@@ -16,8 +15,6 @@
 #include <QPointer>
 
 namespace {
-
-constexpr int dayMs = 86400 * 1000;
 
 bool usableTestUrl(const QUrl& url)
 {
@@ -58,11 +55,23 @@ UpdateChecker::FeedResult readFile(const QUrl& url)
 
 } // namespace
 
-UpdateChecker::UpdateChecker(QObject* parent)
-    : QObject(parent), m_fetch(&UpdateChecker::fetchFeed), m_opener([](const QUrl& url) { UpdateUrls::open(url); })
+UpdateChecker::UpdateChecker(QObject* parent) : UpdateChecker(Services{}, parent) {}
+
+UpdateChecker::UpdateChecker(Services services, QObject* parent)
+    : QObject(parent), m_fetch(std::move(services.fetch)), m_opener(std::move(services.opener)),
+      m_firstDelayMs(services.firstDelayMs), m_clock(std::move(services.clock))
 {
-    m_daily.setInterval(dayMs);
-    m_daily.setTimerType(Qt::VeryCoarseTimer);
+    if (!m_fetch)
+        m_fetch = [network = services.network](const QUrl& feed, std::function<void(const FeedResult&)> done) {
+            fetchFeed(network, feed, std::move(done));
+        };
+    if (!m_opener)
+        m_opener = [](const QUrl& url) { UpdateUrls::open(url); };
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentDateTime(); };
+    m_daily.setInterval(services.repeatMs);
+    // A day may come a little late; a shorter repeat is kept exactly.
+    m_daily.setTimerType(services.repeatMs >= 86400 * 1000 ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
     connect(&m_daily, &QTimer::timeout, this, [this] { check(false); });
 }
 
@@ -109,7 +118,8 @@ std::optional<UpdateChecker::Available> UpdateChecker::decodeFeed(const QByteArr
     return Available{version.toString(), pageUsable ? page : pageURL()};
 }
 
-void UpdateChecker::fetchFeed(const QUrl& feed, std::function<void(const FeedResult&)> done)
+void UpdateChecker::fetchFeed(const UpdateNetwork::Config& network, const QUrl& feed,
+                              std::function<void(const FeedResult&)> done)
 {
     if (feed.isLocalFile()) {
         const FeedResult result = readFile(feed);
@@ -117,7 +127,7 @@ void UpdateChecker::fetchFeed(const QUrl& feed, std::function<void(const FeedRes
             qApp, [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
         return;
     }
-    UpdateNetwork::get(feed, [done = std::move(done)](const UpdateNetwork::Answer& answer) {
+    UpdateNetwork::get(network, feed, [done = std::move(done)](const UpdateNetwork::Answer& answer) {
         if (answer.error)
             return done(transportFailure(*answer.error));
         if (answer.status != 200)
@@ -139,29 +149,22 @@ void UpdateChecker::setEnabled(bool enabled)
     });
 }
 
-void UpdateChecker::setIntervalsForTesting(int firstMs, int repeatMs)
-{
-    m_firstDelayMs = firstMs;
-    m_daily.setInterval(repeatMs);
-    m_daily.setTimerType(Qt::PreciseTimer);
-}
-
 void UpdateChecker::check(bool userInitiated)
 {
     if (m_state.kind == State::Kind::Checking || !m_fetch)
         return;
     setState(State::checking());
     QPointer<UpdateChecker> self(this);
-    m_fetch(source(), [self, userInitiated](const FeedResult& result) {
+    m_fetch(source(), [self, userInitiated, clock = m_clock](const FeedResult& result) {
         // Decided where the answer arrives; only the outcome goes to the main thread.
         State outcome;
         if (const QString* message = std::get_if<QString>(&result))
             outcome = State::failed(*message);
         else if (const Available& feed = std::get<Available>(result);
-                 UpdatePrompt::isNewer(feed.version, AppInfo::version()))
+                 UpdateVersion::isNewer(feed.version, AppInfo::version()))
             outcome = State::available(feed.version, feed.url);
         else
-            outcome = State::upToDate(QDateTime::currentDateTime());
+            outcome = State::upToDate(clock());
         QMetaObject::invokeMethod(
             qApp,
             [self, outcome, userInitiated] {
@@ -186,8 +189,7 @@ void UpdateChecker::finish(const State& outcome, bool userInitiated)
     m_offeredThisLaunch = true;
     if (outcome.kind != State::Kind::Available)
         return;
-    UpdatePrompt::localize = [](const QString& key) { return L(key); };
-    UpdatePrompt::offer(AppInfo::name(), AppInfo::version(), outcome.version, outcome.url);
+    Q_EMIT offerFound(outcome.version, outcome.url);
 }
 
 void UpdateChecker::openPage()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/UpdateNetwork.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,7 @@
 // The daily check for a newer version: 10 seconds after it is switched on, then every 24 hours,
 // and when the user asks. One shared instance on the main thread; the shell switches it on and
 // off, the status menu and the settings read its state. The first automatic check of a launch that
-// gets an answer may hand a newer version to the update offer; no later one does.
+// gets an answer may hand a newer version to the update offer (`offerFound`); no later one does.
 class UpdateChecker : public QObject {
     Q_OBJECT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
@@ -48,7 +50,19 @@ public:
     using Fetch = std::function<void(const QUrl& feed, std::function<void(const FeedResult&)> done)>;
     using UrlOpener = std::function<void(const QUrl&)>;
 
+    // What the checker works with; an empty one is the system's own.
+    struct Services {
+        Fetch fetch;      // empty: fetchFeed on `network`
+        UrlOpener opener; // empty: the default browser
+        UpdateNetwork::Config network;
+        int firstDelayMs = 10 * 1000;     // from switching on to the first check
+        int repeatMs = 24 * 3600 * 1000;  // between the checks after it
+        std::function<QDateTime()> clock; // empty: the local time now
+    };
+
     explicit UpdateChecker(QObject* parent = nullptr);
+    explicit UpdateChecker(Services services, QObject* parent = nullptr);
+    // The application's checker, with the system's own services.
     static UpdateChecker& shared();
 
     State state() const { return m_state; }
@@ -61,7 +75,8 @@ public:
     // a page that is absent, empty or may not be opened is the download page.
     static std::optional<Available> decodeFeed(const QByteArray& body);
     // The real fetch: the network for http(s), the disk for a test file.
-    static void fetchFeed(const QUrl& feed, std::function<void(const FeedResult&)> done);
+    static void fetchFeed(const UpdateNetwork::Config& network, const QUrl& feed,
+                          std::function<void(const FeedResult&)> done);
 
     void setEnabled(bool enabled);
     void check(bool userInitiated);
@@ -75,10 +90,11 @@ public:
     void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
     // The default browser unless replaced.
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
-    void setIntervalsForTesting(int firstMs, int repeatMs);
 
 Q_SIGNALS:
     void stateChanged();
+    // The launch's offer: a newer version the first answering automatic check found.
+    void offerFound(const QString& version, const QUrl& url);
 
 private:
     void setState(const State& state);
@@ -89,7 +105,8 @@ private:
     Fetch m_fetch;
     UrlOpener m_opener;
     QTimer m_daily;
-    int m_firstDelayMs = 10 * 1000;
+    int m_firstDelayMs;
+    std::function<QDateTime()> m_clock;
     // Each setEnabled() call starts a new generation; a first check of an older one is dropped.
     quint64 m_generation = 0;
 };

@@ -8,9 +8,10 @@
 #include "update/ProcessLock.h"
 #include "update/UpdateArchive.h"
 #include "update/UpdateBundleCheck.h"
-#include "update/UpdateNetwork.h"
+#include "update/UpdateRecords.h"
 #include "update/UpdateSignature.h"
 #include "update/UpdateUrls.h"
+#include "update/UpdateVersion.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,31 +36,31 @@
 
 namespace {
 
-using UpdateInstaller::Failure;
-using UpdateInstaller::Result;
+using Failure = UpdateInstaller::Failure;
+using Result = UpdateInstaller::Result;
 using TaskPtr = std::shared_ptr<UpdateInstaller::Task>;
 using Completion = std::function<void(const Result&)>;
+// What the jobs of one download work with; they may outlive the installer.
+using Ctx = std::shared_ptr<const UpdateInstaller::Services>;
 
-constexpr int defaultTries = 3000; // of 0.2 seconds: about ten minutes
-
-QString L(const char* key)
+QString L(const Ctx& c, const char* key)
 {
-    return UpdatePrompt::L(QString::fromUtf8(key));
+    return c->texts.L(QString::fromUtf8(key));
 }
 
-QString reinstallAdvice()
+QString reinstallAdvice(const Ctx& c)
 {
-    return L("ダウンロードページから、もう一度インストールしてください。");
+    return L(c, "ダウンロードページから、もう一度インストールしてください。");
 }
 
-Failure failure(const char* headline, const QString& detail)
+Failure failure(const Ctx& c, const char* headline, const QString& detail)
 {
-    return {L(headline), detail};
+    return {L(c, headline), detail};
 }
 
-Failure downloadFailure(const QString& detail)
+Failure downloadFailure(const Ctx& c, const QString& detail)
 {
-    return failure("ダウンロードできませんでした。", detail);
+    return failure(c, "ダウンロードできませんでした。", detail);
 }
 
 // The script waits until it can take the lock that the application holds for its life, and only
@@ -107,44 +108,6 @@ if [ "$relaunch" = 1 ]; then
 fi
 exit 0
 )sh";
-
-int& tries()
-{
-    static int n = defaultTries;
-    return n;
-}
-
-qint64& scriptProcess()
-{
-    static qint64 pid = 0;
-    return pid;
-}
-
-// Every lock a started script waits on, held until the process ends.
-QList<int>& heldLocks()
-{
-    static QList<int> fds;
-    return fds;
-}
-
-UpdateInstaller::Preparer& preparer()
-{
-    static UpdateInstaller::Preparer p;
-    return p;
-}
-
-// The automatic road's state, main thread only.
-struct Prepared {
-    std::optional<QString> bundle;
-    std::shared_ptr<UpdateInstaller::Task> task;
-    bool observing = false;
-};
-
-Prepared& prepared()
-{
-    static Prepared p;
-    return p;
-}
 
 // Places from which a replaced folder would be synced back, or that vanish.
 const QStringList& unsafePlaces()
@@ -201,21 +164,49 @@ void finish(const TaskPtr& task, const QString& work, const Completion& completi
     });
 }
 
+Result unpack(const Ctx& c, const QString& zipFile, const QString& work, const QString& currentVersion)
+{
+    if (!UpdateSignature::verify(c->signingKey, zipFile, zipFile + QStringLiteral(".sig")))
+        return failure(c, "署名を確認できませんでした。",
+                       L(c, "ダウンロードしたものが、開発元の署名と一致しません。ダウンロ"
+                            "ードページから、もう一度インストールしてください。"));
+    const QString folder = work + QStringLiteral("/x");
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+        return failure(c, "ダウンロードしたファイルを展開できませんでした。",
+                       QString::fromLocal8Bit(std::strerror(errno)));
+    if (const std::optional<QString> why = UpdateArchive::unpack(zipFile, folder))
+        return failure(c, "ダウンロードしたファイルを展開できませんでした。", *why);
+    const std::optional<QString> app = UpdateInstaller::findApp(folder);
+    if (!app)
+        return failure(c, "ダウンロードしたファイルに、このアプリが入っていませんでした。", reinstallAdvice(c));
+    const QString version = InfoPlist::string(InfoPlist::read(*app + QStringLiteral("/Contents/Info.plist")),
+                                              QStringLiteral("CFBundleShortVersionString"));
+    if (!UpdateVersion::isNewer(version, currentVersion))
+        return failure(
+            c, "ダウンロードしたものが、新しいバージョンではありませんでした。",
+            UpdateTexts::format(L(c, "中身のバージョン: %@"), {version.isEmpty() ? QStringLiteral("?") : version}));
+    if (const std::optional<QString> problem = UpdateBundleCheck::problem(*app)) {
+        SystemLog::write(QStringLiteral("UpdatePrompt: ") + *problem);
+        return failure(c, "Apple の確認済みかどうかを確認できませんでした。", reinstallAdvice(c));
+    }
+    return *app;
+}
+
 // From the main thread or from the job that copied the archive (the task is busy then already).
-void verify(const TaskPtr& task, const QString& work, const QString& currentVersion,
+void verify(const Ctx& c, const TaskPtr& task, const QString& work, const QString& currentVersion,
             const std::function<void()>& verifying, const Completion& completion)
 {
     onMain([task, verifying] {
         if (!task->cancelled() && verifying)
             verifying();
     });
-    QThreadPool::globalInstance()->start([task, work, currentVersion, completion] {
+    QThreadPool::globalInstance()->start([c, task, work, currentVersion, completion] {
         const QString zip = work + QStringLiteral("/update.zip");
-        finish(task, work, completion, UpdateInstaller::unpackAndVerify(zip, work, currentVersion));
+        finish(task, work, completion, unpack(c, zip, work, currentVersion));
     });
 }
 
-void copyLocal(const TaskPtr& task, const QUrl& zip, const QString& work, const QString& currentVersion,
+void copyLocal(const Ctx& c, const TaskPtr& task, const QUrl& zip, const QString& work, const QString& currentVersion,
                const UpdateInstaller::Progress& progress, const std::function<void()>& verifying,
                const Completion& completion)
 {
@@ -225,32 +216,32 @@ void copyLocal(const TaskPtr& task, const QUrl& zip, const QString& work, const 
         const QFileInfo info(source);
         if (!info.isFile() || info.size() <= 0)
             return finish(task, work, completion,
-                          failure("アップデートのファイルが、まだこの Mac にありません。",
-                                  L("Dropbox の同期が終わってから、もう一度お試しください。")));
+                          failure(c, "アップデートのファイルが、まだこの Mac にありません。",
+                                  L(c, "Dropbox の同期が終わってから、もう一度お試しください。")));
         QFile file(source);
         if (info.size() > UpdateInstaller::archiveSizeCap)
             return finish(task, work, completion,
-                          failure("アップデートのファイルを読み込めませんでした。", L("ファイルが大きすぎます")));
+                          failure(c, "アップデートのファイルを読み込めませんでした。", L(c, "ファイルが大きすぎます")));
         if (!file.copy(work + QStringLiteral("/update.zip")))
             return finish(task, work, completion,
-                          failure("アップデートのファイルを読み込めませんでした。", file.errorString()));
+                          failure(c, "アップデートのファイルを読み込めませんでした。", file.errorString()));
         QFile::copy(source + QStringLiteral(".sig"), work + QStringLiteral("/update.zip.sig"));
         const qint64 size = info.size();
         onMain([task, progress, size] {
             if (!task->cancelled() && progress)
                 progress(1.0, size, size);
         });
-        verify(task, work, currentVersion, verifying, completion);
+        verify(c, task, work, currentVersion, verifying, completion);
     });
 }
 
 // The signature beside the archive; a missing one is found out when the archive is verified.
-void fetchSignature(const TaskPtr& task, const QUrl& zip, const QString& work, std::function<void()> then)
+void fetchSignature(const Ctx& c, const TaskPtr& task, const QUrl& zip, const QString& work, std::function<void()> then)
 {
     QUrl url = zip;
     url.setPath(zip.path() + QStringLiteral(".sig"));
     UpdateNetwork::get(
-        url,
+        c->network, url,
         [task, work, then = std::move(then)](const UpdateNetwork::Answer& answer) {
             if (task->cancelled())
                 return;
@@ -264,9 +255,9 @@ void fetchSignature(const TaskPtr& task, const QUrl& zip, const QString& work, s
         UpdateSignature::fileSizeCap);
 }
 
-QString tooLarge()
+QString tooLarge(const Ctx& c)
 {
-    return L("ファイルが大きすぎます");
+    return L(c, "ファイルが大きすぎます");
 }
 
 bool answered(const QNetworkReply& reply)
@@ -276,12 +267,12 @@ bool answered(const QNetworkReply& reply)
 
 // Moves what the reply holds into the file, a piece at a time; false with `refusal` set when the
 // archive grows past the cap or the file cannot take it.
-bool drain(QNetworkReply& reply, QFile& file, QString& refusal)
+bool drain(const Ctx& c, QNetworkReply& reply, QFile& file, QString& refusal)
 {
     while (reply.bytesAvailable() > 0) {
         const QByteArray data = reply.read(UpdateInstaller::downloadChunk);
         if (file.pos() + data.size() > UpdateInstaller::archiveSizeCap) {
-            refusal = tooLarge();
+            refusal = tooLarge(c);
             return false;
         }
         if (file.write(data) != data.size()) {
@@ -293,43 +284,43 @@ bool drain(QNetworkReply& reply, QFile& file, QString& refusal)
 }
 
 // The web download has ended: a failure, or the archive in place and its signature next.
-void downloaded(const TaskPtr& task, QNetworkReply& reply, QFile& file, QString& refusal, const QUrl& zip,
+void downloaded(const Ctx& c, const TaskPtr& task, QNetworkReply& reply, QFile& file, QString& refusal, const QUrl& zip,
                 const QString& currentVersion, const std::function<void()>& verifying, const Completion& completion)
 {
     const QString& work = task->work;
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!refusal.isEmpty())
-        return finish(task, work, completion, downloadFailure(refusal));
+        return finish(task, work, completion, downloadFailure(c, refusal));
     if (UpdateNetwork::transportFailed(reply) || !status.isValid())
-        return finish(task, work, completion, downloadFailure(reply.errorString()));
+        return finish(task, work, completion, downloadFailure(c, reply.errorString()));
     if (status.toInt() != 200)
         return finish(task, work, completion,
-                      downloadFailure(UpdatePrompt::format(L("サーバーの応答: %@"), {status.toString()})));
-    if (!drain(reply, file, refusal))
-        return finish(task, work, completion, downloadFailure(refusal));
+                      downloadFailure(c, UpdateTexts::format(L(c, "サーバーの応答: %@"), {status.toString()})));
+    if (!drain(c, reply, file, refusal))
+        return finish(task, work, completion, downloadFailure(c, refusal));
     if (!file.flush())
-        return finish(task, work, completion, downloadFailure(file.errorString()));
+        return finish(task, work, completion, downloadFailure(c, file.errorString()));
     file.close();
-    fetchSignature(task, zip, work, [task, currentVersion, verifying, completion] {
+    fetchSignature(c, task, zip, work, [c, task, currentVersion, verifying, completion] {
         task->busy = true;
-        verify(task, task->work, currentVersion, verifying, completion);
+        verify(c, task, task->work, currentVersion, verifying, completion);
     });
 }
 
 // The body goes into the work folder as it arrives; the reply holds at most a chunk of it. The
 // reply's handlers hold the task weakly: the task owns the session and through it the reply.
-void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, const QString& currentVersion,
+void downloadWeb(const Ctx& c, const TaskPtr& task, const QUrl& zip, const QString& work, const QString& currentVersion,
                  const UpdateInstaller::Progress& progress, const std::function<void()>& verifying,
                  const Completion& completion)
 {
     if (!UpdateUrls::usable(zip))
         return finish(task, work, completion,
-                      downloadFailure(QStringLiteral("このアドレスには接続しません: ") + zip.toDisplayString()));
+                      downloadFailure(c, QStringLiteral("このアドレスには接続しません: ") + zip.toDisplayString()));
     auto file = std::make_shared<QFile>(work + QStringLiteral("/update.zip"));
     if (!file->open(QIODevice::WriteOnly))
-        return finish(task, work, completion, downloadFailure(file->errorString()));
-    task->session.reset(UpdateNetwork::ephemeralSession(UpdateInstaller::downloadTimeoutSeconds).release());
-    QNetworkRequest request = UpdateNetwork::request(zip);
+        return finish(task, work, completion, downloadFailure(c, file->errorString()));
+    task->session.reset(UpdateNetwork::ephemeralSession(c->network, UpdateInstaller::downloadTimeoutSeconds).release());
+    QNetworkRequest request = UpdateNetwork::request(c->network, zip);
     // HTTP/1.1, where a full read buffer holds the rest of the body back in the socket.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply* reply = task->session->get(request);
@@ -338,17 +329,17 @@ void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, cons
     auto refusal = std::make_shared<QString>();
     UpdateNetwork::guardRedirects(reply, refusal);
     const std::weak_ptr<UpdateInstaller::Task> weak = task;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refusal] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [c, reply, refusal] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (answered(*reply) && length.isValid() && length.toLongLong() > UpdateInstaller::archiveSizeCap) {
-            *refusal = tooLarge();
+            *refusal = tooLarge(c);
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file, refusal] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [c, reply, file, refusal] {
         if (!answered(*reply))
             return static_cast<void>(reply->readAll()); // not the archive
-        if (!drain(*reply, *file, *refusal))
+        if (!drain(c, *reply, *file, *refusal))
             reply->abort();
     });
     QObject::connect(
@@ -363,19 +354,18 @@ void downloadWeb(const TaskPtr& task, const QUrl& zip, const QString& work, cons
             progress(fraction, received, total);
         });
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, weak, file, refusal, zip, currentVersion, verifying, completion] {
+                     [c, reply, weak, file, refusal, zip, currentVersion, verifying, completion] {
                          reply->deleteLater();
                          if (const TaskPtr alive = weak.lock(); alive && !alive->cancelled())
-                             downloaded(alive, *reply, *file, *refusal, zip, currentVersion, verifying, completion);
+                             downloaded(c, alive, *reply, *file, *refusal, zip, currentVersion, verifying, completion);
                      });
 }
 
-QString trashName(const QString& target)
+QString trashName(const QString& target, const QDateTime& now)
 {
     QString version = AppInfoForUpdate::version();
     version.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString stamp = QLocale(QStringLiteral("en_US_POSIX"))
-                              .toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = QLocale(QStringLiteral("en_US_POSIX")).toString(now, QStringLiteral("yyyyMMdd-HHmmss"));
     QString base = QFileInfo(target).fileName();
     if (base.endsWith(QStringLiteral(".app")))
         base.chop(4);
@@ -387,11 +377,11 @@ QString trashFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
 }
 
-QString trashInfo(const QString& original)
+QString trashInfo(const QString& original, const QDateTime& now)
 {
     return QStringLiteral("[Trash Info]\nPath=") +
            QString::fromLatin1(QFile::encodeName(original).toPercentEncoding("/")) + QStringLiteral("\nDeletionDate=") +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('\n');
+           now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('\n');
 }
 
 std::optional<QString> workFolderOf(const QString& bundle)
@@ -432,31 +422,18 @@ std::optional<QString> claimSlot(const QString& slot)
     return std::nullopt;
 }
 
-void replaceAtQuit()
-{
-    if (!UpdatePrompt::autoInstall()) {
-        SystemLog::write(QStringLiteral("UpdatePrompt: 自動インストールがオフになったので、差し替えません"));
-        return;
-    }
-    if (const auto failed = UpdateInstaller::replaceAfterQuit(*prepared().bundle, false))
-        SystemLog::write(QStringLiteral("UpdatePrompt: 終了時の差し替えを始められませんでした: ") +
-                         failed->description());
-}
-
 } // namespace
 
-namespace UpdateInstaller {
+UpdateInstaller::Task::Task() = default;
+UpdateInstaller::Task::~Task() = default;
 
-Task::Task() = default;
-Task::~Task() = default;
-
-void Task::LaterDeleter::operator()(QNetworkAccessManager* session) const
+void UpdateInstaller::Task::LaterDeleter::operator()(QNetworkAccessManager* session) const
 {
     if (session)
         session->deleteLater();
 }
 
-void Task::cancel()
+void UpdateInstaller::Task::cancel()
 {
     if (m_cancelled)
         return;
@@ -469,13 +446,13 @@ void Task::cancel()
         QDir(work).removeRecursively();
 }
 
-QString workFolderPrefix()
+QString UpdateInstaller::workFolderPrefix()
 {
     const QString id = runningIdentifier();
     return QStringLiteral("update-") + (id.isEmpty() ? QStringLiteral("app") : id) + QLatin1Char('-');
 }
 
-QString replacementSlot()
+QString UpdateInstaller::replacementSlot()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QString folder = ownFolder(runtime) ? runtime : Paths::configDir();
@@ -484,9 +461,31 @@ QString replacementSlot()
     return folder + QLatin1Char('/') + workFolderPrefix() + QStringLiteral("replacing.lock");
 }
 
-std::shared_ptr<Task> download(const QUrl& zip, const QString& currentVersion, Progress progress,
-                               std::function<void()> verifying, std::function<void(const Result&)> completion)
+UpdateInstaller::UpdateInstaller() : UpdateInstaller(Services{}) {}
+
+UpdateInstaller::UpdateInstaller(Services services)
 {
+    if (services.signingKey.isEmpty())
+        services.signingKey = UpdateSignature::makerKey();
+    if (!services.locks)
+        services.locks = std::make_shared<ProcessLock::Keeper>();
+    if (!services.clock)
+        services.clock = [] { return QDateTime::currentDateTime(); };
+    m_services = std::make_shared<const Services>(std::move(services));
+}
+
+UpdateInstaller::~UpdateInstaller()
+{
+    // A download still on its way reaches nobody.
+    if (m_preparing)
+        m_preparing->cancel();
+}
+
+std::shared_ptr<UpdateInstaller::Task> UpdateInstaller::download(const QUrl& zip, const QString& currentVersion,
+                                                                 Progress progress, std::function<void()> verifying,
+                                                                 std::function<void(const Result&)> completion) const
+{
+    const Ctx& c = m_services;
     auto task = std::make_shared<Task>();
     // A temporary folder that cannot be resolved is no folder (never the root).
     const QString temp = QDir::tempPath();
@@ -495,48 +494,27 @@ std::shared_ptr<Task> download(const QUrl& zip, const QString& currentVersion, P
     if (temp.isEmpty() || ::mkdir(QFile::encodeName(work).constData(), 0700) != 0) {
         const QString why =
             temp.isEmpty() ? QStringLiteral("一時フォルダがありません") : QString::fromLocal8Bit(std::strerror(errno));
-        onMain([task, completion, why] {
+        onMain([c, task, completion, why] {
             if (!task->cancelled())
-                completion(failure("作業用のフォルダを作れませんでした。", why));
+                completion(failure(c, "作業用のフォルダを作れませんでした。", why));
         });
         return task;
     }
     task->work = work;
     if (zip.isLocalFile())
-        copyLocal(task, zip, work, currentVersion, progress, verifying, completion);
+        copyLocal(c, task, zip, work, currentVersion, progress, verifying, completion);
     else
-        downloadWeb(task, zip, work, currentVersion, progress, verifying, completion);
+        downloadWeb(c, task, zip, work, currentVersion, progress, verifying, completion);
     return task;
 }
 
-Result unpackAndVerify(const QString& zipFile, const QString& work, const QString& currentVersion)
+Result UpdateInstaller::unpackAndVerify(const QString& zipFile, const QString& work,
+                                        const QString& currentVersion) const
 {
-    if (!UpdateSignature::verify(zipFile, zipFile + QStringLiteral(".sig")))
-        return failure("署名を確認できませんでした。", L("ダウンロードしたものが、開発元の署名と一致しません。ダウンロ"
-                                                         "ードページから、もう一度インストールしてください。"));
-    const QString folder = work + QStringLiteral("/x");
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
-        return failure("ダウンロードしたファイルを展開できませんでした。",
-                       QString::fromLocal8Bit(std::strerror(errno)));
-    if (const std::optional<QString> why = UpdateArchive::unpack(zipFile, folder))
-        return failure("ダウンロードしたファイルを展開できませんでした。", *why);
-    const std::optional<QString> app = findApp(folder);
-    if (!app)
-        return failure("ダウンロードしたファイルに、このアプリが入っていませんでした。", reinstallAdvice());
-    const QString version = InfoPlist::string(InfoPlist::read(*app + QStringLiteral("/Contents/Info.plist")),
-                                              QStringLiteral("CFBundleShortVersionString"));
-    if (!UpdatePrompt::isNewer(version, currentVersion))
-        return failure(
-            "ダウンロードしたものが、新しいバージョンではありませんでした。",
-            UpdatePrompt::format(L("中身のバージョン: %@"), {version.isEmpty() ? QStringLiteral("?") : version}));
-    if (const std::optional<QString> problem = UpdateBundleCheck::problem(*app)) {
-        SystemLog::write(QStringLiteral("UpdatePrompt: ") + *problem);
-        return failure("Apple の確認済みかどうかを確認できませんでした。", reinstallAdvice());
-    }
-    return *app;
+    return unpack(m_services, zipFile, work, currentVersion);
 }
 
-std::optional<QString> findApp(const QString& folder)
+std::optional<QString> UpdateInstaller::findApp(const QString& folder)
 {
     const QString wanted = runningIdentifier();
     const QFileInfoList entries =
@@ -553,7 +531,7 @@ std::optional<QString> findApp(const QString& folder)
     return std::nullopt;
 }
 
-RunResult run(const QString& program, const QStringList& arguments)
+UpdateInstaller::RunResult UpdateInstaller::run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -570,7 +548,7 @@ RunResult run(const QString& program, const QStringList& arguments)
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, text};
 }
 
-bool canReplace(const QString& bundlePath)
+bool UpdateInstaller::canReplace(const QString& bundlePath)
 {
     const QString path = QFileInfo(bundlePath).canonicalFilePath();
     if (path.isEmpty() || !path.endsWith(QStringLiteral(".app")))
@@ -584,12 +562,12 @@ bool canReplace(const QString& bundlePath)
     return writable(QFileInfo(path).absolutePath()) && writable(path);
 }
 
-bool canReplaceRunningApp()
+bool UpdateInstaller::canReplaceRunningApp()
 {
     return canReplace(AppBundle::path());
 }
 
-std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch)
+std::optional<UpdateInstaller::Failure> UpdateInstaller::replaceAfterQuit(const QString& newBundle, bool relaunch)
 {
     const QString target = QFileInfo(AppBundle::path()).canonicalFilePath();
     if (target.isEmpty())
@@ -602,7 +580,8 @@ std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch)
     const std::optional<QString> work = workFolderOf(newBundle);
     if (!work)
         return Failure{QStringLiteral("作業用のフォルダが見つかりません"), newBundle};
-    const QString name = trashName(target);
+    const QDateTime now = m_services->clock();
+    const QString name = trashName(target, now);
     const QString trash = trashFolder() + QStringLiteral("/files/") + name;
     const QString info = trashFolder() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
     const QString slot = replacementSlot();
@@ -616,68 +595,53 @@ std::optional<Failure> replaceAfterQuit(const QString& newBundle, bool relaunch)
     process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({QStringLiteral("-c"), QString::fromUtf8(script), QStringLiteral("sh"), lock->path, newBundle,
                           target, trash, relaunch ? QStringLiteral("1") : QStringLiteral("0"), *work, dest, info,
-                          trashInfo(target), slot, QString::number(tries())});
+                          trashInfo(target, now), slot, QString::number(m_services->waitTries)});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached(&scriptProcess())) {
+    if (!process.startDetached(&m_lastScript)) {
         ProcessLock::release(lock->fd);
         QFile::remove(lock->path);
         return Failure{process.errorString(), {}};
     }
-    heldLocks() << lock->fd;
+    m_services->locks->keep(lock->fd);
     return std::nullopt;
 }
 
-void prepareForQuit(const UpdatePrompt::Feed& feed, const QString& currentVersion)
+void UpdateInstaller::prepareForQuit(const UpdateFeed::Feed& feed, const QString& currentVersion)
 {
-    if (preparer())
-        return preparer()(feed, currentVersion);
-    if (prepared().bundle || prepared().task || feed.zip.isEmpty())
+    if (m_preparedBundle || m_preparing || feed.zip.isEmpty())
         return;
     const QString version = feed.version;
-    prepared().task = download(feed.zip, currentVersion, {}, {}, [version](const Result& result) {
-        prepared().task.reset();
+    m_preparing = download(feed.zip, currentVersion, {}, {}, [this, version](const Result& result) {
+        m_preparing.reset();
         if (const auto* failed = std::get_if<Failure>(&result)) {
             SystemLog::write(QStringLiteral("UpdatePrompt: 自動インストールの用意ができませんでした: ") +
                              failed->headline + QLatin1Char(' ') + failed->detail);
             return;
         }
-        prepared().bundle = std::get<QString>(result);
-        if (!prepared().observing) {
-            prepared().observing = true;
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, replaceAtQuit);
+        m_preparedBundle = std::get<QString>(result);
+        if (!m_quitWatch) {
+            m_quitWatch = std::make_unique<QObject>();
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_quitWatch.get(), [this] { replaceAtQuit(); });
         }
         SystemLog::write(QStringLiteral("UpdatePrompt: ") + version +
                          QStringLiteral(" を用意しました。終了したときに差し替えます"));
     });
 }
 
-const char* replacementScript()
+void UpdateInstaller::replaceAtQuit()
+{
+    if (!UpdateRecords::autoInstall()) {
+        SystemLog::write(QStringLiteral("UpdatePrompt: 自動インストールがオフになったので、差し替えません"));
+        return;
+    }
+    if (const auto failed = replaceAfterQuit(*m_preparedBundle, false))
+        SystemLog::write(QStringLiteral("UpdatePrompt: 終了時の差し替えを始められませんでした: ") +
+                         failed->description());
+}
+
+const char* UpdateInstaller::replacementScript()
 {
     return script;
 }
-
-void setWaitTriesForTesting(int n)
-{
-    tries() = n;
-}
-
-void releaseLockForTesting()
-{
-    for (const int fd : heldLocks())
-        ProcessLock::release(fd);
-    heldLocks().clear();
-}
-
-qint64 scriptProcessForTesting()
-{
-    return scriptProcess();
-}
-
-void setPreparerForTesting(Preparer p)
-{
-    preparer() = std::move(p);
-}
-
-} // namespace UpdateInstaller

@@ -12,18 +12,6 @@ namespace {
 
 constexpr int maxRedirects = 10;
 
-std::optional<int>& timeoutOverride()
-{
-    static std::optional<int> ms;
-    return ms;
-}
-
-QList<QSslCertificate>& trusted()
-{
-    static QList<QSslCertificate> certificates;
-    return certificates;
-}
-
 void post(std::function<void(const UpdateNetwork::Answer&)> done, UpdateNetwork::Answer answer)
 {
     QMetaObject::invokeMethod(
@@ -34,7 +22,7 @@ void post(std::function<void(const UpdateNetwork::Answer&)> done, UpdateNetwork:
 
 namespace UpdateNetwork {
 
-QNetworkRequest request(const QUrl& url)
+QNetworkRequest request(const Config& config, const QUrl& url)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -42,9 +30,9 @@ QNetworkRequest request(const QUrl& url)
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setMaximumRedirectsAllowed(maxRedirects);
-    if (!trusted().isEmpty()) {
+    if (!config.trusted.isEmpty()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(trusted());
+        ssl.addCaCertificates(config.trusted);
         request.setSslConfiguration(ssl);
     }
     return request;
@@ -68,23 +56,23 @@ bool transportFailed(const QNetworkReply& reply)
     return reply.error() != QNetworkReply::NoError && reply.error() < QNetworkReply::ContentAccessDenied;
 }
 
-std::unique_ptr<QNetworkAccessManager> ephemeralSession(int timeoutSeconds)
+std::unique_ptr<QNetworkAccessManager> ephemeralSession(const Config& config, int timeoutSeconds)
 {
     auto manager = std::make_unique<QNetworkAccessManager>();
     manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    manager->setTransferTimeout(timeoutOverride().value_or(timeoutSeconds * 1000));
+    manager->setTransferTimeout(config.timeoutMs.value_or(timeoutSeconds * 1000));
     manager->setAutoDeleteReplies(false);
     return manager;
 }
 
-void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCap)
+void get(const Config& config, const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCap)
 {
     if (!UpdateUrls::usable(url) || url.isLocalFile()) {
         post(std::move(done), {QStringLiteral("このアドレスには接続しません: ") + url.toDisplayString(), 0, {}});
         return;
     }
-    QNetworkAccessManager* manager = ephemeralSession().release();
-    QNetworkReply* reply = manager->get(request(url));
+    QNetworkAccessManager* manager = ephemeralSession(config).release();
+    QNetworkReply* reply = manager->get(request(config, url));
     auto refusal = std::make_shared<QString>();
     guardRedirects(reply, refusal);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
@@ -115,16 +103,6 @@ void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCa
                          manager->deleteLater();
                          done(answer);
                      });
-}
-
-void setTimeoutForTesting(std::optional<int> milliseconds)
-{
-    timeoutOverride() = milliseconds;
-}
-
-void setTrustedForTesting(QList<QSslCertificate> certificates)
-{
-    trusted() = std::move(certificates);
 }
 
 } // namespace UpdateNetwork

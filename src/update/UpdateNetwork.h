@@ -24,24 +24,27 @@ struct Answer {
     QByteArray body;
 };
 
+// What a request works with: the system's values unless a test hands in its own.
+struct Config {
+    std::optional<int> timeoutMs;   // none: the time-out the request asks for
+    QList<QSslCertificate> trusted; // trusted besides the system's certificates
+};
+
 inline constexpr int defaultTimeoutSeconds = 15;
 inline constexpr qint64 feedSizeCap = 1 << 20;
 
 // A session as every update request uses it; one session serves one request.
-std::unique_ptr<QNetworkAccessManager> ephemeralSession(int timeoutSeconds = defaultTimeoutSeconds);
+std::unique_ptr<QNetworkAccessManager> ephemeralSession(const Config& config,
+                                                        int timeoutSeconds = defaultTimeoutSeconds);
 
-// A request without cache or cookies, trusting the tests' certificates.
-QNetworkRequest request(const QUrl& url);
+// A request without cache or cookies, trusting the configuration's certificates too.
+QNetworkRequest request(const Config& config, const QUrl& url);
 // Follows a redirect only to an address that may be used; else aborts the reply and says why.
 void guardRedirects(QNetworkReply* reply, std::shared_ptr<QString> refusal);
 // The transport failed (a refused connection, a time-out), as opposed to an answer that is an error.
 bool transportFailed(const QNetworkReply& reply);
 
 // Calls `done` once, on the main thread, after the event loop ran again.
-void get(const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCap = feedSizeCap);
-
-// Tests shorten the time-out and trust a certificate of their own.
-void setTimeoutForTesting(std::optional<int> milliseconds);
-void setTrustedForTesting(QList<QSslCertificate> certificates);
+void get(const Config& config, const QUrl& url, std::function<void(const Answer&)> done, qint64 sizeCap = feedSizeCap);
 
 } // namespace UpdateNetwork

@@ -1,6 +1,6 @@
 #include "update/UpdateReleaseNotes.h"
 
-#include "update/UpdatePrompt.h"
+#include "update/UpdateVersion.h"
 
 #include <algorithm>
 #include <optional>
@@ -89,7 +89,8 @@ QList<UpdateReleaseNote> parse(const QString& text, const QString& after, const 
     QList<UpdateReleaseNote> kept;
     std::optional<Section> current;
     const auto close = [&] {
-        if (current && UpdatePrompt::isNewer(current->version, after) && !UpdatePrompt::isNewer(current->version, upTo))
+        if (current && UpdateVersion::isNewer(current->version, after) &&
+            !UpdateVersion::isNewer(current->version, upTo))
             kept << UpdateReleaseNote{QUuid::createUuid(), current->version, current->date, current->items};
         current.reset();
     };
@@ -108,7 +109,7 @@ QList<UpdateReleaseNote> parse(const QString& text, const QString& after, const 
     }
     close();
     std::stable_sort(kept.begin(), kept.end(), [](const UpdateReleaseNote& a, const UpdateReleaseNote& b) {
-        return UpdatePrompt::isNewer(a.version, b.version);
+        return UpdateVersion::isNewer(a.version, b.version);
     });
     return kept;
 }

@@ -4,23 +4,9 @@
 
 #include <sodium.h>
 
-#include <mutex>
+#include <optional>
 
 namespace {
-
-std::mutex keyLock;
-
-std::optional<QByteArray>& testKey()
-{
-    static std::optional<QByteArray> key;
-    return key;
-}
-
-QByteArray currentKey()
-{
-    const std::lock_guard<std::mutex> guard(keyLock);
-    return testKey().value_or(UpdateSignature::makerKey());
-}
 
 std::optional<QByteArray> readSignature(const QString& path)
 {
@@ -45,11 +31,10 @@ QByteArray makerKey()
     return QByteArray::fromHex(TAVREL_UPDATE_PUBLIC_KEY);
 }
 
-bool verify(const QString& path, const QString& signatureFile)
+bool verify(const QByteArray& key, const QString& path, const QString& signatureFile)
 {
     if (sodium_init() < 0)
         return false;
-    const QByteArray key = currentKey();
     const std::optional<QByteArray> signature = readSignature(signatureFile);
     if (key.size() != crypto_sign_PUBLICKEYBYTES || !signature)
         return false;
@@ -70,12 +55,6 @@ bool verify(const QString& path, const QString& signatureFile)
     }
     auto* sig = reinterpret_cast<unsigned char*>(const_cast<char*>(signature->constData()));
     return crypto_sign_final_verify(&state, sig, reinterpret_cast<const unsigned char*>(key.constData())) == 0;
-}
-
-void setKeyForTesting(std::optional<QByteArray> publicKey)
-{
-    const std::lock_guard<std::mutex> guard(keyLock);
-    testKey() = std::move(publicKey);
 }
 
 } // namespace UpdateSignature

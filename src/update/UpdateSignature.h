@@ -14,10 +14,8 @@ inline constexpr qint64 fileSizeCap = 4096;
 // The public key fixed when the application was built (32 bytes).
 QByteArray makerKey();
 
-// True when `signatureFile` holds a valid signature of `file` by the maker's key. Any thread.
-bool verify(const QString& file, const QString& signatureFile);
-
-// Tests sign with a key pair of their own; none goes back to the maker's key.
-void setKeyForTesting(std::optional<QByteArray> publicKey);
+// True when `signatureFile` holds a valid signature of `file` by `publicKey` (the maker's, or a
+// test's own). Any thread.
+bool verify(const QByteArray& publicKey, const QString& file, const QString& signatureFile);
 
 } // namespace UpdateSignature

@@ -5,16 +5,6 @@
 #include <QDesktopServices>
 #include <QHostAddress>
 
-namespace {
-
-UpdateUrls::Opener& replacement()
-{
-    static UpdateUrls::Opener opener;
-    return opener;
-}
-
-} // namespace
-
 namespace UpdateUrls {
 
 bool testMode()
@@ -46,16 +36,7 @@ bool usable(const QUrl& url)
 
 void open(const QUrl& url)
 {
-    if (replacement()) {
-        replacement()(url);
-        return;
-    }
     QDesktopServices::openUrl(url);
-}
-
-void setOpenerForTesting(Opener opener)
-{
-    replacement() = std::move(opener);
 }
 
 } // namespace UpdateUrls

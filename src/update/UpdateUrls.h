@@ -13,9 +13,9 @@ bool testMode();
 bool isLoopbackHost(const QString& host);
 bool usable(const QUrl& url);
 
-// Opens an address in the desktop's default handler; tests watch instead.
-void open(const QUrl& url);
+// What opens an address; the system's is `open`, tests hand in their own.
 using Opener = std::function<void(const QUrl&)>;
-void setOpenerForTesting(Opener opener); // an empty opener goes back to the desktop's
+// Opens an address in the desktop's default handler.
+void open(const QUrl& url);
 
 } // namespace UpdateUrls

@@ -7,7 +7,7 @@
 #include "ui/Theme.h"
 #include "ui/UIType.h"
 #include "update/UpdateInstaller.h"
-#include "update/UpdatePrompt.h"
+#include "update/UpdateRecords.h"
 
 #include <QVBoxLayout>
 
@@ -34,12 +34,12 @@ AutoInstallRow::AutoInstallRow(QWidget* parent)
 
 bool AutoInstallRow::autoInstall()
 {
-    return UserDefaults::open()->value(QLatin1String(UpdatePrompt::autoInstallKey), false).toBool();
+    return UserDefaults::open()->value(QLatin1String(UpdateRecords::autoInstallKey), false).toBool();
 }
 
 void AutoInstallRow::setAutoInstall(bool on)
 {
-    UserDefaults::open()->setValue(QLatin1String(UpdatePrompt::autoInstallKey), on);
+    UserDefaults::open()->setValue(QLatin1String(UpdateRecords::autoInstallKey), on);
 }
 
 void AutoInstallRow::setCheckUpdates(bool on)

@@ -3,8 +3,8 @@
 // newest first, and holds no code marks and no brackets of its heading.
 #include "FuzzSupport.h"
 
-#include "update/UpdatePrompt.h"
 #include "update/UpdateReleaseNotes.h"
+#include "update/UpdateVersion.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (qsizetype i = 0; i < notes.size(); ++i) {
         const UpdateReleaseNote& note = notes[i];
         FuzzSupport::require(versionText(note.version), "a version is made of digits and full stops");
-        FuzzSupport::require(UpdatePrompt::isNewer(note.version, after) && !UpdatePrompt::isNewer(note.version, upTo),
+        FuzzSupport::require(UpdateVersion::isNewer(note.version, after) && !UpdateVersion::isNewer(note.version, upTo),
                              "every section lies after the running version and up to the offered one");
-        FuzzSupport::require(i == 0 || !UpdatePrompt::isNewer(note.version, notes[i - 1].version), "newest first");
+        FuzzSupport::require(i == 0 || !UpdateVersion::isNewer(note.version, notes[i - 1].version), "newest first");
         FuzzSupport::require(!note.date.contains(QChar(0xFF09)) && !note.date.contains(QLatin1Char(')')),
                              "a date ends at its closing bracket");
         for (const QString& item : note.items)

@@ -6,8 +6,9 @@
 
 #include "model/TestHooks.h"
 #include "update/UpdateChecker.h"
-#include "update/UpdatePrompt.h"
+#include "update/UpdateFeed.h"
 #include "update/UpdateUrls.h"
+#include "update/UpdateVersion.h"
 #include "update/Website.h"
 
 namespace {
@@ -20,8 +21,8 @@ bool web(const QUrl& url)
 void checkVersion(const QString& version)
 {
     const QString running = QStringLiteral("1.22");
-    FuzzSupport::require(!UpdatePrompt::isNewer(version, version), "no version is newer than itself");
-    FuzzSupport::require(!(UpdatePrompt::isNewer(version, running) && UpdatePrompt::isNewer(running, version)),
+    FuzzSupport::require(!UpdateVersion::isNewer(version, version), "no version is newer than itself");
+    FuzzSupport::require(!(UpdateVersion::isNewer(version, running) && UpdateVersion::isNewer(running, version)),
                          "of two versions at most one is newer");
 }
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkVersion(daily->version);
         FuzzSupport::require(!daily->url.isEmpty() && usable(daily->url), "the daily check's page may be opened");
     }
-    const std::optional<UpdatePrompt::Feed> feed = UpdatePrompt::decodeFeed(body, base);
+    const std::optional<UpdateFeed::Feed> feed = UpdateFeed::decode(body, base);
     if (feed) {
         checkVersion(feed->version);
         FuzzSupport::require(usable(feed->page) && usable(feed->zip) && usable(feed->notes),

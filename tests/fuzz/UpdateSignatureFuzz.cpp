@@ -21,8 +21,6 @@ const Keys& keys()
         Keys k{};
         FuzzSupport::require(sodium_init() >= 0, "libsodium starts");
         crypto_sign_keypair(k.publicKey, k.secretKey);
-        UpdateSignature::setKeyForTesting(
-            QByteArray(reinterpret_cast<const char*>(k.publicKey), crypto_sign_PUBLICKEYBYTES));
         return k;
     }();
     return made;
@@ -46,7 +44,8 @@ bool verified(const QString& folder, const QByteArray& archive, const QByteArray
     FuzzSupport::require(FuzzSupport::writeFile(archivePath, archive) &&
                              FuzzSupport::writeFile(signaturePath, signatureFile),
                          "the files can be written");
-    return UpdateSignature::verify(archivePath, signaturePath);
+    const QByteArray key(reinterpret_cast<const char*>(keys().publicKey), crypto_sign_PUBLICKEYBYTES);
+    return UpdateSignature::verify(key, archivePath, signaturePath);
 }
 
 } // namespace

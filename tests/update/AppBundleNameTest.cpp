@@ -15,19 +15,18 @@ const QString named = QStringLiteral("<key>CFBundleName</key><string>Tavrel</str
 
 class AppBundleNameTest : public UpdateDefaultsTest {
 protected:
-    void SetUp() override
-    {
-        UpdateDefaultsTest::SetUp();
-        AppBundleName::setTerminateForTesting([this] { ++m_terminations; });
-    }
     void TearDown() override
     {
-        AppBundleName::releaseLockForTesting();
-        AppBundleName::setTerminateForTesting({});
-        AppBundleName::setWaitTriesForTesting(300);
+        m_locks->releaseAll();
         qunsetenv("APP_BUNDLE_NAME_TEST_ALLOW_ANYWHERE");
         qunsetenv("APP_BUNDLE_NAME_TEST_NO_RELAUNCH");
         UpdateDefaultsTest::TearDown();
+    }
+
+    // The renaming with this test's lock, tries and count of requests to quit.
+    AppBundleName names()
+    {
+        return AppBundleName({m_waitTries, [this] { ++m_terminations; }, m_locks, {}});
     }
 
     // A bundle whose program only notes the path it was started from.
@@ -72,6 +71,8 @@ protected:
     }
 
     int m_terminations = 0;
+    int m_waitTries = 300;
+    std::shared_ptr<ProcessLock::Keeper> m_locks = std::make_shared<ProcessLock::Keeper>();
 };
 
 TEST_F(AppBundleNameTest, ExpectedNameIsTheDeclaredOne)
@@ -92,7 +93,7 @@ TEST_F(AppBundleNameTest, ExpectedNameIsTheDeclaredOne)
     }
     AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
     EXPECT_EQ(AppBundleName::expectedFileName(), QStringLiteral("Tavrel.app"));
-    EXPECT_FALSE(AppBundleName::fixIfNeeded()); // the build's folder keeps its name
+    EXPECT_FALSE(names().fixIfNeeded()); // the build's folder keeps its name
 }
 
 TEST_F(AppBundleNameTest, RefusalsKeepTheNameAndTheLaunchGoesOn)
@@ -111,7 +112,7 @@ TEST_F(AppBundleNameTest, RefusalsKeepTheNameAndTheLaunchGoesOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bundle(QString::fromLatin1(c.relative), c.entries);
-        EXPECT_FALSE(AppBundleName::fixIfNeeded());
+        EXPECT_FALSE(names().fixIfNeeded());
     }
     EXPECT_EQ(m_terminations, 0);
     EXPECT_FALSE(defaults()->contains(attemptKey));
@@ -122,13 +123,13 @@ TEST_F(AppBundleNameTest, RenamedAfterTheProcessEndsAndOpenedAgain)
 {
     const QString src = bundle(QStringLiteral("Applications/Tavrel 2.app"));
     const double before = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    ASSERT_TRUE(AppBundleName::fixIfNeeded());
+    ASSERT_TRUE(names().fixIfNeeded());
     EXPECT_EQ(m_terminations, 1);
     EXPECT_GE(defaults()->value(attemptKey).toDouble(), before);
     EXPECT_TRUE(
         TestEnv::logLines().contains(QStringLiteral("AppBundleName: Tavrel 2.app を Tavrel.app に変えて開き直します")));
 
-    AppBundleName::releaseLockForTesting(); // as the end of the process would
+    m_locks->releaseAll(); // as the end of the process would
     ASSERT_TRUE(openedFrom(applications("Tavrel.app")));
     EXPECT_FALSE(exists(src));
 }
@@ -137,7 +138,7 @@ TEST_F(AppBundleNameTest, ATakenNameIsLeftAlone)
 {
     bundle(QStringLiteral("Applications/Tavrel 2.app"));
     QDir().mkpath(applications("Tavrel.app"));
-    EXPECT_FALSE(AppBundleName::fixIfNeeded());
+    EXPECT_FALSE(names().fixIfNeeded());
     EXPECT_TRUE(TestEnv::logLines().contains(QStringLiteral("AppBundleName: ") + applications("Tavrel.app") +
                                              QStringLiteral(" がすでにあるので、名前を変えません")));
     EXPECT_FALSE(defaults()->contains(attemptKey));
@@ -148,23 +149,23 @@ TEST_F(AppBundleNameTest, OneAttemptInTenMinutes)
     bundle(QStringLiteral("Applications/Tavrel 2.app"));
     const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
     defaults()->setValue(attemptKey, now - 590);
-    EXPECT_FALSE(AppBundleName::fixIfNeeded());
+    EXPECT_FALSE(names().fixIfNeeded());
     EXPECT_TRUE(TestEnv::logLines().contains(
         QStringLiteral("AppBundleName: 10分以内に名前を変えようとしたので、今回は変えません")));
     defaults()->setValue(attemptKey, now - 610);
     qputenv("APP_BUNDLE_NAME_TEST_NO_RELAUNCH", "1");
-    EXPECT_TRUE(AppBundleName::fixIfNeeded());
+    EXPECT_TRUE(names().fixIfNeeded());
 }
 
 TEST_F(AppBundleNameTest, TestSwitchesMoveAnywhereAndSkipTheReopening)
 {
     const QString src = bundle(QStringLiteral("Downloads/Tavrel 2.app"));
     qputenv("APP_BUNDLE_NAME_TEST_ALLOW_ANYWHERE", "true");
-    EXPECT_FALSE(AppBundleName::fixIfNeeded());
+    EXPECT_FALSE(names().fixIfNeeded());
     qputenv("APP_BUNDLE_NAME_TEST_ALLOW_ANYWHERE", "1");
     qputenv("APP_BUNDLE_NAME_TEST_NO_RELAUNCH", "1");
-    ASSERT_TRUE(AppBundleName::fixIfNeeded());
-    AppBundleName::releaseLockForTesting();
+    ASSERT_TRUE(names().fixIfNeeded());
+    m_locks->releaseAll();
     const QString dest = home() + QStringLiteral("/Downloads/Tavrel.app");
     ASSERT_TRUE(scriptEnded(src));
     EXPECT_TRUE(exists(dest));
@@ -175,9 +176,9 @@ TEST_F(AppBundleNameTest, TestSwitchesMoveAnywhereAndSkipTheReopening)
 TEST_F(AppBundleNameTest, AMoveThatFailsOpensTheOldNameAgain)
 {
     const QString src = bundle(QStringLiteral("Applications/Tavrel 2.app"));
-    ASSERT_TRUE(AppBundleName::fixIfNeeded());
+    ASSERT_TRUE(names().fixIfNeeded());
     writeFile(applications("Tavrel.app"), "taken meanwhile");
-    AppBundleName::releaseLockForTesting();
+    m_locks->releaseAll();
     ASSERT_TRUE(openedFrom(src));
     EXPECT_EQ(readFile(applications("Tavrel.app")), "taken meanwhile");
 }
@@ -185,10 +186,10 @@ TEST_F(AppBundleNameTest, AMoveThatFailsOpensTheOldNameAgain)
 TEST_F(AppBundleNameTest, TheScriptGivesUpWhileTheProcessLives)
 {
     const QString src = bundle(QStringLiteral("Applications/Tavrel 2.app"));
-    AppBundleName::setWaitTriesForTesting(2);
-    ASSERT_TRUE(AppBundleName::fixIfNeeded());
+    m_waitTries = 2;
+    ASSERT_TRUE(names().fixIfNeeded());
     ASSERT_TRUE(scriptEnded(src)); // after two waits of 0.2 seconds
-    AppBundleName::releaseLockForTesting();
+    m_locks->releaseAll();
     EXPECT_TRUE(exists(src));
     EXPECT_FALSE(exists(applications("Tavrel.app")));
     EXPECT_FALSE(exists(marker()));
@@ -202,10 +203,10 @@ TEST_F(AppBundleNameTest, AFolderThatCannotBeWrittenIsNeverRenamed)
     const QString parent = home() + QStringLiteral("/Applications");
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(parent, readOnly));
-    EXPECT_FALSE(AppBundleName::fixIfNeeded());
+    EXPECT_FALSE(names().fixIfNeeded());
     ASSERT_TRUE(QFile::setPermissions(parent, readOnly | QFile::WriteOwner));
     ASSERT_TRUE(QFile::setPermissions(src, readOnly));
-    EXPECT_FALSE(AppBundleName::fixIfNeeded());
+    EXPECT_FALSE(names().fixIfNeeded());
     ASSERT_TRUE(QFile::setPermissions(src, readOnly | QFile::WriteOwner));
     EXPECT_EQ(m_terminations, 0);
 }

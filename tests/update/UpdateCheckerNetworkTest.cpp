@@ -5,7 +5,7 @@
 #include "model/AppInfo.h"
 #include "support/LoopbackServer.h"
 #include "update/UpdateNetwork.h"
-#include "update/UpdateWindow.h"
+#include "updatewindow/UpdateWindow.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,14 +48,17 @@ protected:
     {
         UpdateDefaultsTest::SetUp();
         feedAt(m_server.url(QStringLiteral("/apps/tavrel/version.json")));
-        UpdateWindow::setPresenterForTesting([this](const UpdateWindow::Request& r) { m_offers << r; });
+        useChecker({});
     }
-    void TearDown() override
+
+    // A checker on this network configuration and with these intervals; its offers are kept.
+    void useChecker(const UpdateNetwork::Config& network, int firstMs = 10 * 1000, int repeatMs = 24 * 3600 * 1000)
     {
-        UpdateWindow::setPresenterForTesting({});
-        UpdateNetwork::setTimeoutForTesting(std::nullopt);
-        UpdateNetwork::setTrustedForTesting({});
-        UpdateDefaultsTest::TearDown();
+        m_checker = std::make_unique<UpdateChecker>(UpdateChecker::Services{{}, {}, network, firstMs, repeatMs, {}});
+        QObject::connect(m_checker.get(), &UpdateChecker::offerFound, m_checker.get(),
+                         [this](const QString& version, const QUrl& url) {
+                             m_offers << Offer{version, url};
+                         });
     }
 
     void feedAt(const QString& url) { setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", url}}); }
@@ -63,17 +66,23 @@ protected:
     {
         m_server.route("/apps/tavrel/version.json", {status, body, false, {}, {}});
     }
+    // A check to its end; an offer it makes is made by then.
     State checked(bool userInitiated = true)
     {
-        m_checker.check(userInitiated);
-        EXPECT_TRUE(TestEnv::waitUntil([this] { return m_checker.state().kind != Kind::Checking; }, 30000));
-        return m_checker.state();
+        m_checker->check(userInitiated);
+        EXPECT_TRUE(TestEnv::waitUntil([this] { return m_checker->state().kind != Kind::Checking; }, 30000));
+        return m_checker->state();
     }
     static QString newer() { return AppInfo::version() + QStringLiteral(".1"); }
 
+    struct Offer {
+        QString version;
+        QUrl url;
+    };
+
     LoopbackServer m_server;
-    UpdateChecker m_checker;
-    QList<UpdateWindow::Request> m_offers;
+    std::unique_ptr<UpdateChecker> m_checker;
+    QList<Offer> m_offers;
 };
 
 TEST_F(UpdateCheckerNetworkTest, Outcomes)
@@ -108,13 +117,13 @@ TEST_F(UpdateCheckerNetworkTest, Outcomes)
     EXPECT_EQ(upToDate.kind, Kind::UpToDate);
     EXPECT_GE(upToDate.checkedAt, before);
     EXPECT_TRUE(m_offers.isEmpty()); // manual checks never offer
-    EXPECT_FALSE(m_checker.offeredThisLaunch());
+    EXPECT_FALSE(m_checker->offeredThisLaunch());
 }
 
 TEST_F(UpdateCheckerNetworkTest, StalledAndRefusedAnswersFail)
 {
     m_server.route("/apps/tavrel/version.json", {200, {}, true, {}, {}});
-    UpdateNetwork::setTimeoutForTesting(300);
+    useChecker({300, {}});
     EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした")));
     EXPECT_EQ(m_server.requests().size(), 1);
 
@@ -179,19 +188,25 @@ TEST_F(UpdateCheckerNetworkTest, HttpsWithTheTestsOwnCertificate)
     feedAt(tls.url(QStringLiteral("/version.json"), QStringLiteral("https")));
     EXPECT_EQ(checked(), State::failed(QStringLiteral("接続できませんでした"))); // not trusted
 
-    UpdateNetwork::setTrustedForTesting({certificate});
+    useChecker({std::nullopt, {certificate}});
     EXPECT_EQ(checked(), State::available(newer(), UpdateChecker::pageURL()));
 }
 
 TEST_F(UpdateCheckerNetworkTest, SwitchedOffBeforeTheFirstCheckAsksNothing)
 {
     serve(R"({"version":"1.0"})");
-    m_checker.setIntervalsForTesting(200, 3600 * 1000);
-    m_checker.setEnabled(true);
-    m_checker.setEnabled(false);
-    QTest::qWait(800);
-    EXPECT_TRUE(m_server.requests().isEmpty());
-    EXPECT_EQ(m_checker.state(), State::idle());
+    useChecker({}, 200, 3600 * 1000);
+    m_checker->setEnabled(true);
+    m_checker->setEnabled(false);
+    // A second checker switched on now checks after the moment the first would have.
+    std::unique_ptr<UpdateChecker> first = std::move(m_checker);
+    useChecker({}, 200, 3600 * 1000);
+    m_checker->setEnabled(true);
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [this] { return m_checker->state().kind != Kind::Idle && m_checker->state().kind != Kind::Checking; }, 30000));
+    EXPECT_EQ(m_server.requests().size(), 1);
+    m_checker = std::move(first);
+    EXPECT_EQ(m_checker->state(), State::idle());
 }
 
 TEST_F(UpdateCheckerNetworkTest, TheLaunchsOfferComesOnceFromTheFirstAutomaticAnswer)
@@ -199,20 +214,18 @@ TEST_F(UpdateCheckerNetworkTest, TheLaunchsOfferComesOnceFromTheFirstAutomaticAn
     const QByteArray newerFeed = R"({"version":")" + newer().toUtf8() + R"("})";
     serve("oops", 500);
     EXPECT_EQ(checked(false).kind, Kind::Failed); // a failure leaves the offer for later
-    EXPECT_FALSE(m_checker.offeredThisLaunch());
+    EXPECT_FALSE(m_checker->offeredThisLaunch());
     serve(newerFeed);
     EXPECT_EQ(checked(true).kind, Kind::Available); // a manual check does not use it up
-    EXPECT_FALSE(m_checker.offeredThisLaunch());
+    EXPECT_FALSE(m_checker->offeredThisLaunch());
     EXPECT_TRUE(m_offers.isEmpty());
 
     EXPECT_EQ(checked(false).kind, Kind::Available);
-    ASSERT_TRUE(TestEnv::waitUntil([this] { return !m_offers.isEmpty(); }));
-    EXPECT_EQ(m_offers.first().feed.version, newer());
-    EXPECT_EQ(m_offers.first().phase.kind, UpdateModel::Phase::Kind::offer);
-    EXPECT_EQ(UpdatePrompt::localize(QStringLiteral("接続できませんでした")), QStringLiteral("接続できませんでした"));
+    ASSERT_EQ(m_offers.size(), 1);
+    EXPECT_EQ(m_offers.first().version, newer());
+    EXPECT_EQ(m_offers.first().url, UpdateChecker::pageURL());
 
     EXPECT_EQ(checked(false).kind, Kind::Available);
-    QTest::qWait(100);
     EXPECT_EQ(m_offers.size(), 1);
 }
 
@@ -220,10 +233,9 @@ TEST_F(UpdateCheckerNetworkTest, AnUpToDateAnswerUsesTheOfferUp)
 {
     serve(R"({"version":"0.1"})");
     EXPECT_EQ(checked(false).kind, Kind::UpToDate);
-    EXPECT_TRUE(m_checker.offeredThisLaunch());
+    EXPECT_TRUE(m_checker->offeredThisLaunch());
     serve(R"({"version":")" + newer().toUtf8() + R"("})");
     EXPECT_EQ(checked(false).kind, Kind::Available);
-    QTest::qWait(100);
     EXPECT_TRUE(m_offers.isEmpty());
 }
 

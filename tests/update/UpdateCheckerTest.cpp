@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <thread>
 
@@ -15,15 +16,15 @@ using State = UpdateChecker::State;
 
 class UpdateCheckerTest : public TempHomeTest {
 protected:
-    // A feed that answers at once with `result` and counts its fetches.
-    void answerWith(const UpdateChecker::FeedResult& result)
+    // A feed that answers at once with `result` and counts its fetches in `fetched`.
+    static UpdateChecker::Fetch answering(const UpdateChecker::FeedResult& result, QList<QUrl>& fetched)
     {
-        m_checker.setFetch(
-            [this, result](const QUrl& feed, std::function<void(const UpdateChecker::FeedResult&)> done) {
-                m_fetched << feed;
-                done(result);
-            });
+        return [&fetched, result](const QUrl& feed, std::function<void(const UpdateChecker::FeedResult&)> done) {
+            fetched << feed;
+            done(result);
+        };
     }
+    void answerWith(const UpdateChecker::FeedResult& result) { m_checker.setFetch(answering(result, m_fetched)); }
 
     UpdateChecker m_checker;
     QList<QUrl> m_fetched;
@@ -108,27 +109,31 @@ TEST_F(UpdateCheckerTest, CheckWhileCheckingIsIgnoredAndAnswersComeBackToTheMain
 
 TEST_F(UpdateCheckerTest, EnabledChecksSoonThenRepeatedly)
 {
-    answerWith(QStringLiteral("offline"));
-    m_checker.setIntervalsForTesting(20, 60);
-    m_checker.setEnabled(true);
+    UpdateChecker checker({answering(QStringLiteral("offline"), m_fetched), {}, {}, 20, 60, {}});
+    checker.setEnabled(true);
     ASSERT_TRUE(TestEnv::waitUntil([this] { return m_fetched.size() >= 3; }));
 
-    m_checker.setEnabled(false);
+    checker.setEnabled(false);
     const qsizetype seen = m_fetched.size();
-    QTest::qWait(200);
+    // A second checker of the same rhythm, switched on now, checks three times meanwhile.
+    QList<QUrl> later;
+    UpdateChecker second({answering(QStringLiteral("offline"), later), {}, {}, 20, 60, {}});
+    second.setEnabled(true);
+    ASSERT_TRUE(TestEnv::waitUntil([&later] { return later.size() >= 3; }));
     EXPECT_EQ(m_fetched.size(), seen);
 }
 
 TEST_F(UpdateCheckerTest, OnlyTheLatestSwitchOnChecksFirst)
 {
-    answerWith(QStringLiteral("offline"));
-    m_checker.setIntervalsForTesting(30, 3600 * 1000);
-    m_checker.setEnabled(true);
-    m_checker.setEnabled(false);
-    m_checker.setEnabled(true);
-    m_checker.setEnabled(true);
-    ASSERT_TRUE(TestEnv::waitUntil([this] { return !m_fetched.isEmpty(); }));
-    QTest::qWait(100);
+    UpdateChecker checker({answering(QStringLiteral("offline"), m_fetched), {}, {}, 30, 3600 * 1000, {}});
+    checker.setEnabled(true);
+    checker.setEnabled(false);
+    checker.setEnabled(true);
+    checker.setEnabled(true);
+    // A timer of the same length started after the last switch-on runs out after every first check.
+    bool passed = false;
+    QTimer::singleShot(30, Qt::PreciseTimer, &checker, [&passed] { passed = true; });
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return passed && checker.state().kind == State::Kind::Failed; }));
     EXPECT_EQ(m_fetched.size(), 1);
 }
 

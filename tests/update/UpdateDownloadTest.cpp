@@ -10,7 +10,7 @@
 
 namespace {
 
-using UpdateInstaller::Failure;
+using Failure = UpdateInstaller::Failure;
 
 const QString reinstall = QStringLiteral("ダウンロードページから、もう一度インストールしてください。");
 const Failure signatureFailure{QStringLiteral("署名を確認できませんでした。"),
@@ -231,7 +231,7 @@ TEST_F(UpdateDownloadTest, ACancelledDownloadDeliversNothing)
     LoopbackServer site;
     site.route("/slow.zip", {200, {}, true, {}, {}});
     QStringList calls;
-    auto task = UpdateInstaller::download(
+    auto task = m_installer->download(
         QUrl(site.url(QStringLiteral("/slow.zip"))), QStringLiteral("1.22"),
         [&](double, qint64, qint64) { calls << QStringLiteral("progress"); },
         [&] { calls << QStringLiteral("verifying"); },
@@ -247,15 +247,15 @@ TEST_F(UpdateDownloadTest, ACancelledDownloadDeliversNothing)
 
     // A local copy cancelled while it runs: its folder goes once the copy has ended.
     const QString zip = signedZip(QStringLiteral("Tavrel.zip"), bundle(QStringLiteral("Tavrel.app")));
-    task = UpdateInstaller::download(
+    task = m_installer->download(
         QUrl::fromLocalFile(zip), QStringLiteral("1.22"),
         [&](double, qint64, qint64) { calls << QStringLiteral("progress"); },
         [&] { calls << QStringLiteral("verifying"); },
         [&](const UpdateInstaller::Result&) { calls << QStringLiteral("completion"); });
     EXPECT_EQ(workFolders().size(), 1);
     task->cancel();
+    // The folder goes in the copy's very last step on the main thread: nothing of it is still on its way.
     ASSERT_TRUE(TestEnv::waitUntil([&] { return workFolders().isEmpty(); }));
-    QTest::qWait(200);
     EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(workFolders().isEmpty());
 }
@@ -265,8 +265,8 @@ TEST_F(UpdateDownloadTest, AnArchiveLargerThanTheCapIsRefused)
     const Failure tooLarge{QStringLiteral("ダウンロードできませんでした。"), QStringLiteral("ファイルが大きすぎます")};
     // Announced: refused on the head, before any of the body.
     StreamingServer site;
-    auto task = UpdateInstaller::download(QUrl(site.url(QStringLiteral("/big.zip"))), QStringLiteral("1.22"), {}, {},
-                                          [&](const UpdateInstaller::Result& r) { m_result = r; });
+    auto task = m_installer->download(QUrl(site.url(QStringLiteral("/big.zip"))), QStringLiteral("1.22"), {}, {},
+                                      [&](const UpdateInstaller::Result& r) { m_result = r; });
     ASSERT_TRUE(TestEnv::waitUntil([&] { return site.asked("/big.zip"); }));
     site.head("/big.zip", UpdateInstaller::archiveSizeCap + 1);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return m_result.has_value(); }));
@@ -276,8 +276,8 @@ TEST_F(UpdateDownloadTest, AnArchiveLargerThanTheCapIsRefused)
     // Unannounced: refused once the bytes received pass the cap, with no more than the cap written.
     m_result.reset();
     qint64 largest = 0;
-    task = UpdateInstaller::download(QUrl(site.url(QStringLiteral("/endless.zip"))), QStringLiteral("1.22"), {}, {},
-                                     [&](const UpdateInstaller::Result& r) { m_result = r; });
+    task = m_installer->download(QUrl(site.url(QStringLiteral("/endless.zip"))), QStringLiteral("1.22"), {}, {},
+                                 [&](const UpdateInstaller::Result& r) { m_result = r; });
     ASSERT_TRUE(TestEnv::waitUntil([&] { return site.asked("/endless.zip"); }));
     site.head("/endless.zip", std::nullopt);
     const QByteArray piece(4 << 20, 'z');

@@ -3,7 +3,6 @@
 #include "UpdateTestSupport.h"
 
 #include "update/UpdateInstaller.h"
-#include "update/UpdateModel.h"
 #include "update/UpdateSignature.h"
 
 #include <QDir>
@@ -73,7 +72,7 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(home() + QStringLiteral("/.local/share")));
         ASSERT_GE(sodium_init(), 0);
         crypto_sign_keypair(m_public, m_secret);
-        UpdateSignature::setKeyForTesting(QByteArray(reinterpret_cast<const char*>(m_public), sizeof m_public));
+        useWaitTries(3000);
         m_app = makeBundle(QStringLiteral("apps/Tavrel.app"),
                            plist(QStringLiteral("jp.hedmarsk.tavrel"), QStringLiteral("1.22")));
         writeFile(m_app + QStringLiteral("/Contents/old-marker"), "old");
@@ -82,12 +81,20 @@ protected:
 
     void TearDown() override
     {
-        UpdateInstaller::releaseLockForTesting();
-        UpdateInstaller::setWaitTriesForTesting(3000);
-        UpdateSignature::setKeyForTesting(std::nullopt);
+        m_locks->releaseAll();
+        m_installer.reset();
         restore("TMPDIR", m_oldTmp);
         restore("XDG_DATA_HOME", m_oldData);
         UpdateDefaultsTest::TearDown();
+    }
+
+    // An installer that trusts the test's key, holds its locks in m_locks and waits this many
+    // times 0.2 seconds for the application's end.
+    void useWaitTries(int tries)
+    {
+        const QByteArray key(reinterpret_cast<const char*>(m_public), sizeof m_public);
+        m_installer =
+            std::make_shared<UpdateInstaller>(UpdateInstaller::Services{{}, key, UpdateTexts(), tries, m_locks, {}});
     }
 
     static void restore(const char* name, const QByteArray& value)
@@ -163,7 +170,7 @@ protected:
     {
         m_calls.clear();
         std::optional<UpdateInstaller::Result> result;
-        auto task = UpdateInstaller::download(
+        auto task = m_installer->download(
             zip, currentVersion, [this](double, qint64, qint64) { m_calls << QStringLiteral("progress"); },
             [this] { m_calls << QStringLiteral("verifying"); },
             [this, &result](const UpdateInstaller::Result& r) {
@@ -175,9 +182,9 @@ protected:
     }
 
     // The last replacement script has ended.
-    static bool scriptEnded()
+    bool scriptEnded() const
     {
-        const qint64 pid = UpdateInstaller::scriptProcessForTesting();
+        const qint64 pid = m_installer->lastScript();
         if (pid <= 0)
             return false;
         return TestEnv::waitUntil([pid] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 30000);
@@ -185,31 +192,12 @@ protected:
 
     QString m_app;
     QStringList m_calls;
+    std::shared_ptr<ProcessLock::Keeper> m_locks = std::make_shared<ProcessLock::Keeper>();
+    std::shared_ptr<UpdateInstaller> m_installer;
     unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
     unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
 
 private:
     QByteArray m_oldTmp;
     QByteArray m_oldData;
-};
-
-// The test mode on; opened pages and requests to quit are counted instead of happening.
-class UpdateActionTest : public UpdateInstallTest {
-protected:
-    void SetUp() override
-    {
-        UpdateInstallTest::SetUp();
-        setEnv({{QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1")}});
-        UpdateUrls::setOpenerForTesting([this](const QUrl& url) { m_opened << url; });
-        UpdateModel::setTerminateForTesting([this] { ++m_terminations; });
-    }
-
-    void TearDown() override
-    {
-        UpdateModel::setTerminateForTesting({});
-        UpdateInstallTest::TearDown();
-    }
-
-    QList<QUrl> m_opened;
-    int m_terminations = 0;
 };

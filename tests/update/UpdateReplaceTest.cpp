@@ -58,10 +58,10 @@ protected:
 
 TEST_F(UpdateReplaceTest, ContentsAreSwappedOnceTheApplicationHasEnded)
 {
-    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
+    ASSERT_EQ(m_installer->replaceAfterQuit(newBundle(), false), std::nullopt);
     // Nothing moves while the application lives.
     EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/old-marker")));
-    UpdateInstaller::releaseLockForTesting();
+    m_locks->releaseAll();
     ASSERT_TRUE(scriptEnded());
 
     EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
@@ -88,8 +88,8 @@ TEST_F(UpdateReplaceTest, ContentsAreSwappedOnceTheApplicationHasEnded)
 
 TEST_F(UpdateReplaceTest, RenamedWhenTheNameIsFreeAndReopened)
 {
-    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(QStringLiteral("Tavrel Neu.app")), true), std::nullopt);
-    UpdateInstaller::releaseLockForTesting();
+    ASSERT_EQ(m_installer->replaceAfterQuit(newBundle(QStringLiteral("Tavrel Neu.app")), true), std::nullopt);
+    m_locks->releaseAll();
     ASSERT_TRUE(scriptEnded());
     const QString renamed = home() + QStringLiteral("/apps/Tavrel Neu.app");
     EXPECT_FALSE(QFileInfo::exists(m_app));
@@ -101,8 +101,8 @@ TEST_F(UpdateReplaceTest, RenamedWhenTheNameIsFreeAndReopened)
 TEST_F(UpdateReplaceTest, NotRenamedWhenTheNameIsTaken)
 {
     QDir().mkpath(home() + QStringLiteral("/apps/Tavrel Neu.app"));
-    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(QStringLiteral("Tavrel Neu.app")), true), std::nullopt);
-    UpdateInstaller::releaseLockForTesting();
+    ASSERT_EQ(m_installer->replaceAfterQuit(newBundle(QStringLiteral("Tavrel Neu.app")), true), std::nullopt);
+    m_locks->releaseAll();
     ASSERT_TRUE(scriptEnded());
     EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !readFile(marker()).isEmpty(); }, 30000));
@@ -111,8 +111,8 @@ TEST_F(UpdateReplaceTest, NotRenamedWhenTheNameIsTaken)
 
 TEST_F(UpdateReplaceTest, AFailedCopyLeavesTheOldContents)
 {
-    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(QStringLiteral("Tavrel.app"), false), true), std::nullopt);
-    UpdateInstaller::releaseLockForTesting();
+    ASSERT_EQ(m_installer->replaceAfterQuit(newBundle(QStringLiteral("Tavrel.app"), false), true), std::nullopt);
+    m_locks->releaseAll();
     ASSERT_TRUE(scriptEnded());
     EXPECT_EQ(readFile(m_app + QStringLiteral("/Contents/old-marker")), "old");
     EXPECT_FALSE(QFileInfo::exists(m_app + QStringLiteral("/.Contents.new")));
@@ -125,8 +125,8 @@ TEST_F(UpdateReplaceTest, AFailedCopyLeavesTheOldContents)
 
 TEST_F(UpdateReplaceTest, GivesUpWhenTheApplicationNeverEnds)
 {
-    UpdateInstaller::setWaitTriesForTesting(2);
-    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), true), std::nullopt);
+    useWaitTries(2);
+    ASSERT_EQ(m_installer->replaceAfterQuit(newBundle(), true), std::nullopt);
     ASSERT_TRUE(scriptEnded());
     EXPECT_EQ(readFile(m_app + QStringLiteral("/Contents/old-marker")), "old");
     EXPECT_TRUE(trashEntries("files").isEmpty());
@@ -136,8 +136,8 @@ TEST_F(UpdateReplaceTest, GivesUpWhenTheApplicationNeverEnds)
 
 TEST_F(UpdateReplaceTest, OnlyOneReplacementAtATime)
 {
-    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
-    const qint64 first = UpdateInstaller::scriptProcessForTesting();
+    ASSERT_EQ(m_installer->replaceAfterQuit(newBundle(), false), std::nullopt);
+    const qint64 first = m_installer->lastScript();
     // The first script holds the replacement slot before the second one starts.
     const QByteArray slot = QFile::encodeName(UpdateInstaller::replacementSlot());
     ASSERT_TRUE(TestEnv::waitUntil(
@@ -150,11 +150,11 @@ TEST_F(UpdateReplaceTest, OnlyOneReplacementAtATime)
             return taken;
         },
         30000));
-    ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
+    ASSERT_EQ(m_installer->replaceAfterQuit(newBundle(), false), std::nullopt);
     // The second script finds the slot taken and ends at once, while the first still waits.
     ASSERT_TRUE(scriptEnded());
     EXPECT_EQ(::kill(static_cast<pid_t>(first), 0), 0);
-    UpdateInstaller::releaseLockForTesting();
+    m_locks->releaseAll();
     ASSERT_TRUE(TestEnv::waitUntil([first] { return ::kill(static_cast<pid_t>(first), 0) != 0; }, 30000));
     EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
 }
@@ -183,8 +183,8 @@ TEST_F(UpdateReplaceTest, TheReplacementSlotIsThisUsersOwn)
             }
             ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
         }
-        ASSERT_EQ(UpdateInstaller::replaceAfterQuit(newBundle(), false), std::nullopt);
-        UpdateInstaller::releaseLockForTesting();
+        ASSERT_EQ(m_installer->replaceAfterQuit(newBundle(), false), std::nullopt);
+        m_locks->releaseAll();
         ASSERT_TRUE(scriptEnded());
         EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
         if (held >= 0)
@@ -195,25 +195,25 @@ TEST_F(UpdateReplaceTest, TheReplacementSlotIsThisUsersOwn)
         QFile::remove(m_app + QStringLiteral("/Contents/new-marker"));
     }
 
-    const qint64 before = UpdateInstaller::scriptProcessForTesting();
+    const qint64 before = m_installer->lastScript();
     const QString target = home() + QStringLiteral("/elsewhere-lock");
     QFile::remove(slot);
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(slot).constData()), 0);
-    std::optional<UpdateInstaller::Failure> failure = UpdateInstaller::replaceAfterQuit(newBundle(), false);
+    std::optional<UpdateInstaller::Failure> failure = m_installer->replaceAfterQuit(newBundle(), false);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->headline, QStringLiteral("差し替えの順番を取れませんでした"));
     EXPECT_TRUE(failure->detail.contains(slot)) << failure->detail.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_EQ(UpdateInstaller::scriptProcessForTesting(), before);
+    EXPECT_EQ(m_installer->lastScript(), before);
 
     if (::geteuid() == 0) {
         QFile::remove(slot);
         writeFile(slot, {});
         ASSERT_EQ(::chown(QFile::encodeName(slot).constData(), 65534, 65534), 0);
-        failure = UpdateInstaller::replaceAfterQuit(newBundle(), false);
+        failure = m_installer->replaceAfterQuit(newBundle(), false);
         ASSERT_TRUE(failure.has_value());
         EXPECT_TRUE(failure->detail.contains(slot)) << failure->detail.toStdString();
-        EXPECT_EQ(UpdateInstaller::scriptProcessForTesting(), before);
+        EXPECT_EQ(m_installer->lastScript(), before);
     }
 
     // A runtime folder others may write into is not used: the configuration folder is.
@@ -227,7 +227,7 @@ TEST_F(UpdateReplaceTest, ABundleOutsideAWorkFolderIsRefused)
 {
     const QString stray = home() + QStringLiteral("/elsewhere/Tavrel.app");
     QDir().mkpath(stray);
-    const auto failure = UpdateInstaller::replaceAfterQuit(stray, false);
+    const auto failure = m_installer->replaceAfterQuit(stray, false);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->headline, QStringLiteral("作業用のフォルダが見つかりません"));
     EXPECT_EQ(failure->detail, stray);

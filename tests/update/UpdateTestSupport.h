@@ -3,8 +3,12 @@
 #include "platform/AppBundle.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnv.h"
-#include "update/UpdatePrompt.h"
-#include "update/UpdateUrls.h"
+#include "update/UpdateFeed.h"
+#include "update/UpdateLaunch.h"
+#include "update/UpdatePage.h"
+#include "update/UpdateRecords.h"
+#include "update/UpdateTexts.h"
+#include "update/UpdateVersion.h"
 
 #include <QFile>
 #include <QTest>
@@ -21,8 +25,6 @@ protected:
 
     void TearDown() override
     {
-        UpdatePrompt::localize = [](const QString& key) { return key; };
-        UpdateUrls::setOpenerForTesting({});
         AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
         if (m_oldXdg.isNull())
             qunsetenv("XDG_CONFIG_HOME");

@@ -2,13 +2,15 @@
 // notes arrive and the download runs, and a cancel at any moment of the download leaves it in the
 // offer with nothing delivered afterwards.
 #include "StreamingServer.h"
-#include "UpdateInstallSupport.h"
+#include "UpdateWindowSupport.h"
 
-#include "update/UpdateView.h"
-#include "update/UpdateWindow.h"
+#include "update/UpdateNetwork.h"
+#include "updatewindow/UpdateView.h"
+#include "updatewindow/UpdateWindow.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QTest>
 
@@ -16,9 +18,6 @@ namespace {
 
 using Phase = UpdateModel::Phase;
 using Kind = Phase::Kind;
-
-// The network layer reports progress at most this often (milliseconds).
-constexpr int progressInterval = 150;
 
 // Counts the paint events of every widget of one window.
 class PaintCounter : public QObject {
@@ -52,8 +51,8 @@ protected:
 
     void TearDown() override
     {
-        if (UpdateWindow::current())
-            UpdateWindow::current()->close();
+        if (host().current())
+            host().current()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget* widget : QApplication::topLevelWidgets())
             delete qobject_cast<UpdateWindow::Frame*>(widget);
@@ -63,12 +62,11 @@ protected:
     // Shows the window of an offer whose notes and archive come from the server, and lets it paint.
     UpdateWindow::Frame* open()
     {
-        const UpdatePrompt::Feed feed{QStringLiteral("99.1"), QUrl(QStringLiteral("https://example.jp/apps/tavrel/")),
-                                      QUrl(m_site.url(QStringLiteral("/Tavrel.zip"))),
-                                      QUrl(m_site.url(QStringLiteral("/notes.md")))};
-        UpdateWindow::show(QStringLiteral("Tavrel"), QStringLiteral("1.22"), feed, std::nullopt,
-                           Phase::of(Kind::offer));
-        UpdateWindow::Frame* frame = UpdateWindow::current();
+        const UpdateFeed::Feed feed{QStringLiteral("99.1"), QUrl(QStringLiteral("https://example.jp/apps/tavrel/")),
+                                    QUrl(m_site.url(QStringLiteral("/Tavrel.zip"))),
+                                    QUrl(m_site.url(QStringLiteral("/notes.md")))};
+        host().show({QStringLiteral("Tavrel"), QStringLiteral("1.22"), feed, std::nullopt, Phase::of(Kind::offer)});
+        UpdateWindow::Frame* frame = host().current();
         EXPECT_NE(frame, nullptr);
         if (!frame)
             return nullptr;
@@ -90,8 +88,8 @@ protected:
     // The height the same content has in a window made afresh, never shown.
     int fittingHeight(const UpdateModel& shown)
     {
-        auto* model =
-            new UpdateModel(shown.appName(), shown.currentVersion(), shown.feed(), std::nullopt, shown.phase());
+        auto* model = new UpdateModel(services(), shown.appName(), shown.currentVersion(), shown.feed(), std::nullopt,
+                                      shown.phase());
         if (!shown.notes().isEmpty()) {
             // The same notes, read from a file.
             QString text;
@@ -99,10 +97,11 @@ protected:
                 text += QStringLiteral("## ") + note.version + QStringLiteral("\n- ") + note.items.join(QString()) +
                         QLatin1Char('\n');
             writeFile(home() + QStringLiteral("/same-notes.md"), text.toUtf8());
-            UpdatePrompt::Feed feed = shown.feed();
+            UpdateFeed::Feed feed = shown.feed();
             feed.notes = QUrl::fromLocalFile(home() + QStringLiteral("/same-notes.md"));
             delete model;
-            model = new UpdateModel(shown.appName(), shown.currentVersion(), feed, std::nullopt, shown.phase());
+            model =
+                new UpdateModel(services(), shown.appName(), shown.currentVersion(), feed, std::nullopt, shown.phase());
         }
         bool done = false;
         model->loadNotes([&] { done = true; });
@@ -137,9 +136,34 @@ protected:
         EXPECT_TRUE(inked) << "the title is not on the screen";
     }
 
+    // Sends the head of the archive's answer and lets the network layer's progress interval pass
+    // once it has arrived: the layer reports progress at most every 100 ms of the clock, so the body
+    // sent next shows as progress only when it comes later than that. The one wait here that is
+    // about time itself.
+    void sendHeadAndLetTheProgressIntervalPass(UpdateWindow::Frame* frame)
+    {
+        m_site.head("/Tavrel.zip", m_zip.size());
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            const std::shared_ptr<UpdateInstaller::Task>& task = frame->model()->task();
+            return task && task->reply && task->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        }));
+        QTest::qWait(150);
+    }
+
+    // A request made now to the same server has had its answer: what was sent before it has arrived.
+    void roundTrip()
+    {
+        m_site.serve("/probe", "p");
+        bool answered = false;
+        UpdateNetwork::get({}, QUrl(m_site.url(QStringLiteral("/probe"))),
+                           [&answered](const UpdateNetwork::Answer&) { answered = true; });
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return answered; }));
+        QCoreApplication::processEvents();
+    }
+
     void expectNothingFollows(UpdateWindow::Frame* frame)
     {
-        QTest::qWait(300);
+        roundTrip();
         EXPECT_EQ(frame->model()->phase(), Phase::of(Kind::offer));
         EXPECT_EQ(frame->model()->task(), nullptr);
         EXPECT_EQ(m_terminations, 0);
@@ -173,8 +197,7 @@ TEST_F(UpdateWindowShownTest, NotesThatArriveAfterShowingAndTheDownloadAreFitted
     expectFittedAndPainted(frame, paints);
 
     ASSERT_TRUE(TestEnv::waitUntil([&] { return m_site.asked("/Tavrel.zip"); }));
-    m_site.head("/Tavrel.zip", m_zip.size());
-    QTest::qWait(progressInterval);
+    sendHeadAndLetTheProgressIntervalPass(frame);
     m_site.body("/Tavrel.zip", m_zip.left(m_zip.size() / 2));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return frame->model()->phase().received > 0; }));
     paints = m_paints->count();
@@ -200,8 +223,7 @@ TEST_F(UpdateWindowShownTest, CancelAtEveryMomentOfTheDownload)
         ASSERT_TRUE(TestEnv::waitUntil([&] { return m_site.asked("/Tavrel.zip"); }));
         ASSERT_EQ(workFolders().size(), 1);
         if (moment != Moment::beforeFirstByte) {
-            m_site.head("/Tavrel.zip", m_zip.size());
-            QTest::qWait(progressInterval);
+            sendHeadAndLetTheProgressIntervalPass(frame);
             m_site.body("/Tavrel.zip", moment == Moment::midway ? m_zip.left(m_zip.size() / 2) : m_zip);
             ASSERT_TRUE(TestEnv::waitUntil([&] { return frame->model()->phase().received > 0; }));
         }

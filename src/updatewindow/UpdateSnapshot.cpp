@@ -1,10 +1,9 @@
-// The update window rendered to an image instead of shown, for checking its look.
-#include "update/UpdatePrompt.h"
+#include "updatewindow/UpdateSnapshot.h"
 
 #include "platform/SystemLog.h"
-#include "update/UpdateModel.h"
-#include "update/UpdateView.h"
-#include "update/UpdateWindow.h"
+#include "updatewindow/UpdateModel.h"
+#include "updatewindow/UpdateView.h"
+#include "updatewindow/UpdateWindowFrame.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -16,17 +15,16 @@ namespace {
 
 using Phase = UpdateModel::Phase;
 
-std::optional<Phase> snapshotPhase(const QString& name)
+std::optional<Phase> snapshotPhase(const UpdateTexts& texts, const QString& name)
 {
     if (name == QStringLiteral("downloading"))
         return Phase::downloading(0.56, 3100000, 5600000);
     if (name == QStringLiteral("installing"))
         return Phase::of(Phase::Kind::installing);
     if (name == QStringLiteral("failed"))
-        return Phase::failed(
-            UpdatePrompt::L(QStringLiteral("署名を確認できませんでした。")),
-            UpdatePrompt::L(QStringLiteral("ダウンロードしたものが、開発元の署名と一致しません。"
-                                           "ダウンロードページから、もう一度インストールしてください。")));
+        return Phase::failed(texts.L(QStringLiteral("署名を確認できませんでした。")),
+                             texts.L(QStringLiteral("ダウンロードしたものが、開発元の署名と一致しません。"
+                                                    "ダウンロードページから、もう一度インストールしてください。")));
     if (name == QStringLiteral("uptodate"))
         return Phase::of(Phase::Kind::upToDate);
     if (name == QStringLiteral("checkfailed"))
@@ -51,14 +49,18 @@ void capture(UpdateWindow::Frame* window, const QString& path)
 
 } // namespace
 
-void UpdatePrompt::snapshot(UpdateModel* model)
+namespace UpdateSnapshot {
+
+void render(UpdateModel* model)
 {
     const QByteArray value = qgetenv("UPDATE_PROMPT_SNAPSHOT");
     const QString path = value.isNull() ? QStringLiteral("/dev/null") : QString::fromLocal8Bit(value);
-    if (const std::optional<Phase> phase = snapshotPhase(qEnvironmentVariable("UPDATE_PROMPT_SNAPSHOT_PHASE")))
+    if (const std::optional<Phase> phase =
+            snapshotPhase(model->services().texts, qEnvironmentVariable("UPDATE_PROMPT_SNAPSHOT_PHASE")))
         model->setPhase(*phase);
     const QPointer<UpdateModel> target(model);
-    model->loadNotes([target, path] {
+    const std::function<void()> terminate = model->services().terminate;
+    model->loadNotes([target, path, terminate] {
         UpdateWindow::Frame* window = UpdateWindow::makeWindow(target);
         if (qEnvironmentVariableIsSet("UPDATE_PROMPT_APPEARANCE"))
             window->view()->setAppearance(qEnvironmentVariable("UPDATE_PROMPT_APPEARANCE") == QStringLiteral("dark")
@@ -67,12 +69,14 @@ void UpdatePrompt::snapshot(UpdateModel* model)
         window->move(-8000, -8000);
         window->show();
         const QPointer<UpdateWindow::Frame> shown(window);
-        QTimer::singleShot(snapshotDelayMs, qApp, [shown, path] {
+        QTimer::singleShot(delayMs, qApp, [shown, path, terminate] {
             if (shown) {
                 capture(shown, path);
                 shown->deleteLater();
             }
-            UpdateModel::requestTerminate();
+            terminate();
         });
     });
 }
+
+} // namespace UpdateSnapshot

@@ -1,12 +1,9 @@
-#include "update/UpdatePalette.h"
-
-#include "update/UpdatePrompt.h"
+#include "updatewindow/UpdatePalette.h"
 
 #include <QApplication>
 
-Palette Palette::of(Appearance scheme)
+Palette Palette::of(Appearance scheme, const std::optional<UpdateTint>& tint)
 {
-    const std::optional<UpdatePrompt::Tint> tint = UpdatePrompt::tint;
     if (scheme == Appearance::dark)
         return {hexColor(0x1F2226),
                 hexColor(0x2A2E33),

@@ -1,4 +1,4 @@
-#include "update/UpdateButtonStyle.h"
+#include "updatewindow/UpdateButtonStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

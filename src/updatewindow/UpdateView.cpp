@@ -1,4 +1,4 @@
-#include "update/UpdateView.h"
+#include "updatewindow/UpdateView.h"
 
 #include "platform/AppBundle.h"
 #include "ui/AppearanceState.h"
@@ -27,11 +27,12 @@ using Kind = UpdateModel::Phase::Kind;
 // The progress bar: a track the full width and a filled capsule of at least one dot.
 class UpdateProgressBar : public QWidget {
 public:
-    UpdateProgressBar(double fraction, const Palette& palette, QWidget* parent) : QWidget(parent), m_palette(palette)
+    UpdateProgressBar(double fraction, const Palette& palette, const QString& name, QWidget* parent)
+        : QWidget(parent), m_palette(palette)
     {
         setFixedHeight(6);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName(UpdatePrompt::L(QStringLiteral("進み具合")));
+        setAccessibleName(name);
         setFraction(fraction);
     }
 
@@ -73,17 +74,6 @@ constexpr int sideMargin = 20;
 // would have left plus the 4 points below it.
 constexpr int topMargin = 20;
 constexpr int bottomMargin = 20;
-
-QString L(const char* key)
-{
-    return UpdatePrompt::L(QString::fromUtf8(key));
-}
-
-// Localizes a key and fills its "%@" with the texts in order.
-QString F(const char* key, const QStringList& args)
-{
-    return UpdatePrompt::format(L(key), args);
-}
 
 void setColor(QWidget* widget, const QColor& color)
 {
@@ -162,7 +152,8 @@ QHBoxLayout* buttonRow(int spacing = 8)
 
 } // namespace
 
-UpdateView::UpdateView(UpdateModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+UpdateView::UpdateView(UpdateModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_texts(model->services().texts), m_tint(model->services().tint)
 {
     setFixedWidth(width);
     setFocusPolicy(Qt::StrongFocus);
@@ -178,6 +169,21 @@ void UpdateView::setAppearance(std::optional<Appearance> appearance)
 {
     m_appearance = appearance;
     modelChanged();
+}
+
+QString UpdateView::L(const char* key) const
+{
+    return m_texts.L(QString::fromUtf8(key));
+}
+
+QString UpdateView::F(const char* key, const QStringList& args) const
+{
+    return UpdateTexts::format(L(key), args);
+}
+
+Palette UpdateView::colors() const
+{
+    return Palette::of(scheme(), m_tint);
 }
 
 Appearance UpdateView::scheme() const
@@ -288,11 +294,11 @@ QString UpdateView::subtitle() const
     const QString base =
         F("%@ %@ があります（お使いのバージョンは %@ です）。", {name, m_model->feed().version, current});
     if (!m_model->canInstall())
-        return UpdatePrompt::join(base, L("ダウンロードページからインストールしてください。"));
+        return UpdateTexts::join(base, L("ダウンロードページからインストールしてください。"));
     const QList<UpdateReleaseNote>& notes = m_model->notes();
     if (notes.size() < 2)
         return base;
-    return UpdatePrompt::join(base, F("%@ からの変更もまとめて入ります。", {notes.last().version}));
+    return UpdateTexts::join(base, F("%@ からの変更もまとめて入ります。", {notes.last().version}));
 }
 
 QWidget* UpdateView::header()
@@ -362,7 +368,7 @@ UpdateButton* UpdateView::button(const QString& title, UpdateButtonStyle::Kind k
 void UpdateView::addDownloading(QVBoxLayout* column)
 {
     const UpdateModel::Phase& phase = m_model->phase();
-    m_bar = new UpdateProgressBar(phase.total > 0 ? phase.fraction : 1.0, colors(), m_body);
+    m_bar = new UpdateProgressBar(phase.total > 0 ? phase.fraction : 1.0, colors(), L("進み具合"), m_body);
     column->addWidget(m_bar);
     m_size = label(sizeLine(), Palette::font(13), colors().sub, false);
     column->addWidget(m_size);
@@ -544,7 +550,7 @@ void UpdateView::addOffer(QVBoxLayout* column)
 
 void UpdateView::addInstalling(QVBoxLayout* column)
 {
-    m_bar = new UpdateProgressBar(1.0, colors(), m_body);
+    m_bar = new UpdateProgressBar(1.0, colors(), L("進み具合"), m_body);
     column->addWidget(m_bar);
     column->addWidget(
         label(F("終わると、%@を終了して、もう一度開きます。", {m_model->appName()}), Palette::font(13), colors().sub));

@@ -1,10 +1,10 @@
 // The update window: texts and buttons by phase, Return and Escape, replacing and closing, the
 // check mark, and every phase rendered in both appearances (also through the snapshot mode).
-#include "UpdateInstallSupport.h"
+#include "UpdateWindowSupport.h"
 
-#include "update/UpdateButtonStyle.h"
-#include "update/UpdateView.h"
-#include "update/UpdateWindow.h"
+#include "updatewindow/UpdateButtonStyle.h"
+#include "updatewindow/UpdateView.h"
+#include "updatewindow/UpdateWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +16,7 @@ namespace {
 
 using Phase = UpdateModel::Phase;
 using Kind = Phase::Kind;
-using Feed = UpdatePrompt::Feed;
+using Feed = UpdateFeed::Feed;
 
 const QString notesText = QStringLiteral(
     "## 99.1（2025年3月）\n- 長い作業のあいだも画面を消さない設定を、プリセットごとに選べるようになりました。\n"
@@ -37,8 +37,8 @@ protected:
         for (const char* name : {"UPDATE_PROMPT_SNAPSHOT", "UPDATE_PROMPT_SNAPSHOT_PHASE", "UPDATE_PROMPT_APPEARANCE",
                                  "UPDATE_PROMPT_TEST_ACTION"})
             qunsetenv(name);
-        if (UpdateWindow::current())
-            UpdateWindow::current()->close();
+        if (host().current())
+            host().current()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const QPointer<UpdateWindow::Frame>& frame : m_frames)
             delete frame.data();
@@ -55,8 +55,8 @@ protected:
     // A window in the phase with its notes loaded.
     UpdateWindow::Frame* window(const Phase& phase, bool withZip = true, bool loadNotes = true)
     {
-        auto* model =
-            new UpdateModel(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(withZip), std::nullopt, phase);
+        auto* model = new UpdateModel(services(), QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(withZip),
+                                      std::nullopt, phase);
         if (loadNotes) {
             bool done = false;
             model->loadNotes([&] { done = true; });
@@ -208,32 +208,30 @@ TEST_F(UpdateWindowTest, ReturnAndEscape)
 
 TEST_F(UpdateWindowTest, ShowReplacesTheOpenWindowAndCancelsItsDownload)
 {
-    UpdateWindow::show(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt,
-                       Phase::of(Kind::offer));
-    QPointer<UpdateWindow::Frame> first = UpdateWindow::current();
+    host().show({QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt, Phase::of(Kind::offer)});
+    QPointer<UpdateWindow::Frame> first = host().current();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     first->model()->setPhase(Phase::downloading(0.1, 1, 10));
-    UpdateWindow::show(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt,
-                       Phase::of(Kind::upToDate));
-    ASSERT_TRUE(UpdateWindow::current());
-    EXPECT_NE(UpdateWindow::current(), first.data());
-    EXPECT_EQ(UpdateWindow::current()->model()->phase(), Phase::of(Kind::upToDate));
+    host().show({QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt, Phase::of(Kind::upToDate)});
+    ASSERT_TRUE(host().current());
+    EXPECT_NE(host().current(), first.data());
+    EXPECT_EQ(host().current()->model()->phase(), Phase::of(Kind::upToDate));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return first.isNull(); }));
 
     // Closing forgets the window.
-    UpdateWindow::current()->close();
-    EXPECT_EQ(UpdateWindow::current(), nullptr);
+    host().current()->close();
+    EXPECT_EQ(host().current(), nullptr);
 }
 
 TEST_F(UpdateWindowTest, TheTestSwitchInstallsByItself)
 {
     qputenv("UPDATE_PROMPT_TEST_ACTION", "install");
-    UpdateWindow::show(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(false), std::nullopt,
-                       Phase::of(Kind::offer));
+    host().show(
+        {QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(false), std::nullopt, Phase::of(Kind::offer)});
     // Without an archive, installing means the download page.
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !m_opened.isEmpty(); }));
-    EXPECT_EQ(UpdateWindow::current(), nullptr);
+    EXPECT_EQ(host().current(), nullptr);
 }
 
 TEST_F(UpdateWindowTest, TheCheckboxWritesAutomaticInstallation)
@@ -243,7 +241,7 @@ TEST_F(UpdateWindowTest, TheCheckboxWritesAutomaticInstallation)
     ASSERT_NE(box, nullptr);
     box->click();
     EXPECT_TRUE(frame->model()->autoInstall());
-    EXPECT_TRUE(UpdatePrompt::autoInstall());
+    EXPECT_TRUE(UpdateRecords::autoInstall());
     EXPECT_EQ(frame->findChild<QCheckBox*>(), box); // the same switch, not a new layout
     frame->model()->setAutoInstall(false);
     EXPECT_FALSE(box->isChecked());
@@ -278,9 +276,7 @@ TEST_F(UpdateWindowTest, ButtonLooks)
     const UpdateButtonStyle text{UpdateButtonStyle::Kind::text, dark};
     EXPECT_EQ(text.padding(), QMargins(4, 6, 4, 6));
     EXPECT_EQ(text.fill().alpha(), 0);
-    UpdatePrompt::tint = UpdatePrompt::Tint{0x112233, 0x445566};
-    const Palette tinted = Palette::of(Appearance::dark);
-    UpdatePrompt::tint.reset();
+    const Palette tinted = Palette::of(Appearance::dark, UpdateTint{0x112233, 0x445566});
     EXPECT_EQ(tinted.accent, QColor(0x44, 0x55, 0x66));
     EXPECT_EQ(tinted.accentInk, QColor(Qt::white));
     EXPECT_NEAR(Palette::of(Appearance::light).dangerSoft.alphaF(), 0.10, 0.002);
@@ -338,11 +334,11 @@ TEST_F(UpdateWindowTest, SnapshotModeRendersEveryPhaseInsteadOfShowing)
             qputenv("UPDATE_PROMPT_SNAPSHOT", QFile::encodeName(path));
             qputenv("UPDATE_PROMPT_SNAPSHOT_PHASE", name);
             qputenv("UPDATE_PROMPT_APPEARANCE", appearance);
-            ASSERT_TRUE(UpdatePrompt::isSnapshotting());
+            ASSERT_TRUE(UpdateLaunch::isSnapshotting());
             const int before = m_terminations;
-            UpdateWindow::show(QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt,
-                               Phase::of(Kind::offer));
-            EXPECT_EQ(UpdateWindow::current(), nullptr);
+            host().show(
+                {QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(), std::nullopt, Phase::of(Kind::offer)});
+            EXPECT_EQ(host().current(), nullptr);
             QPointer<UpdateWindow::Frame> frame;
             ASSERT_TRUE(TestEnv::waitUntil([&] {
                 for (QWidget* widget : QApplication::topLevelWidgets()) {

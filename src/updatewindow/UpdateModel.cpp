@@ -1,7 +1,9 @@
-#include "update/UpdateModel.h"
+#include "updatewindow/UpdateModel.h"
 
 #include "platform/SystemLog.h"
 #include "update/UpdateNetwork.h"
+#include "update/UpdatePage.h"
+#include "update/UpdateRecords.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,12 +13,6 @@
 #include <QThreadPool>
 
 namespace {
-
-std::function<void()>& terminator()
-{
-    static std::function<void()> t;
-    return t;
-}
 
 std::optional<QString> utf8(const QByteArray& bytes)
 {
@@ -37,10 +33,12 @@ std::optional<QString> readNotesFile(const QString& path)
 
 } // namespace
 
-UpdateModel::UpdateModel(const QString& appName, const QString& currentVersion, const UpdatePrompt::Feed& feed,
-                         const std::optional<UpdatePrompt::Source>& source, const Phase& phase, QObject* parent)
-    : QObject(parent), m_appName(appName), m_currentVersion(currentVersion), m_feed(feed), m_source(source),
-      m_phase(phase), m_autoInstall(UpdatePrompt::autoInstall())
+UpdateModel::UpdateModel(const UpdateServices& services, const QString& appName, const QString& currentVersion,
+                         const UpdateFeed::Feed& feed, const std::optional<UpdateFeed::Source>& source,
+                         const Phase& phase, QObject* parent)
+    : QObject(parent), m_services(UpdateServices::withSystemDefaults(services)), m_appName(appName),
+      m_currentVersion(currentVersion), m_feed(feed), m_source(source), m_phase(phase),
+      m_autoInstall(UpdateRecords::autoInstall())
 {
 }
 
@@ -59,7 +57,7 @@ void UpdateModel::setAutoInstall(bool on)
     if (m_autoInstall == on)
         return;
     m_autoInstall = on;
-    UpdatePrompt::setAutoInstall(on);
+    UpdateRecords::setAutoInstall(on);
     Q_EMIT changed();
 }
 
@@ -72,18 +70,18 @@ std::optional<QUrl> UpdateModel::pageURL() const
 {
     if (!m_feed.page.isEmpty())
         return m_feed.page;
-    return UpdatePrompt::fallbackURL(m_source);
+    return UpdatePage::fallbackURL(m_source);
 }
 
 void UpdateModel::install()
 {
     if (!canInstall()) {
-        UpdatePrompt::openPage(pageURL());
+        UpdatePage::open(m_services.opener, pageURL());
         return close();
     }
     setPhase(Phase::downloading(0, 0, 0));
     const QPointer<UpdateModel> self(this);
-    m_task = UpdateInstaller::download(
+    m_task = m_services.installer->download(
         m_feed.zip, m_currentVersion,
         [self](double fraction, qint64 received, qint64 total) {
             if (self)
@@ -109,18 +107,18 @@ void UpdateModel::installed(const UpdateInstaller::Result& result)
     }
     const QString bundle = std::get<QString>(result);
     const bool relaunch = qEnvironmentVariable("UPDATE_PROMPT_TEST_NO_RELAUNCH") != QStringLiteral("1");
-    if (const auto failed = UpdateInstaller::replaceAfterQuit(bundle, relaunch)) {
+    if (const auto failed = m_services.installer->replaceAfterQuit(bundle, relaunch)) {
         SystemLog::write(QStringLiteral("UpdatePrompt: 差し替えを始められませんでした: ") + failed->description());
-        return setPhase(Phase::failed(UpdatePrompt::L(QStringLiteral("アプリを差し替えられませんでした。")),
+        return setPhase(Phase::failed(m_services.texts.L(QStringLiteral("アプリを差し替えられませんでした。")),
                                       failed->description()));
     }
     SystemLog::write(QStringLiteral("UpdatePrompt: 確認が通りました。終了して差し替えます: ") + bundle);
-    requestTerminate();
+    m_services.terminate();
 }
 
 void UpdateModel::skip()
 {
-    UpdatePrompt::skip(m_feed.version);
+    UpdateRecords::skip(m_feed.version);
     close();
 }
 
@@ -139,7 +137,7 @@ void UpdateModel::close()
 
 void UpdateModel::openPage()
 {
-    UpdatePrompt::openPage(pageURL());
+    UpdatePage::open(m_services.opener, pageURL());
     close();
 }
 
@@ -177,7 +175,7 @@ void UpdateModel::loadNotes(std::function<void()> done)
         });
         return;
     }
-    UpdateNetwork::get(url, [deliver = std::move(deliver)](const UpdateNetwork::Answer& answer) {
+    UpdateNetwork::get(m_services.network, url, [deliver = std::move(deliver)](const UpdateNetwork::Answer& answer) {
         if (answer.error || answer.status != 200 || answer.body.isEmpty())
             return deliver(std::nullopt);
         deliver(utf8(answer.body));
@@ -189,17 +187,4 @@ void UpdateModel::setNotes(const std::optional<QString>& text)
     m_notes = text ? UpdateReleaseNotes::parse(*text, m_currentVersion, m_feed.version) : QList<UpdateReleaseNote>();
     m_notesLoaded = true;
     Q_EMIT changed();
-}
-
-// The application delegate answers a quit request (it may wait for a run to shut down first).
-void UpdateModel::requestTerminate()
-{
-    if (terminator())
-        return terminator()();
-    QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
-}
-
-void UpdateModel::setTerminateForTesting(std::function<void()> terminate)
-{
-    terminator() = std::move(terminate);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "update/UpdateFeed.h"
 #include "update/UpdateInstaller.h"
-#include "update/UpdatePrompt.h"
 #include "update/UpdateReleaseNotes.h"
+#include "updatewindow/UpdateServices.h"
 
 #include <QList>
 #include <QObject>
@@ -38,14 +39,16 @@ public:
         bool operator==(const Phase&) const = default;
     };
 
-    UpdateModel(const QString& appName, const QString& currentVersion, const UpdatePrompt::Feed& feed,
-                const std::optional<UpdatePrompt::Source>& source, const Phase& phase, QObject* parent = nullptr);
+    UpdateModel(const UpdateServices& services, const QString& appName, const QString& currentVersion,
+                const UpdateFeed::Feed& feed, const std::optional<UpdateFeed::Source>& source, const Phase& phase,
+                QObject* parent = nullptr);
     ~UpdateModel() override;
 
+    const UpdateServices& services() const { return m_services; }
     const QString& appName() const { return m_appName; }
     const QString& currentVersion() const { return m_currentVersion; }
-    const UpdatePrompt::Feed& feed() const { return m_feed; }
-    const std::optional<UpdatePrompt::Source>& source() const { return m_source; }
+    const UpdateFeed::Feed& feed() const { return m_feed; }
+    const std::optional<UpdateFeed::Source>& source() const { return m_source; }
     const Phase& phase() const { return m_phase; }
     void setPhase(const Phase& phase);
     const QList<UpdateReleaseNote>& notes() const { return m_notes; }
@@ -71,11 +74,6 @@ public:
     // Closes the window; set by the window.
     std::function<void()> onClose;
 
-    // Asks the application to quit, as after a started replacement or a written snapshot.
-    static void requestTerminate();
-    // Tests: what stands for the request to quit.
-    static void setTerminateForTesting(std::function<void()> terminate);
-
 Q_SIGNALS:
     void changed();
 
@@ -83,10 +81,11 @@ private:
     void installed(const UpdateInstaller::Result& result);
     void setNotes(const std::optional<QString>& text);
 
+    UpdateServices m_services;
     QString m_appName;
     QString m_currentVersion;
-    UpdatePrompt::Feed m_feed;
-    std::optional<UpdatePrompt::Source> m_source;
+    UpdateFeed::Feed m_feed;
+    std::optional<UpdateFeed::Source> m_source;
     Phase m_phase;
     QList<UpdateReleaseNote> m_notes;
     bool m_notesLoaded = false;

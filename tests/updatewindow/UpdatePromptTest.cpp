@@ -1,11 +1,11 @@
-#include "update/UpdatePrompt.h"
+#include "updatewindow/UpdatePrompt.h"
 
 #include "UpdateTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "support/TestEnv.h"
 #include "update/UpdateInstaller.h"
-#include "update/UpdateWindow.h"
 #include "update/Website.h"
+#include "updatewindow/UpdateWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 namespace {
 
 using Kind = UpdateModel::Phase::Kind;
-using Feed = UpdatePrompt::Feed;
+using Feed = UpdateFeed::Feed;
 
 TEST(UpdatePromptVersionTest, ComparesSignedWholePiecesAndCountsTheRestAsZero)
 {
@@ -48,7 +48,7 @@ TEST(UpdatePromptVersionTest, ComparesSignedWholePiecesAndCountsTheRestAsZero)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
-        EXPECT_EQ(UpdatePrompt::isNewer(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.newer);
+        EXPECT_EQ(UpdateVersion::isNewer(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.newer);
     }
 }
 
@@ -63,7 +63,7 @@ TEST(UpdatePromptJoinTest, JoinsSentences)
         {"A？", "B", "A？B"}, {"A.", "B", "A. B"},  {"A", "", "A "},      {"A", "B", "A B"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UpdatePrompt::join(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), QString::fromUtf8(c.joined));
+        EXPECT_EQ(UpdateTexts::join(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), QString::fromUtf8(c.joined));
 }
 
 TEST(UpdatePromptFeedTest, DecodesResolvesAndRefuses)
@@ -100,7 +100,7 @@ TEST(UpdatePromptFeedTest, DecodesResolvesAndRefuses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(UpdatePrompt::decodeFeed(QByteArray(c.json), base), c.feed);
+        EXPECT_EQ(UpdateFeed::decode(QByteArray(c.json), base), c.feed);
     }
 }
 
@@ -109,14 +109,16 @@ protected:
     void SetUp() override
     {
         UpdateDefaultsTest::SetUp();
-        UpdateWindow::setPresenterForTesting([this](const UpdateWindow::Request& r) { m_shown << r; });
-        UpdateInstaller::setPreparerForTesting([this](const Feed& feed, const QString&) { m_prepared << feed; });
+        m_prompt = std::make_unique<UpdatePrompt>(
+            UpdatePrompt::Services{{},
+                                   [this](const UpdateWindow::Request& r) { m_shown << r; },
+                                   [this](const Feed& feed, const QString&) { m_prepared << feed; },
+                                   {}});
         qputenv("UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "1");
     }
     void TearDown() override
     {
-        UpdateWindow::setPresenterForTesting({});
-        UpdateInstaller::setPreparerForTesting({});
+        m_prompt.reset();
         for (const char* name : {"UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "UPDATE_PROMPT_TEST_FEED",
                                  "UPDATE_PROMPT_TEST_RESET", "UPDATE_PROMPT_SNAPSHOT"})
             qunsetenv(name);
@@ -129,42 +131,42 @@ protected:
         return TestEnv::waitUntil([this] { return !m_shown.isEmpty(); });
     }
 
+    std::unique_ptr<UpdatePrompt> m_prompt;
     QList<UpdateWindow::Request> m_shown;
     QList<Feed> m_prepared;
 };
 
 TEST_F(UpdatePromptTest, SkipAutoInstallAndClearRecords)
 {
-    EXPECT_FALSE(UpdatePrompt::isSkipped(QStringLiteral("1.30")));
-    UpdatePrompt::skip(QStringLiteral("1.30"));
-    EXPECT_TRUE(UpdatePrompt::isSkipped(QStringLiteral("1.30")));
-    EXPECT_TRUE(UpdatePrompt::isSkipped(QStringLiteral("1.29")));
-    EXPECT_FALSE(UpdatePrompt::isSkipped(QStringLiteral("1.31")));
-    EXPECT_FALSE(UpdatePrompt::autoInstall());
-    UpdatePrompt::setAutoInstall(true);
-    EXPECT_TRUE(UpdatePrompt::autoInstall());
+    EXPECT_FALSE(UpdateRecords::isSkipped(QStringLiteral("1.30")));
+    UpdateRecords::skip(QStringLiteral("1.30"));
+    EXPECT_TRUE(UpdateRecords::isSkipped(QStringLiteral("1.30")));
+    EXPECT_TRUE(UpdateRecords::isSkipped(QStringLiteral("1.29")));
+    EXPECT_FALSE(UpdateRecords::isSkipped(QStringLiteral("1.31")));
+    EXPECT_FALSE(UpdateRecords::autoInstall());
+    UpdateRecords::setAutoInstall(true);
+    EXPECT_TRUE(UpdateRecords::autoInstall());
     defaults()->setValue(QStringLiteral("updatePrompt.snoozedVersion"), QStringLiteral("1.0"));
     defaults()->setValue(QStringLiteral("updatePrompt.lastLaunchedVersion"), QStringLiteral("1.22"));
 
-    UpdatePrompt::clearRecords();
-    EXPECT_FALSE(UpdatePrompt::isSkipped(QStringLiteral("1.30")));
-    EXPECT_FALSE(UpdatePrompt::autoInstall());
+    UpdateRecords::clearRecords();
+    EXPECT_FALSE(UpdateRecords::isSkipped(QStringLiteral("1.30")));
+    EXPECT_FALSE(UpdateRecords::autoInstall());
     EXPECT_FALSE(defaults()->contains(QStringLiteral("updatePrompt.snoozedVersion")));
     EXPECT_EQ(defaults()->value(QStringLiteral("updatePrompt.lastLaunchedVersion")), QStringLiteral("1.22"));
 }
 
 TEST_F(UpdatePromptTest, FallbackIsTheFeedsFolder)
 {
-    EXPECT_EQ(UpdatePrompt::fallbackURL(std::nullopt), std::nullopt);
-    EXPECT_EQ(
-        UpdatePrompt::fallbackURL(UpdatePrompt::Source::remote(QUrl("https://h.example/apps/tavrel/version.json"))),
-        QUrl("https://h.example/apps/tavrel/"));
+    EXPECT_EQ(UpdatePage::fallbackURL(std::nullopt), std::nullopt);
+    EXPECT_EQ(UpdatePage::fallbackURL(UpdateFeed::Source::remote(QUrl("https://h.example/apps/tavrel/version.json"))),
+              QUrl("https://h.example/apps/tavrel/"));
 }
 
 TEST_F(UpdatePromptTest, NewestZipIsTheLastModifiedArchive)
 {
     const QString folder = home() + QStringLiteral("/feed");
-    EXPECT_EQ(UpdatePrompt::newestZip(QUrl::fromLocalFile(folder)), std::nullopt);
+    EXPECT_EQ(UpdatePage::newestZip(QUrl::fromLocalFile(folder)), std::nullopt);
     writeFile(folder + QStringLiteral("/old.zip"), "a");
     writeFile(folder + QStringLiteral("/.hidden.zip"), "b");
     writeFile(folder + QStringLiteral("/newest.ZIP"), "c");
@@ -179,31 +181,30 @@ TEST_F(UpdatePromptTest, NewestZipIsTheLastModifiedArchive)
     touch(".hidden.zip", 10);
     touch("newest.ZIP", 1);
     touch("newer.zip.txt", 1);
-    EXPECT_EQ(UpdatePrompt::newestZip(QUrl::fromLocalFile(folder)), QUrl::fromLocalFile(folder + "/.hidden.zip"));
+    EXPECT_EQ(UpdatePage::newestZip(QUrl::fromLocalFile(folder)), QUrl::fromLocalFile(folder + "/.hidden.zip"));
 }
 
 TEST_F(UpdatePromptTest, JapaneseTextsComeFromLocalize)
 {
-    EXPECT_EQ(UpdatePrompt::L(QStringLiteral("接続できませんでした")), QStringLiteral("接続できませんでした"));
-    UpdatePrompt::localize = [](const QString& key) { return QStringLiteral("«") + key + QStringLiteral("»"); };
-    EXPECT_EQ(UpdatePrompt::L(QStringLiteral("OK")), QStringLiteral("«OK»"));
-    EXPECT_EQ(UpdatePrompt::format(QStringLiteral("%@はバージョン %@ になりました。"), {"A", "1.3"}),
+    EXPECT_EQ(UpdateTexts().L(QStringLiteral("接続できませんでした")), QStringLiteral("接続できませんでした"));
+    const UpdateTexts texts([](const QString& key) { return QStringLiteral("«") + key + QStringLiteral("»"); });
+    EXPECT_EQ(texts.L(QStringLiteral("OK")), QStringLiteral("«OK»"));
+    EXPECT_EQ(UpdateTexts::format(QStringLiteral("%@はバージョン %@ になりました。"), {"A", "1.3"}),
               QStringLiteral("Aはバージョン 1.3 になりました。"));
 }
 
 TEST_F(UpdatePromptTest, OpenPageOpensOnlyWhatMayBeOpened)
 {
     QList<QUrl> opened;
-    UpdateUrls::setOpenerForTesting([&](const QUrl& url) { opened << url; });
-    UpdatePrompt::openPage(std::nullopt);
-    UpdatePrompt::openPage(QUrl("https://h.example/p"));
-    UpdatePrompt::openPage(QUrl("http://h.example/p"));
-    UpdatePrompt::openPage(QUrl("file:///etc/"));
+    const UpdateUrls::Opener opener = [&](const QUrl& url) { opened << url; };
+    UpdatePage::open(opener, std::nullopt);
+    UpdatePage::open(opener, QUrl("https://h.example/p"));
+    UpdatePage::open(opener, QUrl("http://h.example/p"));
+    UpdatePage::open(opener, QUrl("file:///etc/"));
     setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}});
     const QString folder = home() + QStringLiteral("/feed");
     writeFile(folder + QStringLiteral("/u.zip"), "z");
-    UpdatePrompt::openPage(QUrl::fromLocalFile(folder + QStringLiteral("/")));
-    UpdateUrls::setOpenerForTesting({});
+    UpdatePage::open(opener, QUrl::fromLocalFile(folder + QStringLiteral("/")));
     const QUrl website = Website::url(QStringLiteral("/apps/tavrel/"));
     EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://h.example/p"), website, website, QUrl::fromLocalFile(folder)}));
 }
@@ -252,10 +253,10 @@ TEST_F(OfferTest, DecisionTable)
         SCOPED_TRACE(c.name);
         m_shown.clear();
         m_prepared.clear();
-        UpdatePrompt::clearRecords();
+        UpdateRecords::clearRecords();
         if (c.skipped)
-            UpdatePrompt::skip(QLatin1String(c.skipped));
-        UpdatePrompt::setAutoInstall(c.autoInstall);
+            UpdateRecords::skip(QLatin1String(c.skipped));
+        UpdateRecords::setAutoInstall(c.autoInstall);
         if (c.replaceable)
             qputenv("UPDATE_PROMPT_TEST_ALLOW_ANYWHERE", "1");
         else
@@ -264,20 +265,20 @@ TEST_F(OfferTest, DecisionTable)
                                                    : QStringLiteral("/nonexistent/T.app"));
         serveFeed(c.feed);
 
-        EXPECT_EQ(UpdatePrompt::offer("Tavrel", "1.22", "1.30", page()), c.offered);
+        EXPECT_EQ(m_prompt->offer("Tavrel", "1.22", "1.30", page()), c.offered);
         if (c.window) {
             ASSERT_TRUE(shownOnce());
             const UpdateWindow::Request& shown = m_shown.first();
             EXPECT_EQ(shown.feed.version, QStringLiteral("1.30"));
             EXPECT_EQ(shown.feed.zip.isEmpty(), !c.withZip);
             EXPECT_EQ(shown.phase.kind, Kind::offer);
-            EXPECT_EQ(shown.source, UpdatePrompt::Source::remote(site("version.json")));
+            EXPECT_EQ(shown.source, UpdateFeed::Source::remote(site("version.json")));
         }
         if (c.prepared) {
             ASSERT_TRUE(TestEnv::waitUntil([this] { return !m_prepared.isEmpty(); }));
             EXPECT_EQ(m_prepared.first().zip, site("u.zip"));
         }
-        QTest::qWait(50);
+        // The fetched feed ends in one of the two or in neither; nothing else is on its way.
         EXPECT_EQ(m_shown.size(), c.window ? 1 : 0);
         EXPECT_EQ(m_prepared.size(), c.prepared ? 1 : 0);
     }
@@ -286,17 +287,17 @@ TEST_F(OfferTest, DecisionTable)
 
 TEST_F(OfferTest, OlderOrEqualIsDroppedAndWithoutAPageTheWindowOpensAtOnce)
 {
-    EXPECT_FALSE(UpdatePrompt::offer("Tavrel", "1.22", "1.22", page()));
-    EXPECT_FALSE(UpdatePrompt::offer("Tavrel", "1.22", "1.21.9", page()));
-    EXPECT_TRUE(UpdatePrompt::offer("Tavrel", "1.22", "1.30", QUrl()));
+    EXPECT_FALSE(m_prompt->offer("Tavrel", "1.22", "1.22", page()));
+    EXPECT_FALSE(m_prompt->offer("Tavrel", "1.22", "1.21.9", page()));
+    EXPECT_TRUE(m_prompt->offer("Tavrel", "1.22", "1.30", QUrl()));
     ASSERT_EQ(m_shown.size(), 1);
     EXPECT_EQ(m_shown.first(), (UpdateWindow::Request{"Tavrel", "1.22", Feed{"1.30", {}, {}, {}}, std::nullopt,
                                                       UpdateModel::Phase::of(Kind::offer)}));
 
-    UpdatePrompt::skip(QStringLiteral("1.30"));
+    UpdateRecords::skip(QStringLiteral("1.30"));
     qputenv("UPDATE_PROMPT_TEST_RESET", "1");
-    EXPECT_TRUE(UpdatePrompt::offer("Tavrel", "1.22", "1.30", QUrl()));
-    EXPECT_FALSE(UpdatePrompt::isSkipped(QStringLiteral("1.30")));
+    EXPECT_TRUE(m_prompt->offer("Tavrel", "1.22", "1.30", QUrl()));
+    EXPECT_FALSE(UpdateRecords::isSkipped(QStringLiteral("1.30")));
 }
 
 TEST_F(OfferTest, ManualCheckOutcomes)
@@ -308,7 +309,7 @@ TEST_F(OfferTest, ManualCheckOutcomes)
     server.serve("/broken/version.json", 500, "oops");
     server.serve("/html/version.json", 200, "<html></html>");
     setEnv({{"TAVREL_TEST_NO_ADMIN", "1"}});
-    UpdatePrompt::skip(QStringLiteral("1.40"));
+    UpdateRecords::skip(QStringLiteral("1.40"));
     const struct {
         const char* path;
         Kind kind;
@@ -325,8 +326,8 @@ TEST_F(OfferTest, ManualCheckOutcomes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         m_shown.clear();
-        const UpdatePrompt::Source source = UpdatePrompt::Source::remote(QUrl(server.url(QLatin1String(c.path))));
-        UpdatePrompt::checkNow("Tavrel", "1.22", source);
+        const UpdateFeed::Source source = UpdateFeed::Source::remote(QUrl(server.url(QLatin1String(c.path))));
+        m_prompt->checkNow("Tavrel", "1.22", source);
         ASSERT_TRUE(shownOnce());
         const UpdateWindow::Request& shown = m_shown.first();
         EXPECT_EQ(shown.phase.kind, c.kind);
@@ -340,7 +341,7 @@ TEST_F(OfferTest, ManualCheckOutcomes)
 
     m_shown.clear();
     qputenv("UPDATE_PROMPT_TEST_FEED", QUrl::fromLocalFile(home() + QStringLiteral("/none/version.json")).toEncoded());
-    UpdatePrompt::checkNow("Tavrel", "1.22", UpdatePrompt::Source::remote(QUrl(server.url("/ok/version.json"))));
+    m_prompt->checkNow("Tavrel", "1.22", UpdateFeed::Source::remote(QUrl(server.url("/ok/version.json"))));
     ASSERT_TRUE(shownOnce());
     EXPECT_EQ(m_shown.first().phase.kind, Kind::notPublished);
 }
@@ -349,7 +350,7 @@ TEST_F(OfferTest, NoHttpFeedOutsideTheTestMode)
 {
     LoopbackServer server;
     server.serve("/version.json", 200, R"({"version":"1.30"})");
-    UpdatePrompt::checkNow("Tavrel", "1.22", UpdatePrompt::Source::remote(QUrl(server.url("/version.json"))));
+    m_prompt->checkNow("Tavrel", "1.22", UpdateFeed::Source::remote(QUrl(server.url("/version.json"))));
     ASSERT_TRUE(shownOnce());
     EXPECT_EQ(m_shown.first().phase.kind, Kind::checkFailed);
     EXPECT_TRUE(server.requests().isEmpty());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdatePalette.h"
+#include "updatewindow/UpdatePalette.h"
 
 #include <QAbstractButton>
 

@@ -1,9 +1,7 @@
-// The update feed: its file, and how it is fetched from the website or, for tests, from disk.
-#include "update/UpdatePrompt.h"
+#include "update/UpdateFeed.h"
 
 #include "platform/SystemLog.h"
 #include "update/FeedJson.h"
-#include "update/UpdateNetwork.h"
 #include "update/UpdateUrls.h"
 #include "update/Website.h"
 
@@ -15,7 +13,7 @@
 
 namespace {
 
-using Feed = UpdatePrompt::Feed;
+using UpdateFeed::Feed;
 
 struct Outcome {
     std::optional<Feed> feed;
@@ -37,7 +35,7 @@ std::optional<std::optional<QUrl>> address(const QJsonObject& object, const QStr
     return std::optional<QUrl>(base.resolved(reference));
 }
 
-void deliver(UpdatePrompt::Fetched completion, Outcome outcome)
+void deliver(UpdateFeed::Fetched completion, Outcome outcome)
 {
     QMetaObject::invokeMethod(
         qApp, [completion = std::move(completion), outcome] { completion(outcome.feed, outcome.missing); },
@@ -55,15 +53,15 @@ Outcome readTestFile(const QUrl& url)
     const QByteArray body = file.read(UpdateNetwork::feedSizeCap + 1);
     if (body.isEmpty())
         return {};
-    std::optional<Feed> feed = UpdatePrompt::decodeFeed(body, url);
+    std::optional<Feed> feed = UpdateFeed::decode(body, url);
     if (!feed)
         SystemLog::write(QStringLiteral("UpdatePrompt: version.json の形が正しくありません: ") + path);
     return {feed, false};
 }
 
-void readNetwork(const QUrl& url, UpdatePrompt::Fetched completion)
+void readNetwork(const UpdateNetwork::Config& network, const QUrl& url, UpdateFeed::Fetched completion)
 {
-    UpdateNetwork::get(url, [url, completion = std::move(completion)](const UpdateNetwork::Answer& answer) {
+    UpdateNetwork::get(network, url, [url, completion = std::move(completion)](const UpdateNetwork::Answer& answer) {
         if (answer.error) {
             SystemLog::write(QStringLiteral("UpdatePrompt: 接続できませんでした: ") + *answer.error);
             return completion(std::nullopt, false);
@@ -72,13 +70,15 @@ void readNetwork(const QUrl& url, UpdatePrompt::Fetched completion)
             SystemLog::write(QStringLiteral("UpdatePrompt: 応答 ") + QString::number(answer.status));
             return completion(std::nullopt, answer.status == 404 || answer.status == 410);
         }
-        completion(UpdatePrompt::decodeFeed(answer.body, url), false);
+        completion(UpdateFeed::decode(answer.body, url), false);
     });
 }
 
 } // namespace
 
-std::optional<UpdatePrompt::Feed> UpdatePrompt::decodeFeed(const QByteArray& body, const QUrl& base)
+namespace UpdateFeed {
+
+std::optional<Feed> decode(const QByteArray& body, const QUrl& base)
 {
     const std::optional<QJsonObject> read = FeedJson::object(body);
     if (!read)
@@ -100,22 +100,18 @@ std::optional<UpdatePrompt::Feed> UpdatePrompt::decodeFeed(const QByteArray& bod
     return feed;
 }
 
-void UpdatePrompt::fetchChecked(const Source& source, Fetched completion)
+void fetch(const UpdateNetwork::Config& network, const Source& source, Fetched completion)
 {
     QUrl url = source.feed;
     const QString test = qEnvironmentVariable("UPDATE_PROMPT_TEST_FEED");
     if (const QUrl testURL(test, QUrl::StrictMode); !test.isEmpty() && testURL.isValid())
         url = testURL;
     if (!url.isLocalFile())
-        return readNetwork(url, std::move(completion));
+        return readNetwork(network, url, std::move(completion));
     if (!UpdateUrls::usable(url))
         return deliver(std::move(completion), {});
     QThreadPool::globalInstance()->start(
         [url, completion = std::move(completion)]() mutable { deliver(std::move(completion), readTestFile(url)); });
 }
 
-void UpdatePrompt::fetch(const Source& source, std::function<void(const std::optional<Feed>&)> completion)
-{
-    fetchChecked(source,
-                 [completion = std::move(completion)](const std::optional<Feed>& feed, bool) { completion(feed); });
-}
+} // namespace UpdateFeed

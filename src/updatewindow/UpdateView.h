@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/ColorPair.h"
-#include "update/UpdateButtonStyle.h"
-#include "update/UpdateModel.h"
+#include "updatewindow/UpdateButtonStyle.h"
+#include "updatewindow/UpdateModel.h"
 
 #include <QImage>
 #include <QPointer>
@@ -30,7 +30,7 @@ public:
     // The appearance that draws it; none follows the application's.
     void setAppearance(std::optional<Appearance> appearance);
     Appearance scheme() const;
-    Palette colors() const { return Palette::of(scheme()); }
+    Palette colors() const;
 
     // Return and Escape; true when the key pressed a button.
     bool handleKey(int key);
@@ -81,6 +81,9 @@ private:
     void updateProgress();
     QString sizeLine() const;
     Shown shown() const;
+    // Localizes a key; F also fills its "%@" with the texts in order.
+    QString L(const char* key) const;
+    QString F(const char* key, const QStringList& args) const;
 
     QPointer<UpdateModel> m_model;
     std::optional<Appearance> m_appearance;
@@ -93,4 +96,7 @@ private:
     QPointer<QAbstractButton> m_autoInstall;
     std::function<void()> m_default;
     std::function<void()> m_cancel;
+    // The model's texts and tint, kept for as long as the view lives.
+    const UpdateTexts m_texts;
+    const std::optional<UpdateTint> m_tint;
 };

@@ -1,14 +1,14 @@
 // The update window's model: installing, falling back to the page, cancelling, skipping, the
 // automatic installation and the release notes.
-#include "UpdateInstallSupport.h"
+#include "UpdateWindowSupport.h"
 
 #include "support/LoopbackServer.h"
-#include "update/UpdateModel.h"
+#include "updatewindow/UpdateModel.h"
 
 namespace {
 
 using Phase = UpdateModel::Phase;
-using Feed = UpdatePrompt::Feed;
+using Feed = UpdateFeed::Feed;
 
 class UpdateModelTest : public UpdateActionTest {
 protected:
@@ -21,8 +21,8 @@ protected:
     std::unique_ptr<UpdateModel> model(const Feed& feed)
     {
         auto m = std::make_unique<UpdateModel>(
-            QStringLiteral("Tavrel"), QStringLiteral("1.22"), feed,
-            UpdatePrompt::Source::remote(QUrl(QStringLiteral("https://example.jp/apps/tavrel/version.json"))),
+            services(), QStringLiteral("Tavrel"), QStringLiteral("1.22"), feed,
+            UpdateFeed::Source::remote(QUrl(QStringLiteral("https://example.jp/apps/tavrel/version.json"))),
             Phase::of(Phase::Kind::offer));
         m->onClose = [this] { ++m_closed; };
         QObject::connect(m.get(), &UpdateModel::changed, m.get(), [this, raw = m.get()] { m_phases << raw->phase(); });
@@ -61,7 +61,7 @@ TEST_F(UpdateModelTest, InstallDownloadsVerifiesAndAsksToQuit)
                     .join(QLatin1Char('\n'))
                     .contains(QStringLiteral("確認が通りました。終了して差し替えます: ")));
     // The script swaps the folder once this process lets go of its lock.
-    UpdateInstaller::releaseLockForTesting();
+    m_locks->releaseAll();
     ASSERT_TRUE(scriptEnded());
     EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
 }
@@ -130,11 +130,11 @@ TEST_F(UpdateModelTest, SkipLaterCloseAndOpenPage)
 
 TEST_F(UpdateModelTest, AutomaticInstallationIsWrittenAtOnce)
 {
-    defaults()->setValue(QLatin1String(UpdatePrompt::autoInstallKey), true);
+    defaults()->setValue(QLatin1String(UpdateRecords::autoInstallKey), true);
     auto m = model({QStringLiteral("99.1"), {}, {}, {}});
     EXPECT_TRUE(m->autoInstall());
     m->setAutoInstall(false);
-    EXPECT_FALSE(UpdatePrompt::autoInstall());
+    EXPECT_FALSE(UpdateRecords::autoInstall());
 }
 
 TEST_F(UpdateModelTest, ReleaseNotesFromAFileAndFromTheWeb)
@@ -173,22 +173,22 @@ TEST_F(UpdateModelTest, PreparedForQuitReplacesOnlyWhileAutomaticInstallationIsO
 {
     qputenv("UPDATE_TEST_MARKER", QFile::encodeName(home() + QStringLiteral("/relaunched")));
     const QString zip = signedZip(QStringLiteral("Tavrel.zip"), bundle(QStringLiteral("Tavrel.app")));
-    UpdateInstaller::prepareForQuit({QStringLiteral("99.1"), {}, QUrl::fromLocalFile(zip), {}}, QStringLiteral("1.22"));
+    m_installer->prepareForQuit({QStringLiteral("99.1"), {}, QUrl::fromLocalFile(zip), {}}, QStringLiteral("1.22"));
     const auto logged = [](const QString& text) { return TestEnv::logLines().join(QLatin1Char('\n')).contains(text); };
     ASSERT_TRUE(TestEnv::waitUntil(
         [&] { return logged(QStringLiteral("UpdatePrompt: 99.1 を用意しました。終了したときに差し替えます")); },
         30000));
 
-    UpdatePrompt::setAutoInstall(false);
-    const qint64 before = UpdateInstaller::scriptProcessForTesting();
+    UpdateRecords::setAutoInstall(false);
+    const qint64 before = m_installer->lastScript();
     QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
     EXPECT_TRUE(logged(QStringLiteral("UpdatePrompt: 自動インストールがオフになったので、差し替えません")));
-    EXPECT_EQ(UpdateInstaller::scriptProcessForTesting(), before);
+    EXPECT_EQ(m_installer->lastScript(), before);
 
-    UpdatePrompt::setAutoInstall(true);
+    UpdateRecords::setAutoInstall(true);
     QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
-    ASSERT_NE(UpdateInstaller::scriptProcessForTesting(), before);
-    UpdateInstaller::releaseLockForTesting();
+    ASSERT_NE(m_installer->lastScript(), before);
+    m_locks->releaseAll();
     ASSERT_TRUE(scriptEnded());
     EXPECT_TRUE(QFileInfo::exists(m_app + QStringLiteral("/Contents/new-marker")));
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/relaunched"))); // never reopened

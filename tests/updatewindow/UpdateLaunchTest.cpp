@@ -1,5 +1,5 @@
 #include "update/AppInfoForUpdate.h"
-#include "update/UpdatePrompt.h"
+#include "updatewindow/UpdatePrompt.h"
 
 #include "UpdateTestSupport.h"
 #include "ui/Alerts.h"
@@ -37,8 +37,30 @@ protected:
                                                     value));
     }
     QVariant last() const { return defaults()->value(lastKey); }
-    // The alert comes 0.8 seconds later; give it time to come, or not.
-    void settle() { QTest::qWait(1200); }
+    // The prompt of a launch, with these texts.
+    static bool beginLaunch(UpdateTexts texts = UpdateTexts())
+    {
+        UpdatePrompt prompt({{{}, {}, std::move(texts), {}, {}, std::nullopt},
+                             [](const UpdateWindow::Request&) {},
+                             [](const UpdateFeed::Feed&, const QString&) {},
+                             {}});
+        return prompt.beginLaunch();
+    }
+    // The alert comes 0.8 seconds later. A launch that does announce, begun now, is announced after
+    // any alert an earlier launch had on its way: once it is there, nothing else comes.
+    void settle()
+    {
+        const QString mark = QStringLiteral("settled");
+        qputenv("UPDATE_PROMPT_TEST_COMPLETED_FROM", "x");
+        EXPECT_FALSE(beginLaunch(UpdateTexts([mark](const QString&) { return mark; })));
+        qunsetenv("UPDATE_PROMPT_TEST_COMPLETED_FROM");
+        const auto marked = [&] {
+            return std::find_if(m_alerts.begin(), m_alerts.end(),
+                                [&](const AlertContent& alert) { return alert.message == mark; });
+        };
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return marked() != m_alerts.end(); }));
+        m_alerts.erase(marked());
+    }
 
     QList<AlertContent> m_alerts;
 };
@@ -55,8 +77,8 @@ TEST_F(UpdateLaunchTest, VersionFromTheBundle)
 TEST_F(UpdateLaunchTest, AnUpdateIsAnnouncedALittleLater)
 {
     defaults()->setValue(lastKey, QStringLiteral("1.22"));
-    UpdatePrompt::localize = [](const QString& key) { return QStringLiteral("«") + key + QStringLiteral("»"); };
-    EXPECT_FALSE(UpdatePrompt::beginLaunch());
+    EXPECT_FALSE(
+        beginLaunch(UpdateTexts([](const QString& key) { return QStringLiteral("«") + key + QStringLiteral("»"); })));
     EXPECT_EQ(last(), QStringLiteral("1.23"));
     EXPECT_TRUE(
         TestEnv::logLines().contains(QStringLiteral("UpdatePrompt: 1.22 から 1.23 へのアップデートが完了しました")));
@@ -78,7 +100,7 @@ TEST_F(UpdateLaunchTest, NothingIsShownWithoutAGrowth)
         defaults()->remove(lastKey);
         if (c.before)
             defaults()->setValue(lastKey, *c.before);
-        EXPECT_FALSE(UpdatePrompt::beginLaunch());
+        EXPECT_FALSE(beginLaunch());
         EXPECT_EQ(last(), QStringLiteral("1.23"));
     }
     settle();
@@ -91,10 +113,10 @@ TEST_F(UpdateLaunchTest, CopiesThatCannotReplaceThemselvesAndSnapshotsRecordNoth
     AppBundle::setPathForTesting(
         makeBundle(QStringLiteral("Volumes/Disk/Tavrel.app"),
                    QStringLiteral("<key>CFBundleShortVersionString</key><string>2.0</string>")));
-    EXPECT_FALSE(UpdatePrompt::beginLaunch());
+    EXPECT_FALSE(beginLaunch());
     installVersion(QStringLiteral("<string>1.23</string>"));
     qputenv("UPDATE_PROMPT_SNAPSHOT", "/dev/null");
-    EXPECT_FALSE(UpdatePrompt::beginLaunch());
+    EXPECT_FALSE(beginLaunch());
     settle();
     EXPECT_EQ(last(), QStringLiteral("1.0"));
     EXPECT_TRUE(m_alerts.isEmpty());
@@ -104,13 +126,13 @@ TEST_F(UpdateLaunchTest, TheTestSwitchShowsTheAlertAndRecordsNothing)
 {
     defaults()->setValue(lastKey, QStringLiteral("1.23"));
     qputenv("UPDATE_PROMPT_TEST_COMPLETED_FROM", "x");
-    EXPECT_FALSE(UpdatePrompt::beginLaunch());
+    EXPECT_FALSE(beginLaunch());
     ASSERT_TRUE(TestEnv::waitUntil([this] { return !m_alerts.isEmpty(); }));
     EXPECT_EQ(m_alerts.first().informative, QStringLiteral("Tavはバージョン 1.23 になりました。"));
     EXPECT_EQ(last(), QStringLiteral("1.23"));
-    EXPECT_FALSE(UpdatePrompt::isSnapshotting());
+    EXPECT_FALSE(UpdateLaunch::isSnapshotting());
     qputenv("UPDATE_PROMPT_SNAPSHOT", "");
-    EXPECT_FALSE(UpdatePrompt::isSnapshotting());
+    EXPECT_FALSE(UpdateLaunch::isSnapshotting());
 }
 
 } // namespace
