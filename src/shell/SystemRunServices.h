@@ -14,10 +14,8 @@ class SystemRunNotices;
 // thread.
 class SystemRunServices {
 public:
-    SystemRunServices();
+    SystemRunServices(); // out of line, with the owned types complete
     ~SystemRunServices();
-    SystemRunServices(const SystemRunServices&) = delete;
-    SystemRunServices& operator=(const SystemRunServices&) = delete;
 
     // `given` with each seam it leaves empty filled with the system's own; what the caller gave
     // stays. Only what it fills is made.
