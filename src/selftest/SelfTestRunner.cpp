@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -242,11 +243,19 @@ Async<Detail> adjust(AppDelegate& delegate, QString title, qint64 expected)
 {
     AppModel& model = delegate.model();
     const qint64 before = model.remaining();
+    const QDateTime beforeAt = model.now();
     const std::unique_ptr<QMenu> menu = delegate.statusItem()->selfTestStatusMenu();
     if (!perform(menu.get(), title))
         co_return title + QStringLiteral(" がない");
     co_await suspendFor(100);
-    co_return changeFinding(model.remaining() - before, expected);
+    co_return changeFinding(remainingChange(before, beforeAt, model.remaining(), model.now()), expected);
+}
+
+qint64 remainingChange(qint64 before, const QDateTime& beforeAt, qint64 after, const QDateTime& afterAt)
+{
+    // The clock moves in ticks of about a second; a tick a few milliseconds early is still one.
+    const qint64 passed = std::llround(static_cast<double>(beforeAt.msecsTo(afterAt)) / 1000.0);
+    return after - before + passed;
 }
 
 Detail changeFinding(qint64 change, qint64 expected)

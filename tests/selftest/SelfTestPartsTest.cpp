@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -109,6 +111,23 @@ TEST(SelfTestRunner, AChangeOffByOneSecondPassesAndByTwoFails)
     EXPECT_EQ(changeFinding(-1801, -1800), std::nullopt);
     EXPECT_EQ(changeFinding(1798, 1800), QStringLiteral("残りの変化 1798 秒（期待 1800）"));
     EXPECT_EQ(changeFinding(1800, 1798), QStringLiteral("残りの変化 1800 秒（期待 1798）"));
+}
+
+// A tick of the run's clock between the two readings would take a second off an extension, and a
+// wrong expectation of 1798 would then pass.
+TEST(SelfTestRunner, ATickBetweenTheReadingsIsNotPartOfTheChange)
+{
+    const QDateTime at(QDate(2024, 5, 10), QTime(12, 0), QTimeZone::utc());
+    struct Row {
+        qint64 before, after, passedMs, change;
+    };
+    for (const Row& row : {Row{1500, 3300, 0, 1800}, Row{1500, 3299, 1000, 1800}, Row{1500, 3299, 997, 1800},
+                           Row{3300, 1499, 1004, -1800}, Row{1500, 3298, 2001, 1800}}) {
+        EXPECT_EQ(remainingChange(row.before, at, row.after, at.addMSecs(row.passedMs)), row.change)
+            << row.after << " after " << row.passedMs << " ms";
+    }
+    EXPECT_EQ(changeFinding(remainingChange(1500, at, 3299, at.addMSecs(1000)), 1798),
+              QStringLiteral("残りの変化 1800 秒（期待 1798）"));
 }
 
 TEST(SelfTestRunner, TheReportEndsWithTheTotalAndNoLineFeed)
