@@ -47,9 +47,10 @@ Async<Detail> adjust(AppDelegate& app, QString title, qint64 expected);
 Async<Detail> conditionCase(AppDelegate& app, std::function<void(RunConditions&)> set, std::function<void()> off);
 // None when the change of the remaining time is within a second of the expected one.
 Detail changeFinding(qint64 change, qint64 expected);
-// The change of the remaining time between two readings, each with the run's clock it was read at:
-// the seconds the clock moved on between them are time passing, not part of the change.
-qint64 remainingChange(qint64 before, const QDateTime& beforeAt, qint64 after, const QDateTime& afterAt);
+// The change of the remaining time that an item made, in whole seconds: how far it moved the run's
+// end. Read as two remaining times, the clock would move on between them (an extension refreshes it),
+// and a second of that would pass for part of the change.
+qint64 endChange(const QDateTime& endBefore, const QDateTime& endAfter);
 // Writes the report and asks the application to quit.
 void finish();
 

@@ -242,20 +242,17 @@ void memory(bool ok, const QString& text)
 Async<Detail> adjust(AppDelegate& delegate, QString title, qint64 expected)
 {
     AppModel& model = delegate.model();
-    const qint64 before = model.remaining();
-    const QDateTime beforeAt = model.now();
+    const QDateTime endBefore = model.endDate();
     const std::unique_ptr<QMenu> menu = delegate.statusItem()->selfTestStatusMenu();
     if (!perform(menu.get(), title))
         co_return title + QStringLiteral(" がない");
     co_await suspendFor(100);
-    co_return changeFinding(remainingChange(before, beforeAt, model.remaining(), model.now()), expected);
+    co_return changeFinding(endChange(endBefore, model.endDate()), expected);
 }
 
-qint64 remainingChange(qint64 before, const QDateTime& beforeAt, qint64 after, const QDateTime& afterAt)
+qint64 endChange(const QDateTime& endBefore, const QDateTime& endAfter)
 {
-    // The clock moves in ticks of about a second; a tick a few milliseconds early is still one.
-    const qint64 passed = std::llround(static_cast<double>(beforeAt.msecsTo(afterAt)) / 1000.0);
-    return after - before + passed;
+    return std::llround(static_cast<double>(endBefore.msecsTo(endAfter)) / 1000.0);
 }
 
 Detail changeFinding(qint64 change, qint64 expected)

@@ -113,20 +113,16 @@ TEST(SelfTestRunner, AChangeOffByOneSecondPassesAndByTwoFails)
     EXPECT_EQ(changeFinding(1800, 1798), QStringLiteral("残りの変化 1800 秒（期待 1798）"));
 }
 
-// A tick of the run's clock between the two readings would take a second off an extension, and a
-// wrong expectation of 1798 would then pass.
-TEST(SelfTestRunner, ATickBetweenTheReadingsIsNotPartOfTheChange)
+// The clock moves on between the two readings (an extension refreshes it): the change is what the
+// item did to the end, so a wrong expectation of 1798 fails however the clock stood.
+TEST(SelfTestRunner, TheChangeIsHowFarTheEndMoved)
 {
-    const QDateTime at(QDate(2024, 5, 10), QTime(12, 0), QTimeZone::utc());
-    struct Row {
-        qint64 before, after, passedMs, change;
-    };
-    for (const Row& row : {Row{1500, 3300, 0, 1800}, Row{1500, 3299, 1000, 1800}, Row{1500, 3299, 997, 1800},
-                           Row{3300, 1499, 1004, -1800}, Row{1500, 3298, 2001, 1800}}) {
-        EXPECT_EQ(remainingChange(row.before, at, row.after, at.addMSecs(row.passedMs)), row.change)
-            << row.after << " after " << row.passedMs << " ms";
-    }
-    EXPECT_EQ(changeFinding(remainingChange(1500, at, 3299, at.addMSecs(1000)), 1798),
+    const QDateTime end(QDate(2024, 5, 10), QTime(12, 30), QTimeZone::utc());
+    EXPECT_EQ(endChange(end, end.addSecs(1800)), 1800);
+    EXPECT_EQ(endChange(end, end.addSecs(3600)), 3600);
+    EXPECT_EQ(endChange(end, end.addSecs(-1800)), -1800);
+    EXPECT_EQ(endChange(end, end.addMSecs(1799600)), 1800);
+    EXPECT_EQ(changeFinding(endChange(end, end.addSecs(1800)), 1798),
               QStringLiteral("残りの変化 1800 秒（期待 1798）"));
 }
 
