@@ -5,10 +5,7 @@
 #include "model/Paths.h"
 #include "model/PresetStore.h"
 #include "services/LockFile.h"
-#include "shell/SystemObjects.h"
-#include "shell/SystemRunServices.h"
-#include "support/FakeRunServices.h"
-#include "support/TestEnv.h"
+#include "support/SystemRunTest.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -19,38 +16,15 @@ using namespace FakeDesktop;
 
 namespace {
 
-// A run controller on the system's own power assertions, system watch, timers and recorders; only
-// the questions, the lid-closed steps, the fingerprint check and the notices are stand-ins, so that
-// nothing waits for a person or reaches the machine's administrator settings.
-class AppModelRunTest : public TempHomeTest {
+// The system's own power assertions, system watch, timers and recorders.
+class AppModelRunTest : public SystemRunTest {
 protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
         TAVREL_REQUIRE_FAKE_DESKTOP();
-        SystemObjects::install();
-        AppModel::Services services;
-        services.alerts = &m_alerts;
-        services.lid = &m_lid;
-        services.touchID = &m_touchID;
-        services.notices = &m_notices;
-        services.apps = &m_apps;
-        m_model = std::make_unique<AppModel>(m_system.complete(std::move(services)));
+        makeModel();
     }
-
-    void TearDown() override
-    {
-        m_model.reset();
-        TempHomeTest::TearDown();
-    }
-
-    SystemRunServices m_system;
-    FakeRunAlerts m_alerts;
-    FakeLidControl m_lid;
-    FakeTouchIDControl m_touchID;
-    FakeRunNotices m_notices;
-    FakeRunningApps m_apps;
-    std::unique_ptr<AppModel> m_model;
 };
 
 } // namespace

@@ -2,10 +2,7 @@
 
 #include "engine/AppModel.h"
 #include "model/Settings.h"
-#include "shell/SystemObjects.h"
-#include "shell/SystemRunServices.h"
-#include "support/FakeRunServices.h"
-#include "support/TestEnv.h"
+#include "support/SystemRunTest.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -23,8 +20,8 @@ const QString unreadableLog =
     QStringLiteral("Tavrel: このデスクトップでは操作のない時間を読み取れないため、画面を暗くできません");
 
 // A run that dims when idle, on the system's own dimmer and idle source under Wayland (no X server
-// whose idle time counts); only the questions, the lid, the fingerprint and the notices are fakes.
-class AppModelIdleTest : public TempHomeTest {
+// whose idle time counts).
+class AppModelIdleTest : public SystemRunTest {
 protected:
     void SetUp() override
     {
@@ -33,23 +30,10 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
     }
 
-    void TearDown() override
-    {
-        m_model.reset();
-        TempHomeTest::TearDown();
-    }
-
     // A one-minute dim threshold, so that no run of the test dims.
     void startDimmingRun()
     {
-        SystemObjects::install();
-        AppModel::Services services;
-        services.alerts = &m_alerts;
-        services.lid = &m_lid;
-        services.touchID = &m_touchID;
-        services.notices = &m_notices;
-        services.apps = &m_apps;
-        m_model = std::make_unique<AppModel>(m_system.complete(std::move(services)));
+        makeModel();
         m_model->editSettings([](Settings& s) {
             s.preventDisplaySleep = true;
             s.dimWhenIdle = true;
@@ -74,14 +58,6 @@ protected:
             texts << body;
         return texts;
     }
-
-    SystemRunServices m_system;
-    FakeRunAlerts m_alerts;
-    FakeLidControl m_lid;
-    FakeTouchIDControl m_touchID;
-    FakeRunNotices m_notices;
-    FakeRunningApps m_apps;
-    std::unique_ptr<AppModel> m_model;
 };
 
 } // namespace
