@@ -61,7 +61,9 @@ void RunHistory::publish(const QList<HistoryEntry>& entries)
 // Another instance may have written the file meanwhile: what is written, and shown, is the merge.
 void RunHistory::set(const QList<HistoryEntry>& entries)
 {
-    publish(PresetStore::saveHistory(m_entries, entries, limit(), PresetStore::historyFile()));
+    PresetStore::SavedHistory saved = PresetStore::saveHistory(m_entries, entries, limit(), PresetStore::historyFile());
+    m_stored = saved.stored;
+    publish(saved.entries);
 }
 
 HistoryEntry* RunHistory::openEntry(QList<HistoryEntry>& entries) const
@@ -75,6 +77,9 @@ HistoryEntry* RunHistory::openEntry(QList<HistoryEntry>& entries) const
 
 void RunHistory::pruneSamples(const QSet<QUuid>& keep)
 {
+    // A history that could not be written may still name runs that this list lacks.
+    if (!m_stored)
+        return;
     const QString file = PresetStore::historyFile();
     const auto kept = KeptCopyIds::remembered(file);
     if (!kept) {

@@ -53,8 +53,9 @@ private:
     void publish(const QList<HistoryEntry>& entries);
     // The entry of this instance's run while it has no length; another instance's may stand first.
     HistoryEntry* openEntry(QList<HistoryEntry>& entries) const;
-    // Sample files of runs not in `keep` go; those that a kept-aside history names stay. While a
-    // kept copy is still to be read (off the main thread), nothing goes.
+    // Sample files of runs not in `keep` go; those that a kept-aside history names stay. While the
+    // last write of the history failed, or a kept copy is still to be read (off the main thread) or
+    // cannot be read, nothing goes.
     void pruneSamples(const QSet<QUuid>& keep);
     void readKeptCopiesAside(const QString& historyFile);
     int limit() const;
@@ -64,6 +65,7 @@ private:
     QList<HistoryEntry> m_entries;
     std::optional<QUuid> m_openEntryID;
     bool m_limitTrusted = true;
+    bool m_stored = false; // the last write left the file holding m_entries
     // One reading of kept copies at a time; told to stop when this history goes.
     struct KeptReading {
         std::atomic_bool busy = false;

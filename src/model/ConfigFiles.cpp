@@ -2,6 +2,7 @@
 
 #include "model/Paths.h"
 #include "model/Snapshot.h"
+#include "platform/RegularFile.h"
 #include "platform/SystemLog.h"
 
 #include <QDateTime>
@@ -33,7 +34,6 @@ bool snapshotLeavesAlone(const QString& path)
 
 // A write in progress renames its temporary file within milliseconds; this is far beyond that.
 constexpr qint64 staleAfterSeconds = 600;
-constexpr int keptCopiesLimit = 1000;
 
 std::function<bool()>& beforeRenameHook()
 {
@@ -62,63 +62,22 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-ConfigFiles::ReadResult unreadable(const QString& why)
-{
-    return {ConfigFiles::ReadState::unreadable, {}, why};
-}
-
-// Moves `from` to `to` unless `to` exists.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the flag: a hard link fails on an existing name too.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
-}
-
-QString keptName(const QString& path, int n)
-{
-    const QString base = path + QStringLiteral(".unreadable");
-    return n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
-}
-
 } // namespace
 
 namespace ConfigFiles {
 
 ReadResult readFile(const QString& path, qint64 limit)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult{} : unreadable(errnoText(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool folder = S_ISDIR(st.st_mode);
-        ::close(fd);
-        return folder ? ReadResult{} : unreadable(QStringLiteral("通常のファイルではありません"));
+    RegularFile::Content content = RegularFile::read(path, limit, /*folderIsAbsent=*/true);
+    switch (content.state) {
+    case RegularFile::State::absent:
+        return {};
+    case RegularFile::State::unreadable:
+        return {ReadState::unreadable, {}, content.why};
+    case RegularFile::State::ok:
+        break;
     }
-    if (st.st_size > limit) {
-        ::close(fd);
-        return unreadable(QStringLiteral("大きすぎます（%1 バイト）").arg(st.st_size));
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return unreadable(file.errorString());
-    }
-    // Read at most one byte past the limit: a file that grew meanwhile still counts as too large.
-    QByteArray data = file.read(limit + 1);
-    if (data.size() > limit)
-        return unreadable(QStringLiteral("大きすぎます"));
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(file.errorString());
-    return {ReadState::ok, data, {}};
+    return {ReadState::ok, std::move(content.data), {}};
 }
 
 std::optional<QByteArray> read(const QString& path, qint64 limit)
@@ -147,8 +106,13 @@ std::optional<QString> readUtf8(const QString& path, qint64 limit)
 ReadResult readSmall(const QString& path)
 {
     ReadResult result = readFile(path, smallLimit);
-    if (result.state == ReadState::unreadable && QFileInfo(path).size() > smallLimit)
-        keepAside(path);
+    if (result.state != ReadState::unreadable)
+        return result;
+    if (QFileInfo(path).size() > smallLimit)
+        keepAside(path); // with its own line
+    else
+        SystemLog::write(QStringLiteral("Tavrel: ") + QFileInfo(path).fileName() +
+                         QStringLiteral(" を読めませんでした: ") + result.why);
     return result;
 }
 
@@ -164,21 +128,15 @@ bool keepAside(const QString& path)
 {
     if (snapshotLeavesAlone(path))
         return false;
-    const QByteArray from = QFile::encodeName(path);
-    int err = EEXIST;
-    QString kept;
-    for (int n = 1; n <= keptCopiesLimit && err == EEXIST; ++n) {
-        kept = keptName(path, n);
-        err = renameNoReplace(from, QFile::encodeName(kept));
-    }
+    const RegularFile::Moved moved = RegularFile::moveAside(path);
     const QString name = QFileInfo(path).fileName();
-    if (err != 0) {
+    if (!moved.ok) {
         SystemLog::write(QStringLiteral("Tavrel: 読めなかった ") + name + QStringLiteral(" を残せませんでした: ") +
-                         errnoText(err));
+                         moved.why);
         return false;
     }
     SystemLog::write(QStringLiteral("Tavrel: 読めなかった ") + name + QStringLiteral(" を ") +
-                     QFileInfo(kept).fileName() + QStringLiteral(" として残しました"));
+                     QFileInfo(moved.path).fileName() + QStringLiteral(" として残しました"));
     return true;
 }
 

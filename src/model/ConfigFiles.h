@@ -22,8 +22,9 @@ struct ReadResult {
     QString why; // when unreadable
 };
 
-// A regular file's bytes. Missing (or a folder in its place) is absent; a file that cannot be
-// opened or read, or is larger than `limit`, is unreadable.
+// A regular file's bytes, opened without blocking. Missing (or a folder in its place) is absent;
+// a file that cannot be opened or read, is larger than `limit` or is no regular file (a FIFO, a
+// device, a link that leads nowhere) is unreadable.
 ReadResult readFile(const QString& path, qint64 limit);
 // The bytes of a regular file; nullopt when it is absent or unreadable.
 std::optional<QByteArray> read(const QString& path, qint64 limit = recordLimit);
@@ -31,7 +32,8 @@ std::optional<QByteArray> read(const QString& path, qint64 limit = recordLimit);
 std::optional<QString> readUtf8(const QString& path, qint64 limit = smallLimit);
 // Whether the bytes are valid UTF-8.
 bool isUtf8(const QByteArray& data);
-// A file of the small limit's kind; one above that limit is first kept aside (see keepAside).
+// A file of the small limit's kind; one that is unreadable is logged, and one above that limit is
+// also kept aside (see keepAside).
 ReadResult readSmall(const QString& path);
 // As readUtf8, but a file above the small limit is first kept aside (see keepAside).
 std::optional<QString> readSmallUtf8(const QString& path);

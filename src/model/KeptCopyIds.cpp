@@ -2,6 +2,7 @@
 
 #include "model/ConfigFiles.h"
 #include "model/RecordJson.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,10 +87,13 @@ void writeRecords(const QString& file, const Records& records)
     ConfigFiles::writeAtomically(file, QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
+// Whatever stands under a copy's name: a FIFO, a folder or a link that leads nowhere is a copy too,
+// one that cannot be read.
 QStringList copiesOf(const QString& path)
 {
     const QFileInfo info(path);
-    return info.dir().entryList({info.fileName() + QStringLiteral(".unreadable*")}, QDir::Files | QDir::Hidden);
+    return info.dir().entryList({info.fileName() + QStringLiteral(".unreadable*")},
+                                QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -111,13 +115,12 @@ std::optional<QSet<QUuid>> remembered(const QString& path)
     const Records records = readRecords(rememberedFile(path));
     QSet<QUuid> ids;
     for (const QString& name : copies) {
-        const QString copy = info.dir().filePath(name);
-        const auto stamp = stampOf(copy);
+        // A copy that cannot be read may name any run: until it has been read whole, it holds back.
+        const auto stamp = stampOf(info.dir().filePath(name));
         const auto known = records.constFind(name);
-        if (stamp && known != records.constEnd() && known->stamp == *stamp)
-            ids |= known->ids;
-        else if (stamp && QFile(copy).open(QIODevice::ReadOnly))
+        if (!stamp || known == records.constEnd() || known->stamp != *stamp)
             return std::nullopt;
+        ids |= known->ids;
     }
     return ids;
 }
@@ -160,9 +163,10 @@ std::optional<QSet<QUuid>> scan(const QString& copyPath, const std::atomic_bool*
     constexpr qint64 chunk = 1024 * 1024;
     constexpr qint64 overlap = 35; // a UUID that straddles two chunks is found in the second
     QSet<QUuid> ids;
-    QFile file(copyPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile::Opened opened = RegularFile::open(copyPath);
+    if (opened.state != RegularFile::State::ok)
         return std::nullopt;
+    QFile& file = *opened.file;
     QByteArray carry;
     while (!file.atEnd()) {
         if (stop && *stop)

@@ -14,8 +14,9 @@
 namespace KeptCopyIds {
 
 QString rememberedFile(const QString& path);
-// Every id named in the copies of `path` when each copy is remembered as it is now (one that
-// cannot be opened names nothing); none while a copy is still to be read. Reads no copy.
+// Every id named in the copies of `path` when each copy is remembered as it is now; none while a
+// copy is still to be read, and while one cannot be read whole (no regular file, not to be opened).
+// Reads no copy.
 std::optional<QSet<QUuid>> remembered(const QString& path);
 // Every id named in any copy of `path`: reads the copies not remembered as they are now, and
 // remembers what it found. May take long: off the main thread. `stop`, once set, ends the reading

@@ -169,16 +169,16 @@ template <typename T> void save(const QList<T>& list, const QString& path)
         logSaveFailure(path, written.error);
 }
 
-QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
-                                const QString& path)
+SavedHistory saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
+                         const QString& path)
 {
     if (const auto folder = ConfigFiles::ensureFolder(QFileInfo(path).absolutePath()); !folder) {
         logSaveFailure(path, folder.error);
-        return after;
+        return {after, false};
     }
     const FileLock lock(path + QStringLiteral(".lock"));
     if (!keepIfUnreadable<HistoryEntry>(path))
-        return after;
+        return {after, false};
     // Quietly: a file that does not load has just been kept aside, with its own log line.
     QList<HistoryEntry> disk;
     if (const auto data = ConfigFiles::read(path))
@@ -186,9 +186,10 @@ QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<H
     QList<HistoryEntry> list = merged(disk, before, after);
     if (list.size() > limit)
         list.resize(std::max(0, limit));
-    if (const auto written = ConfigFiles::writeAtomically(path, encode(list)); !written)
+    const auto written = ConfigFiles::writeAtomically(path, encode(list));
+    if (!written)
         logSaveFailure(path, written.error);
-    return list;
+    return {list, written.ok};
 }
 
 template std::optional<QList<UserPreset>> load<UserPreset>(const QString&);

@@ -30,9 +30,12 @@ template <typename T> void save(const QList<T>& list, const QString& path);
 // The history as another instance may have written it meanwhile: under a lock, the file is read
 // again and this instance's changes from `before` to `after` are laid over it by entry id, so no
 // instance removes an entry that it did not trim or clear itself. Its new entries first, at most `limit`.
-// Returns the list written (or, when the folder cannot be made, `after`).
-QList<HistoryEntry> saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
-                                const QString& path);
+struct SavedHistory {
+    QList<HistoryEntry> entries; // the list written, or `after` when the file could not be read
+    bool stored = false;         // the file now holds `entries` whole
+};
+SavedHistory saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
+                         const QString& path);
 
 // The text that save writes: pretty-printed, keys sorted, optional fields left out.
 template <typename T> QByteArray encode(const QList<T>& list);

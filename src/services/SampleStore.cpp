@@ -81,10 +81,13 @@ void saveEncoded(const QByteArray& data, const QUuid& id)
 
 QList<Sample> load(const QUuid& id)
 {
-    const auto data = ConfigFiles::read(file(id));
-    if (!data)
+    const ConfigFiles::ReadResult data = ConfigFiles::readFile(file(id), ConfigFiles::recordLimit);
+    if (data.state == ConfigFiles::ReadState::unreadable)
+        SystemLog::write(QStringLiteral("Tavrel: 記録を読めませんでした（") + RecordJson::uuidText(id) +
+                         QStringLiteral("）: ") + data.why);
+    if (data.state != ConfigFiles::ReadState::ok)
         return {};
-    Decoded decoded = decode(*data);
+    Decoded decoded = decode(data.data);
     if (!decoded.samples) {
         SystemLog::write(QStringLiteral("Tavrel: 記録を読めませんでした（") + RecordJson::uuidText(id) +
                          QStringLiteral("）: ") + decoded.error);

@@ -3,7 +3,12 @@
 #include "services/SampleStore.h"
 #include "support/AppModelHarness.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -301,6 +306,77 @@ TEST_F(AppModelHistoryTest, SamplesOfAKeptAsideHistoryStay)
     again.clearHistory();
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(SampleStore::exists(e.id));
+}
+
+// What a full disk, a restored backup, a careless chmod or a wrong link leave where the history of
+// two earlier runs was, or where its kept copy is. No run's samples go while it cannot be read.
+TEST_F(AppModelHistoryTest, NoSamplesGoWhileAHistoryOrAKeptCopyCannotBeRead)
+{
+    const auto native = [](const QString& path) { return QFile::encodeName(path); };
+    const auto fifo = [&](const QString& path) {
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(native(path).constData(), 0600), 0);
+    };
+    const auto folder = [](const QString& path) {
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    };
+    const auto link = [](const QString& to) {
+        return [to](const QString& path) {
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::link(to, path));
+        };
+    };
+    // Root reads a file of mode 000: there the file cannot be read by being a FIFO instead.
+    const auto mode000 = [&](const QString& path) {
+        if (::geteuid() == 0)
+            return fifo(path);
+        ASSERT_EQ(::chmod(native(path).constData(), 0), 0);
+    };
+    const QString history = PresetStore::historyFile();
+    const QString copy = history + QStringLiteral(".unreadable");
+    const auto kept = [&](std::function<void(const QString&)> damage) {
+        return [damage, copy](const QString& path) {
+            ASSERT_TRUE(QFile::rename(path, copy));
+            damage(copy);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> damage;
+    } cases[] = {
+        {"history of mode 000", mode000},
+        {"a folder for the history", folder},
+        {"a FIFO for the history", fifo},
+        {"the history a link to a device", link(QStringLiteral("/dev/zero"))},
+        {"the history a link to nothing", link(home() + QStringLiteral("/gone"))},
+        {"a kept copy of mode 000", kept(mode000)},
+        {"a kept copy that is a FIFO", kept(fifo)},
+        {"a kept copy that is a folder", kept(folder)},
+        {"a kept copy that links to a device", kept(link(QStringLiteral("/dev/zero")))},
+        {"a kept copy that links to nothing", kept(link(home() + QStringLiteral("/gone")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<HistoryEntry> old = finishedRuns(2);
+        c.damage(history);
+
+        AppModel& m = makeModel();
+        m.recordStart(RunSpec());
+        const QUuid next = m.history().first().id;
+        SampleStore::save(oneSample(m_time), next);
+        // Whatever is read aside must end, a FIFO or not; then the next run prunes nothing either.
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+        m.recordFinish(60, FinishReason::user);
+        m.recordStart(RunSpec());
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+
+        for (const HistoryEntry& e : old)
+            EXPECT_TRUE(SampleStore::exists(e.id));
+        EXPECT_TRUE(SampleStore::exists(next));
+        destroyModel();
+        QDir(configDir()).removeRecursively();
+    }
 }
 
 TEST_F(AppModelHistoryTest, ABadByteInTheSettingsCostsNoRunOfTheHistory)

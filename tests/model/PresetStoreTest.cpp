@@ -337,16 +337,16 @@ TEST_F(PresetStoreTest, HistoryWritesLayTheirOwnChangesOverTheFile)
     PresetStore::save(QList<HistoryEntry>{c, b, a}, path);
 
     // This instance loaded only a and b; it clears them. The other's c is not its to remove.
-    EXPECT_EQ(PresetStore::saveHistory({b, a}, {}, 30, path), QList<HistoryEntry>{c});
+    EXPECT_EQ(PresetStore::saveHistory({b, a}, {}, 30, path).entries, QList<HistoryEntry>{c});
     // It ends c from an old copy of the file in which c is finished: its change wins.
     HistoryEntry done = c;
     done.guardedSeconds = 5;
-    EXPECT_EQ(PresetStore::saveHistory({c}, {done}, 30, path), QList<HistoryEntry>{done});
+    EXPECT_EQ(PresetStore::saveHistory({c}, {done}, 30, path).entries, QList<HistoryEntry>{done});
     // An unchanged stale copy of an entry never overwrites the file's newer one.
     const HistoryEntry d = entry(4, std::nullopt);
-    EXPECT_EQ(PresetStore::saveHistory({c}, {d, c}, 30, path), (QList<HistoryEntry>{d, done}));
+    EXPECT_EQ(PresetStore::saveHistory({c}, {d, c}, 30, path).entries, (QList<HistoryEntry>{d, done}));
     // A new entry goes first whatever its clock says; the limit trims the merged list from the end.
     const HistoryEntry early = entry(0, std::nullopt);
-    EXPECT_EQ(PresetStore::saveHistory({d, done}, {early, d, done}, 2, path), (QList<HistoryEntry>{early, d}));
+    EXPECT_EQ(PresetStore::saveHistory({d, done}, {early, d, done}, 2, path).entries, (QList<HistoryEntry>{early, d}));
     EXPECT_EQ(PresetStore::load<HistoryEntry>(path), (QList<HistoryEntry>{early, d}));
 }
