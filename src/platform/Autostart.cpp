@@ -1,5 +1,8 @@
 #include "platform/Autostart.h"
 
+#include "platform/RegularFile.h"
+#include "platform/SystemLog.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,9 @@
 #include <QUrl>
 
 namespace {
+
+// An entry is a few lines; anything larger is not ours to read.
+constexpr qint64 entryLimit = 1024 * 1024;
 
 const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
 
@@ -73,10 +79,10 @@ QString entryPath()
 
 bool isEnabled()
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return !switchedOff(file.readAll());
+    const RegularFile::Content entry = RegularFile::read(entryPath(), entryLimit, /*folderIsAbsent=*/true);
+    if (entry.state == RegularFile::State::unreadable)
+        SystemLog::write(QStringLiteral("Tavrel: ログイン項目のファイルを読めませんでした: ") + entry.why);
+    return entry.state == RegularFile::State::ok && !switchedOff(entry.data);
 }
 
 std::optional<QString> install(const QString& name, const QStringList& command)

@@ -1,5 +1,8 @@
 #include "platform/DesktopEntry.h"
 
+#include "platform/RegularFile.h"
+#include "platform/SystemLog.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -48,11 +51,14 @@ QString unescape(const QString& value)
 // The key=value pairs of the "[Desktop Entry]" group; blanks around "=" are ignored.
 std::optional<QHash<QString, QString>> mainGroup(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Any program may put a FIFO or a link to a device under a launcher's name: read without blocking.
+    const RegularFile::Opened opened = RegularFile::open(path);
+    if (opened.state == RegularFile::State::unreadable)
+        SystemLog::write(QStringLiteral("Tavrel: ") + path + QStringLiteral(" を読めませんでした: ") + opened.why);
+    if (opened.state != RegularFile::State::ok)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(file.read(1024 * 1024));
+    const QString text = decoder.decode(opened.file->read(1024 * 1024));
     if (decoder.hasError())
         return std::nullopt;
     QHash<QString, QString> values;

@@ -1,5 +1,9 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/RegularFile.h"
+#include "platform/SystemLog.h"
+
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -8,6 +12,31 @@ namespace {
 QString frameKey(const QString& autosaveName)
 {
     return QStringLiteral("windowFrames/") + autosaveName;
+}
+
+// QSettings opens and reads the file whole, blocking: only a regular file within the limit may
+// reach it. Anything else is moved aside, as the other damaged files are, so the defaults start anew.
+bool usable(const QString& path)
+{
+    RegularFile::Opened opened = RegularFile::open(path);
+    if (opened.state == RegularFile::State::absent)
+        return true;
+    if (opened.state == RegularFile::State::ok && opened.size <= UserDefaults::sizeLimit)
+        return true;
+    const QString why = opened.state == RegularFile::State::ok
+                            ? QStringLiteral("大きすぎます（%1 バイト）").arg(opened.size)
+                            : opened.why;
+    opened.file.reset();
+    const QString name = QFileInfo(path).fileName();
+    const RegularFile::Moved moved = RegularFile::moveAside(path);
+    if (!moved.ok) {
+        SystemLog::write(QStringLiteral("Tavrel: 読めなかった ") + name + QStringLiteral(" を残せませんでした（") +
+                         why + QStringLiteral("）: ") + moved.why);
+        return false;
+    }
+    SystemLog::write(QStringLiteral("Tavrel: 読めなかった ") + name + QStringLiteral(" を ") +
+                     QFileInfo(moved.path).fileName() + QStringLiteral(" として残しました: ") + why);
+    return true;
 }
 
 } // namespace
@@ -22,7 +51,10 @@ QString filePath()
 
 std::unique_ptr<QSettings> open()
 {
-    return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
+    const QString path = filePath();
+    if (!usable(path))
+        return std::make_unique<QSettings>(QString(), QSettings::IniFormat); // reads and keeps nothing
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 std::optional<QRect> frame(const QString& autosaveName)

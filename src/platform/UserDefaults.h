@@ -33,8 +33,13 @@ inline constexpr const char* legacyMain = "TavrelMain";
 inline constexpr const char* settings = "TavrelSettings";
 } // namespace Frame
 
+// Far beyond what the few values need; a larger file is damage and is never read.
+inline constexpr qint64 sizeLimit = 1024 * 1024;
+
 // Found afresh on every call, so a changed XDG_CONFIG_HOME is followed.
 QString filePath();
+// The defaults. A file in their place that is no regular file or is over the limit is first moved
+// to "<name>.unreadable" (logged); when it cannot be moved, the defaults read as empty and keep nothing.
 std::unique_ptr<QSettings> open();
 
 // A window's frame saved under its autosave name: "x y width height", the frame's top-left corner

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace FakeDesktop;
 
@@ -144,6 +146,27 @@ TEST_F(AppStartTest, WithoutARunASignalEndsAtOnce)
     ASSERT_TRUE(ended());
     EXPECT_EQ(m_app.exitCode(), 0);
     EXPECT_TRUE(lastReason().isEmpty());
+}
+
+// A FIFO where the user defaults or the login item's entry belong (a restored backup, a wrong link)
+// would block the start in open(), before the event loop that answers the signal.
+TEST_F(AppStartTest, FifosInPlaceOfTheDefaultsAndTheLoginEntryDelayNothing)
+{
+    const QString config = path("home") + QStringLiteral("/.config");
+    const QString defaults = config + QStringLiteral("/jp.hedmarsk/tavrel.ini");
+    const QString entry = config + QStringLiteral("/autostart/jp.hedmarsk.tavrel.desktop");
+    for (const QString& fifo : {defaults, entry}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(fifo).absolutePath()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    }
+    start(QStringLiteral("togglePause"));
+    ASSERT_TRUE(printed("test menu: togglePause phase=setup")) << m_app.readAllStandardError().constData();
+    ASSERT_EQ(::kill(static_cast<pid_t>(m_app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(m_app.exitCode(), 0);
+    const QByteArray log = m_app.readAllStandardError();
+    EXPECT_TRUE(log.contains("tavrel.ini を tavrel.ini.unreadable として残しました")) << log.constData();
+    EXPECT_TRUE(log.contains("ログイン項目のファイルを読めませんでした")) << log.constData();
 }
 
 // Closing to the tray is a step of its own: it waits for no update check and opens no window.
