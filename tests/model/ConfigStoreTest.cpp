@@ -266,14 +266,23 @@ TEST_F(ConfigStoreTest, ADamagedSettingsFileIsKeptAsideBeforeItIsReplaced)
     EXPECT_EQ(readFile(Paths::appConfigFile() + QStringLiteral(".unreadable")), damaged);
     EXPECT_EQ(readFile(Paths::appConfigFile() + QStringLiteral(".unreadable-2")), "PUSH_TOPIC=\xff\n");
 
-    if (::geteuid() != 0) { // root reads a file of mode 000 all the same
-        writeFile(Paths::configFile(), "THEN_ACTION=sleep\n");
-        ::chmod(QFile::encodeName(Paths::configFile()).constData(), 0);
-        EXPECT_EQ(ConfigStore::load(), Settings());
-        ConfigStore::save(Settings());
-        EXPECT_EQ(mode(Paths::configFile() + QStringLiteral(".unreadable")), 0);
-        EXPECT_EQ(readFile(Paths::configFile()), defaultConfig);
+    // A file that cannot be opened: of mode 000, or for root, who reads that all the same, a FIFO.
+    const QByteArray config = QFile::encodeName(Paths::configFile());
+    writeFile(Paths::configFile(), "THEN_ACTION=sleep\n");
+    if (::geteuid() == 0) {
+        QFile::remove(Paths::configFile());
+        ASSERT_EQ(::mkfifo(config.constData(), 0600), 0);
+    } else {
+        ASSERT_EQ(::chmod(config.constData(), 0), 0);
     }
+    const ConfigStore::Loaded unread = ConfigStore::loadChecked();
+    EXPECT_EQ(unread.settings.thenAction, Settings().thenAction);
+    EXPECT_TRUE(unread.fromUnreadable);
+    ConfigStore::save(Settings());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Paths::configFile() + QStringLiteral(".unreadable")).constData(), &st), 0);
+    EXPECT_TRUE(::geteuid() == 0 ? S_ISFIFO(st.st_mode) : (st.st_mode & 0777) == 0);
+    EXPECT_EQ(readFile(Paths::configFile()), defaultConfig);
 }
 
 TEST_F(ConfigStoreTest, ASettingsFileLargerThanAnyRealOneIsKeptAsideUnread)
