@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -312,6 +314,7 @@ TEST_F(SettingsWindowTest, TheWindowHoldsStillWhilePresetsAreSelectedAndEdited)
              QTest::mouseClick(editor->conditions()->changeButton(), Qt::LeftButton);
              editor->conditions()->editor()->whileOnPower()->click();
              editor->conditions()->editor()->battery()->click();
+             QTest::mouseClick(editor->conditions()->changeButton(), Qt::LeftButton);
          }},
     };
     for (const auto& [name, change] : edits) {
