@@ -350,9 +350,13 @@ QWidget* PresetEditor::makeDetail()
     custom->addWidget(m_preview, 0, Qt::AlignVCenter);
 
     m_detail = noteLabel();
-    line->addWidget(m_untilLine);
-    line->addWidget(m_customLine);
-    line->addWidget(m_detail);
+    line->addWidget(m_untilLine, 0, Qt::AlignVCenter);
+    line->addWidget(m_customLine, 0, Qt::AlignVCenter);
+    line->addWidget(m_detail, 0, Qt::AlignVCenter);
+    // As tall as its tallest line whatever the kind shows (a duration shows none), so that choosing
+    // another kind moves no row below it.
+    box->setMinimumHeight(
+        std::max({m_untilLine->sizeHint().height(), m_customLine->sizeHint().height(), m_detail->sizeHint().height()}));
     return box;
 }
 

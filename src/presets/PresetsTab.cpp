@@ -6,6 +6,7 @@
 #include "presets/PresetListRow.h"
 #include "ui/ActionButton.h"
 #include "ui/MIcon.h"
+#include "ui/ScrollColumn.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
@@ -57,6 +58,9 @@ std::optional<qsizetype> indexOf(const QList<UserPreset>& presets, const std::op
 PresetsTab::PresetsTab(AppModel& model, RunningApps& apps, QWidget* parent)
     : QWidget(parent), m_model(model), m_apps(apps)
 {
+    // Set here as well as by the window around it: the editor's height is measured before the tab
+    // lies in that window.
+    setFont(UIType::body());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -66,13 +70,7 @@ PresetsTab::PresetsTab(AppModel& model, RunningApps& apps, QWidget* parent)
     divider->setAutoFillBackground(true);
     Themed::setColor(divider, QPalette::Window, Theme::line());
     row->addWidget(divider);
-    auto* editorBox = new QWidget;
-    editorBox->setFixedWidth(editorWidth);
-    m_editorColumn = new QVBoxLayout(editorBox);
-    m_editorColumn->setContentsMargins(0, 0, 0, 0);
-    m_editorColumn->setSpacing(0);
-    m_editorColumn->addWidget(makeEmptyEditor());
-    row->addWidget(editorBox, 0, Qt::AlignTop);
+    row->addWidget(makeEditorColumn(), 0, Qt::AlignTop);
     setFixedWidth(totalWidth);
 
     connect(&model, &AppModel::presetsChanged, this, &PresetsTab::refresh);
@@ -137,6 +135,30 @@ QWidget* PresetsTab::makeList()
     m_error->setContentsMargins(4, 4, 4, 0);
     column->addWidget(m_error);
     return list;
+}
+
+// The column is as tall as an editor whichever preset it shows, or none: selecting and editing
+// presets never resizes the window, so nothing moves under the pointer. What does not fit scrolls.
+QWidget* PresetsTab::makeEditorColumn()
+{
+    auto* box = new QWidget;
+    m_editorColumn = new QVBoxLayout(box);
+    m_editorColumn->setContentsMargins(0, 0, 0, 0);
+    m_editorColumn->setSpacing(0);
+    m_editorColumn->addWidget(makeEmptyEditor());
+    m_editorScroll = new ScrollColumn(box);
+    m_editorScroll->setFocusPolicy(Qt::NoFocus);
+    m_editorScroll->setFixedSize(editorWidth, std::max(editorHeight(), m_empty->minimumHeight()));
+    return m_editorScroll;
+}
+
+// Every editor has the same rows whatever its preset, so one for no preset, drawn in the tab's
+// font, gives their height before any is shown.
+int PresetsTab::editorHeight()
+{
+    PresetEditor probe(m_model, m_apps, QUuid(), {}, this);
+    probe.ensurePolished();
+    return probe.sizeHint().height();
 }
 
 QWidget* PresetsTab::makeEmptyEditor()

@@ -13,6 +13,7 @@ class QScrollArea;
 class QUndoStack;
 class RunningApps;
 class QVBoxLayout;
+class ScrollColumn;
 class TextLabel;
 
 // The presets tab of the settings window: the list of presets on the left with the buttons that
@@ -37,6 +38,8 @@ public:
     TextLabel* emptyNote() const { return m_emptyNote; }
     TextLabel* saveError() const { return m_error; }
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The editor or the empty editor, in a column of one height.
+    ScrollColumn* editorArea() const { return m_editorScroll; }
     ActionButton* addButton() const { return m_add; }
     ActionButton* duplicateButton() const { return m_duplicate; }
     ActionButton* upButton() const { return m_up; }
@@ -52,6 +55,8 @@ protected:
 private:
     QUndoStack* undo() const;
     QWidget* makeList();
+    QWidget* makeEditorColumn();
+    int editorHeight();
     QWidget* makeEmptyEditor();
     void refresh();
     void refreshRows();
@@ -74,6 +79,7 @@ private:
     ActionButton* m_up = nullptr;
     ActionButton* m_down = nullptr;
     TextLabel* m_error = nullptr;
+    ScrollColumn* m_editorScroll = nullptr;
     QVBoxLayout* m_editorColumn = nullptr;
     PresetEditor* m_editor = nullptr;
     QWidget* m_empty = nullptr;

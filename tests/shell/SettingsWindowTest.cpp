@@ -3,20 +3,33 @@
 #include "model/L.h"
 #include "platform/UserDefaults.h"
 #include "presets/PresetEditor.h"
+#include "presets/PresetListRow.h"
+#include "presets/PresetTile.h"
 #include "presets/PresetsTab.h"
 #include "services/LoginItem.h"
 #include "services/PushSender.h"
 #include "shell/SettingsWindow.h"
+#include "support/FakeRunningApps.h"
+#include "ui/ActionButton.h"
+#include "ui/ConditionsEditor.h"
+#include "ui/ConditionsField.h"
 #include "ui/QuietFocusWindow.h"
 #include "ui/ScrollColumn.h"
 #include "ui/SubmitField.h"
 #include "ui/WidgetShots.h"
 #include "update/UpdateChecker.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -203,4 +216,140 @@ TEST_F(SettingsWindowTest, OnAShortScreenTheWindowStaysInsideAndItsTabScrolls)
     }));
     EXPECT_FALSE(scroll->scrolls());
     EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
+}
+
+namespace {
+
+// Where the window lies and where the list's buttons lie on the screen: what a pointer aims at.
+struct Placement {
+    QRect frame;
+    QPoint up;
+    QPoint add;
+
+    bool operator==(const Placement&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placement& p)
+{
+    return out << p.frame.x() << "," << p.frame.y() << " " << p.frame.width() << "x" << p.frame.height() << " up at "
+               << p.up.x() << "," << p.up.y() << " add at " << p.add.x() << "," << p.add.y();
+}
+
+Placement placementOf(SettingsWindow& window)
+{
+    WidgetShots::settle();
+    const PresetsTab* tab = window.view()->presets();
+    return {window.frameGeometry(), tab->upButton()->mapToGlobal(QPoint()), tab->addButton()->mapToGlobal(QPoint())};
+}
+
+RunSpec specOf(RunSpec::Kind kind)
+{
+    RunSpec spec;
+    spec.durationKey = QStringLiteral("2");
+    spec.kind = kind;
+    spec.untilHour = 7;
+    spec.untilMinute = 30;
+    spec.customSeconds = 5400;
+    spec.appBundleID = QStringLiteral("org.example.Editor");
+    spec.appName = QStringLiteral("Editor");
+    return spec;
+}
+
+} // namespace
+
+// Once the window is open on the presets tab, selecting a preset of any kind, changing its kind and
+// its conditions, undoing and redoing all that, and emptying the list keep the window and the
+// list's buttons where they are: the editor lies in a column of its own height. Only another tab
+// may give the window another size.
+TEST_F(SettingsWindowTest, TheWindowHoldsStillWhilePresetsAreSelectedAndEdited)
+{
+    m_apps.apps = {FakeRunningApps::app(4242, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"))};
+    SettingsWindowHost& host = makeHost();
+    const std::pair<const char*, RunSpec::Kind> kinds[] = {{"duration", RunSpec::Kind::duration},
+                                                           {"until a time", RunSpec::Kind::until},
+                                                           {"typed", RunSpec::Kind::custom},
+                                                           {"watch an application", RunSpec::Kind::watch},
+                                                           {"no end", RunSpec::Kind::infinite}};
+    QList<std::pair<const char*, QUuid>> presets;
+    for (const auto& [name, kind] : kinds)
+        presets.append(
+            {name, model().addPreset(QString::fromUtf8(name), QStringLiteral("coffee"), specOf(kind), nullptr)});
+    model().openPresetEditor(presets.first().second);
+    SettingsWindow& window = host.makeSettingsWindow();
+    // A desktop's free room, not the small screen of the offscreen platform.
+    window.screenFit().setArea([](const QWidget&) { return QRect(0, 0, 1366, 740); });
+    host.showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PresetsTab* tab = window.view()->presets();
+    const Placement opened = placementOf(window);
+
+    for (const auto& [name, id] : presets) {
+        SCOPED_TRACE(name);
+        const auto row = std::find_if(tab->rows().cbegin(), tab->rows().cend(),
+                                      [id = id](PresetListRow* r) { return r->preset().id == id; });
+        ASSERT_NE(row, tab->rows().cend());
+        QTest::mouseClick(*row, Qt::LeftButton);
+        ASSERT_EQ(tab->editor()->presetId(), id);
+        EXPECT_EQ(placementOf(window), opened);
+        EXPECT_EQ(tab->editor()->sizeHint().height(), tab->editorArea()->height()) << "no room left, none lacking";
+    }
+
+    // The same preset edited: its kind, then its conditions; the rows below the time stay put too.
+    model().setSelectedPresetID(presets.first().second);
+    PresetEditor* editor = tab->editor();
+    EXPECT_EQ(placementOf(window), opened);
+    const QPoint display = editor->displayChoice()->mapToGlobal(QPoint());
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"until a time", [&] { editor->untilItem()->trigger(); }},
+        {"typed", [&] { editor->customItem()->trigger(); }},
+        {"watch an application",
+         [&] {
+             Q_EMIT editor->appsMenu()->aboutToShow();
+             editor->appsMenu()->actions().first()->trigger();
+         }},
+        {"no end", [&] { editor->infiniteItem()->trigger(); }},
+        {"a duration", [&] { QTest::mouseClick(editor->durationTiles().at(4), Qt::LeftButton); }},
+        {"conditions",
+         [&] {
+             QTest::mouseClick(editor->conditions()->changeButton(), Qt::LeftButton);
+             editor->conditions()->editor()->whileOnPower()->click();
+             editor->conditions()->editor()->battery()->click();
+             QTest::mouseClick(editor->conditions()->changeButton(), Qt::LeftButton);
+         }},
+    };
+    for (const auto& [name, change] : edits) {
+        SCOPED_TRACE(name);
+        change();
+        EXPECT_EQ(placementOf(window), opened);
+        EXPECT_EQ(editor->displayChoice()->mapToGlobal(QPoint()), display);
+    }
+    ASSERT_EQ(tab->editor(), editor);
+    QUndoStack* undo = window.undoStack();
+    ASSERT_EQ(undo->count(), 7);
+    for (int i = 0; i < 7; ++i) {
+        undo->undo();
+        EXPECT_EQ(placementOf(window), opened) << "undo " << i;
+    }
+    for (int i = 0; i < 7; ++i) {
+        undo->redo();
+        EXPECT_EQ(placementOf(window), opened) << "redo " << i;
+    }
+
+    // No preset left: the invitation takes the editor's place; a new preset takes it back.
+    for (const auto& preset : model().presets())
+        model().deletePreset(preset, undo);
+    ASSERT_EQ(tab->editor(), nullptr);
+    EXPECT_EQ(placementOf(window), opened);
+    QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+    ASSERT_NE(tab->editor(), nullptr);
+    EXPECT_EQ(placementOf(window), opened);
+
+    // Another tab is something new: it takes its own size, and the presets tab its own again.
+    model().setSettingsTab(SettingsTab::general);
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        WidgetShots::settle();
+        return window.size() == window.view()->size() && window.view()->page(SettingsTab::general)->isVisible();
+    }));
+    model().setSettingsTab(SettingsTab::presets);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return placementOf(window) == opened; })) << placementOf(window);
 }
