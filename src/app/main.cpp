@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "shell/TrayBackend.h"
 #include "snapshot/SnapshotMode.h"
+#include "ui/FixedWindowState.h"
 #include "ui/MaterialSymbols.h"
 #include "ui/UIType.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     QApplication::setFont(UIType::desktop());
     MaterialSymbols::registerFont();
     QApplication::setWindowIcon(QIcon(AppBundle::resourcesPath() + QStringLiteral("/tavrel.svg")));
+    FixedWindowState::watchApplication();
     // Before the run controller exists, so that it already reads the self-test's folder.
     SelfTest::prepareIfRequested();
     // Ends with the event loop, before the application object, so that its windows go first.
