@@ -10,7 +10,9 @@
 #include "shell/MainWindow.h"
 #include "shell/TrayBackend.h"
 #include "snapshot/SnapshotMode.h"
+#include "ui/FixedWindowState.h"
 #include "ui/MaterialSymbols.h"
+#include "ui/PopupSpan.h"
 #include "ui/UIType.h"
 
 #include <QApplication>
@@ -37,6 +39,8 @@ int main(int argc, char* argv[])
     QApplication::setFont(UIType::desktop());
     MaterialSymbols::registerFont();
     QApplication::setWindowIcon(QIcon(AppBundle::resourcesPath() + QStringLiteral("/tavrel.svg")));
+    FixedWindowState::watchApplication();
+    PopupSpan::watchApplication();
     // Before the run controller exists, so that it already reads the self-test's folder.
     SelfTest::prepareIfRequested();
     // Ends with the event loop, before the application object, so that its windows go first.

@@ -1,5 +1,7 @@
 #include "ui/Popover.h"
 
+#include "ui/OnWayland.h"
+#include "ui/PopupSpan.h"
 #include "ui/Theme.h"
 
 #include <QKeyEvent>
@@ -30,7 +32,10 @@ void Popover::present()
     adjustSize();
     const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     QPoint origin(anchorRect.center().x() - width() / 2, anchorRect.bottom() + 1 + gapBelowAnchor);
-    if (const QScreen* screen = m_anchor->screen()) {
+    // Where the window lies on the output is unknown there: the window's own span stands in for it.
+    if (onWayland()) {
+        origin.setX(PopupSpan::inside(origin.x(), width(), m_anchor->window()->geometry()));
+    } else if (const QScreen* screen = m_anchor->screen()) {
         const QRect area = screen->availableGeometry();
         origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
         if (origin.y() + height() > area.bottom() + 1)

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -175,6 +176,19 @@ TEST_F(UpdateWindowTest, OneSectionOrNotesStillLoadingGiveTheBaseSentence)
     EXPECT_TRUE(shows(loading, QStringLiteral("改定履歴を読み込み中…")));
     writeFile(home() + QStringLiteral("/notes.md"), "## 1.0\n- 古い\n");
     EXPECT_TRUE(shows(window(Phase::of(Kind::offer)), QStringLiteral("改定履歴は、ダウンロードページで見られます。")));
+}
+
+TEST_F(UpdateWindowTest, FixedInSizeWithOnlyACloseButton)
+{
+    UpdateWindow::Frame* offer = window(Phase::of(Kind::offer));
+    offer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(offer));
+    EXPECT_EQ(offer->minimumSize(), offer->maximumSize());
+    const Qt::WindowFlags flags = offer->windowHandle()->flags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags &
+                 (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowFullscreenButtonHint));
 }
 
 TEST_F(UpdateWindowTest, ReturnAndEscape)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+class QWidget;
+class QWindow;
+
+// A window of a fixed size that a Wayland compositor maximizes anyway (weston does, from the
+// maximize button its title bar always draws). The protocol then wants the window at the size it
+// was given, and ends the application at its next frame otherwise. So the window takes the given
+// size for as long as the state lasts, asks at once to be put back, and is fixed again once it is.
+class FixedWindowState : public QObject {
+    Q_OBJECT
+
+public:
+    // Every top-level window of the application as it is shown, on Wayland only.
+    static void watchApplication();
+    // Whether the window's current native window is watched.
+    static bool isWatched(const QWidget& window);
+
+    explicit FixedWindowState(QWidget& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool isFixed() const;
+    void stateRequested(Qt::WindowState state);
+    void stateApplied();
+    void putBack();
+    void loosen();
+    void fix();
+
+    QPointer<QWidget> m_window;
+    QPointer<QWindow> m_native;
+    bool m_loose = false;
+    QSize m_given;
+};
