@@ -2,6 +2,7 @@
 
 #include "model/L.h"
 #include "platform/AppBundle.h"
+#include "ui/Alerts.h"
 #include "ui/MenuTitle.h"
 
 #include <QAction>
@@ -115,15 +116,9 @@ QString StandardMenus::L(const QString& key, const QString& argument)
 
 std::unique_ptr<QMessageBox> StandardMenus::aboutBox(const QString& appName, const QString& version)
 {
-    auto box = std::make_unique<QMessageBox>();
-    box->setWindowTitle(L(QStringLiteral("%@について"), appName));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(appName);
-    box->setInformativeText(L(QStringLiteral("バージョン %@"), version));
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull())
-        box->setIconPixmap(icon.pixmap(64, 64));
-    return box;
+    AlertContent content{appName, L(QStringLiteral("バージョン %@"), version), {QStringLiteral("OK")}, 0, true};
+    content.title = L(QStringLiteral("%@について"), appName);
+    return Alerts::messageBox(content);
 }
 
 QString StandardMenus::menuText(const QString& text)

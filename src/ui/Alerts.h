@@ -17,6 +17,7 @@ struct AlertContent {
     QStringList buttons; // in the order given; the first is the default (Return) button
     int escapeIndex = 0; // the button that Escape, or closing the alert, chooses
     bool notice = false; // a plain notice (the about panel): the application's icon, not a warning
+    QString title = {};  // the window's title; empty: the application's name
     bool operator==(const AlertContent&) const = default;
 };
 
@@ -37,8 +38,9 @@ using Presenter = std::function<int(const AlertContent&)>;
 // Tests answer the alerts themselves; an empty presenter goes back to the message box.
 void setPresenterForTesting(Presenter presenter);
 
-// The message box for `content`, built but not shown. Its texts are plain text: the lock's label
-// and error details come from other programs.
+// The message box for `content`, built but not shown, with the application's buttons, as wide as
+// its title needs. Its texts are plain text: the lock's label and error details come from other
+// programs.
 std::unique_ptr<QMessageBox> messageBox(const AlertContent& content);
 
 } // namespace Alerts
