@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -159,6 +160,19 @@ bool askRestoreLeftover(bool fingerprint)
                {restore, L(QStringLiteral("そのままにする"))}, 0);
 }
 
+void addressNotOpened(const QUrl& address)
+{
+    // "OK" is the one text not looked up.
+    AlertContent content{L(QStringLiteral("ブラウザで開けませんでした")),
+                         L(QStringLiteral("このアドレスをコピーして、ブラウザで開いてください。")) +
+                             QStringLiteral("\n\n") + address.toDisplayString(),
+                         {QStringLiteral("OK")},
+                         0,
+                         true};
+    content.selectable = true;
+    present(content);
+}
+
 void setPresenterForTesting(Presenter presenter)
 {
     replacement() = std::move(presenter);
@@ -176,8 +190,11 @@ std::unique_ptr<QMessageBox> messageBox(const AlertContent& content)
     box->setTextFormat(Qt::PlainText);
     box->setText(content.message);
     box->setInformativeText(content.informative);
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         informative->setTextFormat(Qt::PlainText);
+        if (content.selectable)
+            informative->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
     addButtons(*box, content);
     fitTitle(*box);
     QuietFocus::install(box.get());
