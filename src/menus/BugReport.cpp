@@ -119,7 +119,7 @@ void StandardMenus::report(const Report& report, const Config& config)
 {
     if (report.kind != Report::Kind::copy) {
         if (const std::optional<QUrl> url = reportUrl(report, config))
-            openUrl(*url);
+            openInBrowser(*url);
         return;
     }
     QGuiApplication::clipboard()->setText(reportText(config));

@@ -56,7 +56,7 @@ void HelpBrowser::navigate(const QUrl& url, Navigation navigation)
 {
     const StandardMenus::HelpLinkPolicy::Decision decision = m_policy.decide(url, navigation);
     if (decision.openInBrowser)
-        StandardMenus::openUrl(*decision.openInBrowser);
+        StandardMenus::openInBrowser(*decision.openInBrowser);
     if (!decision.allow)
         return;
     if (url.isLocalFile()) {

@@ -2,6 +2,7 @@
 
 #include "model/L.h"
 #include "platform/AppBundle.h"
+#include "ui/Alerts.h"
 #include "ui/MenuTitle.h"
 
 #include <QAction>
@@ -95,7 +96,9 @@ QAction* makeItem(QMenu* menu, const QString& text, std::function<void()> run)
 } // namespace
 
 std::function<QString(const QString&)> StandardMenus::localize = [](const QString& key) { return key; };
-std::function<void(const QUrl&)> StandardMenus::openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+std::function<bool(const QUrl&)> StandardMenus::openUrl = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+};
 QPointer<QAction> StandardMenus::updateItem;
 
 QString StandardMenus::L(const QString& key)
@@ -115,15 +118,15 @@ QString StandardMenus::L(const QString& key, const QString& argument)
 
 std::unique_ptr<QMessageBox> StandardMenus::aboutBox(const QString& appName, const QString& version)
 {
-    auto box = std::make_unique<QMessageBox>();
-    box->setWindowTitle(L(QStringLiteral("%@について"), appName));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(appName);
-    box->setInformativeText(L(QStringLiteral("バージョン %@"), version));
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull())
-        box->setIconPixmap(icon.pixmap(64, 64));
-    return box;
+    AlertContent content{appName, L(QStringLiteral("バージョン %@"), version), {QStringLiteral("OK")}, 0, true};
+    content.title = L(QStringLiteral("%@について"), appName);
+    return Alerts::messageBox(content);
+}
+
+void StandardMenus::openInBrowser(const QUrl& url)
+{
+    if (!openUrl(url))
+        Alerts::addressNotOpened(url);
 }
 
 QString StandardMenus::menuText(const QString& text)
@@ -179,7 +182,7 @@ QMenu* StandardMenus::helpMenuItem(const Config& config, const QList<QAction*>& 
     if (config.website) {
         const QUrl site = *config.website;
         contact << makeItem(menu, titleWithName(QStringLiteral("%@のウェブサイト"), config.appName),
-                            [site] { StandardMenus::openUrl(site); });
+                            [site] { openInBrowser(site); });
     }
     addGroup(menu, contact);
     addGroup(menu, extra);

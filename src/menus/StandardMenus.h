@@ -83,8 +83,9 @@ public:
 
     // The menus' texts go through this; the identity until the application sets it.
     static std::function<QString(const QString&)> localize;
-    // Web pages and mail open through this: the desktop's default handler unless replaced.
-    static std::function<void(const QUrl&)> openUrl;
+    // Web pages and mail open through this: the desktop's default handler unless replaced. False:
+    // nothing opened the address.
+    static std::function<bool(const QUrl&)> openUrl;
     // The last "アップデートを確認…" item made.
     static QPointer<QAction> updateItem;
 
@@ -100,6 +101,9 @@ public:
 
     // The about box: the application's name and version beside its icon.
     static std::unique_ptr<QMessageBox> aboutBox(const QString& appName, const QString& version);
+
+    // Opens `url` through `openUrl`; when nothing opens it, the user is shown the address to copy.
+    static void openInBrowser(const QUrl& url);
 
     // A text as a menu shows it literally ("&" is no mnemonic).
     static QString menuText(const QString& text);

@@ -10,6 +10,10 @@ public:
 
     UpdatePrompt& prompt() { return m_prompt; }
 
+    // How the update pages open: as every other page, which tells the user the address when
+    // nothing opens it.
+    static UpdateUrls::Opener pageOpener();
+
 private:
     AppUpdates();
 

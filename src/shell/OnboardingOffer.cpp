@@ -4,12 +4,11 @@
 #include "services/Notifier.h"
 #include "shell/Onboarding.h"
 #include "shell/OnboardingView.h"
-#include "ui/QuietFocusWindow.h"
+#include "ui/SheetDialog.h"
 #include "views/NotifySettings.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <QVBoxLayout>
 
 OnboardingOffer::OnboardingOffer(QWidget* mainWindow, Notifier& notifier, LoginItem& login, int delayMs,
                                  QObject* parent)
@@ -56,13 +55,7 @@ void OnboardingOffer::show()
     if (m_sheet || !m_window)
         return;
     auto* sheet = new QDialog(m_window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    QuietFocus::install(sheet);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new OnboardingView(m_notifier, m_login, [this] { close(); }));
+    SheetDialog::setUp(*sheet, new OnboardingView(m_notifier, m_login, [this] { close(); }));
     // Escape or the window's close button end the sheet as its buttons do.
     connect(sheet, &QDialog::rejected, this, &OnboardingOffer::close);
     m_sheet = sheet;

@@ -4,14 +4,19 @@
 #include "model/Fmt.h"
 #include "model/L.h"
 #include "services/LockFile.h"
+#include "ui/ActionButton.h"
+#include "ui/QuietFocusWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -56,6 +61,38 @@ bool ask(const QString& message, const QString& informative, const QStringList& 
 QString twoInstancesText()
 {
     return QStringLiteral("\n\n2つ同時に動かすと、片方を停止してもスリープできるようになりません。");
+}
+
+// The application's buttons; the first, the default, in the primary look. Roles let the desktop's
+// own button order apply.
+void addButtons(QMessageBox& box, const AlertContent& content)
+{
+    for (qsizetype i = 0; i < content.buttons.size(); ++i) {
+        auto* button = new ActionButton(i == 0 ? ActionKind::primary : ActionKind::sub, content.buttons[i]);
+        const bool declines = i == content.escapeIndex && content.buttons.size() > 1;
+        box.addButton(button, declines ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        button->setProperty(indexProperty, int(i));
+        if (i == 0)
+            button->makeDefaultAction();
+        if (i == content.escapeIndex)
+            box.setEscapeButton(button);
+    }
+}
+
+// A title bar may centre the title between the window's buttons on both sides and cuts what does not
+// fit; the box is made wide enough for the whole title in a title bar's font.
+void fitTitle(QMessageBox& box)
+{
+    constexpr int titleBarButtons = 80;
+    QFont font = QApplication::font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    const int needed = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 2 * titleBarButtons;
+    auto* buttons = box.findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"));
+    if (!buttons || !box.layout())
+        return;
+    const QMargins margins = box.layout()->contentsMargins();
+    buttons->setMinimumWidth(needed - margins.left() - margins.right());
 }
 
 } // namespace
@@ -123,6 +160,19 @@ bool askRestoreLeftover(bool fingerprint)
                {restore, L(QStringLiteral("そのままにする"))}, 0);
 }
 
+void addressNotOpened(const QUrl& address)
+{
+    // "OK" is the one text not looked up.
+    AlertContent content{L(QStringLiteral("ブラウザで開けませんでした")),
+                         L(QStringLiteral("このアドレスをコピーして、ブラウザで開いてください。")) +
+                             QStringLiteral("\n\n") + address.toDisplayString(),
+                         {QStringLiteral("OK")},
+                         0,
+                         true};
+    content.selectable = true;
+    present(content);
+}
+
 void setPresenterForTesting(Presenter presenter)
 {
     replacement() = std::move(presenter);
@@ -136,23 +186,18 @@ std::unique_ptr<QMessageBox> messageBox(const AlertContent& content)
         box->setIconPixmap(appIcon.pixmap(QSize(64, 64), box->devicePixelRatioF()));
     else
         box->setIcon(content.notice ? QMessageBox::Information : QMessageBox::Warning);
-    box->setWindowTitle(AppInfo::name());
+    box->setWindowTitle(content.title.isEmpty() ? AppInfo::name() : content.title);
     box->setTextFormat(Qt::PlainText);
     box->setText(content.message);
     box->setInformativeText(content.informative);
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         informative->setTextFormat(Qt::PlainText);
-    for (qsizetype i = 0; i < content.buttons.size(); ++i) {
-        // Roles let the desktop's own button order apply; the default stays the first button.
-        const bool declines = i == content.escapeIndex && content.buttons.size() > 1;
-        QPushButton* button =
-            box->addButton(content.buttons[i], declines ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-        button->setProperty(indexProperty, int(i));
-        if (i == 0)
-            box->setDefaultButton(button);
-        if (i == content.escapeIndex)
-            box->setEscapeButton(button);
+        if (content.selectable)
+            informative->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
+    addButtons(*box, content);
+    fitTitle(*box);
+    QuietFocus::install(box.get());
     return box;
 }
 

@@ -8,15 +8,18 @@
 #include <optional>
 
 class QMessageBox;
+class QUrl;
 struct LockInfo;
 
 // One modal alert as the user sees it.
 struct AlertContent {
     QString message;
     QString informative;
-    QStringList buttons; // in the order given; the first is the default (Return) button
-    int escapeIndex = 0; // the button that Escape, or closing the alert, chooses
-    bool notice = false; // a plain notice (the about panel): the application's icon, not a warning
+    QStringList buttons;     // in the order given; the first is the default (Return) button
+    int escapeIndex = 0;     // the button that Escape, or closing the alert, chooses
+    bool notice = false;     // a plain notice (the about panel): the application's icon, not a warning
+    QString title = {};      // the window's title; empty: the application's name
+    bool selectable = false; // the informative text can be selected and copied
     bool operator==(const AlertContent&) const = default;
 };
 
@@ -31,14 +34,17 @@ bool confirmClearHistory(int count);
 bool confirmNewTopic();
 // `fingerprint`: whether sudo takes a fingerprint, which words the restore button.
 bool askRestoreLeftover(bool fingerprint);
+// No program opened `address` in a browser: the user is given it to copy.
+void addressNotOpened(const QUrl& address);
 
 // Shows an alert modally and gives the index of the chosen button.
 using Presenter = std::function<int(const AlertContent&)>;
 // Tests answer the alerts themselves; an empty presenter goes back to the message box.
 void setPresenterForTesting(Presenter presenter);
 
-// The message box for `content`, built but not shown. Its texts are plain text: the lock's label
-// and error details come from other programs.
+// The message box for `content`, built but not shown, with the application's buttons, as wide as
+// its title needs. Its texts are plain text: the lock's label and error details come from other
+// programs.
 std::unique_ptr<QMessageBox> messageBox(const AlertContent& content);
 
 } // namespace Alerts

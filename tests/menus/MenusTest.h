@@ -9,7 +9,7 @@
 #include <QMenu>
 
 // The menus' tests: a full and a minimal configuration, URLs that would open and alerts that would
-// show recorded instead.
+// show recorded instead; `m_openFails` makes the opener find no program.
 
 using Config = StandardMenus::Config;
 
@@ -18,7 +18,10 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        StandardMenus::openUrl = [this](const QUrl& url) { m_opened << url; };
+        StandardMenus::openUrl = [this](const QUrl& url) {
+            m_opened << url;
+            return !m_openFails;
+        };
         StandardMenus::updateItem = nullptr;
         Alerts::setPresenterForTesting([this](const AlertContent& content) {
             m_alerts << content;
@@ -28,7 +31,7 @@ protected:
 
     void TearDown() override
     {
-        StandardMenus::openUrl = [](const QUrl&) {};
+        StandardMenus::openUrl = [](const QUrl&) { return true; };
         StandardMenus::localize = [](const QString& key) { return key; };
         StandardMenus::setSystemRootForTesting({});
         Alerts::setPresenterForTesting({});
@@ -76,6 +79,7 @@ protected:
 
     QList<QUrl> m_opened;
     QList<AlertContent> m_alerts;
+    bool m_openFails = false;
     int m_checks = 0;
     int m_settings = 0;
 };

@@ -1,16 +1,20 @@
 #include "MenusTest.h"
 
 #include "platform/AppBundle.h"
+#include "ui/ActionButton.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -123,11 +127,59 @@ TEST_F(StandardMenusTest, AboutShowsNameAndVersionWithTheApplicationsIcon)
     QApplication::setWindowIcon(QIcon(icon));
     const std::unique_ptr<QMessageBox> box =
         StandardMenus::aboutBox(QStringLiteral("OVタヴレル"), QStringLiteral("1.22"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("OVタヴレルについて"));
     EXPECT_EQ(box->text(), QStringLiteral("OVタヴレル"));
     EXPECT_EQ(box->informativeText(), QStringLiteral("バージョン 1.22"));
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon); // a picture of its own, not a warning sign
     EXPECT_FALSE(box->iconPixmap().isNull());
     QApplication::setWindowIcon(QIcon());
+}
+
+// The box the menu item opens, as shown: its whole title fits a title bar that centres it between
+// the window's three buttons (18 points each, 5 apart, 8 from the edge, 5 from the title), and its
+// one button is the application's own.
+TEST_F(StandardMenusTest, TheShownAboutBoxFitsItsTitleAndHasTheApplicationsButton)
+{
+    const std::unique_ptr<QMenu> menu(StandardMenus::appMenuItem(minimal()));
+    struct Seen {
+        QRect geometry;
+        QStringList wholeLabels; // shown without a cut
+        QStringList buttons;     // "text|application's|icon"
+        qsizetype pushButtons = -1;
+    };
+    std::optional<Seen> seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer.stop();
+        Seen s{box->geometry(), {}, {}, box->findChildren<QPushButton*>().size()};
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->fontMetrics().horizontalAdvance(label->text()) <= label->width())
+                s.wholeLabels << label->text();
+        }
+        for (const QAbstractButton* b : box->buttons()) {
+            s.buttons << QStringList{b->text(), qobject_cast<const ActionButton*>(b) ? "ours" : "stock",
+                                     b->icon().isNull() ? "no icon" : "icon"}
+                             .join(QLatin1Char('|'));
+        }
+        seen = s;
+        box->buttons().constFirst()->click();
+    });
+    timer.start(10);
+    item(*menu, QStringLiteral("OVタヴレルについて"))->trigger();
+    ASSERT_TRUE(seen);
+
+    QFont titleBar = QApplication::font();
+    titleBar.setPixelSize(14);
+    const int buttonRow = 8 + 3 * 18 + 2 * 5 + 5;
+    EXPECT_GE(seen->geometry.width(),
+              QFontMetrics(titleBar).horizontalAdvance(QStringLiteral("OVタヴレルについて")) + 2 * buttonRow);
+    EXPECT_TRUE(seen->wholeLabels.contains(QStringLiteral("OVタヴレル")));
+    EXPECT_TRUE(seen->wholeLabels.contains(QStringLiteral("バージョン 1.22")));
+    EXPECT_EQ(seen->pushButtons, 0);
+    EXPECT_EQ(seen->buttons, QStringList{QStringLiteral("OK|ours|no icon")});
 }
 
 TEST_F(StandardMenusTest, HideMinimisesTheApplicationsWindows)

@@ -3,6 +3,7 @@
 #include "model/StringTable.h"
 #include "services/LockFile.h"
 #include "support/TestEnv.h"
+#include "ui/ActionButton.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -210,31 +211,67 @@ TEST_F(AlertsTest, TheMessageBoxShowsOtherProgramsTextsAsPlainText)
     ASSERT_NE(informative, nullptr);
     EXPECT_EQ(informative->textFormat(), Qt::PlainText);
     EXPECT_EQ(informative->text(), content.informative);
+}
+
+// The buttons are the application's own, the first the default in the primary look; no stock
+// button or icon is added.
+TEST_F(AlertsTest, TheMessageBoxHasTheApplicationsButtons)
+{
+    const std::unique_ptr<QMessageBox> box = Alerts::messageBox(
+        {QStringLiteral("題"), QString(), {QStringLiteral("元に戻す"), QStringLiteral("そのままにする")}, 1});
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_TRUE(box->findChildren<QPushButton*>().isEmpty());
     ASSERT_EQ(box->buttons().size(), 2);
-    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("元に戻す"));
-    EXPECT_EQ(box->escapeButton()->text(), QStringLiteral("そのままにする"));
+    QList<ActionButton*> buttons;
+    for (QAbstractButton* b : box->buttons()) {
+        auto* button = qobject_cast<ActionButton*>(b);
+        ASSERT_NE(button, nullptr) << b->text().toStdString();
+        EXPECT_TRUE(button->icon().isNull());
+        EXPECT_TRUE(button->isVisible());
+        buttons << button;
+    }
+    const auto named = [&buttons](const QString& text) {
+        const auto it = std::find_if(buttons.cbegin(), buttons.cend(), [&](auto* b) { return b->text() == text; });
+        return it == buttons.cend() ? nullptr : *it;
+    };
+    ASSERT_NE(named(QStringLiteral("元に戻す")), nullptr);
+    EXPECT_EQ(named(QStringLiteral("元に戻す"))->kind(), ActionKind::primary);
+    EXPECT_EQ(box->escapeButton(), named(QStringLiteral("そのままにする")));
+    EXPECT_EQ(named(QStringLiteral("そのままにする"))->kind(), ActionKind::sub);
 }
 
 TEST_F(AlertsTest, TheRealMessageBoxReportsTheButtonThatWasClicked)
 {
     Alerts::setPresenterForTesting({});
-    const auto clickWhenShown = [](const QString& title) {
+    // Answers the next shown box once it is the active window.
+    const auto answerWhenShown = [](std::function<void(QMessageBox*)> answer) {
         auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, title] {
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || !box->isActiveWindow())
                 return;
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == title) {
-                    timer->deleteLater();
-                    button->click();
-                }
-            }
+            timer->deleteLater();
+            answer(box);
         });
         timer->start(10);
     };
-    clickWhenShown(QStringLiteral("削除"));
+    const auto click = [](const QString& title) {
+        return [title](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == title)
+                    button->click();
+            }
+        };
+    };
+    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
+    answerWhenShown(click(QStringLiteral("削除")));
     EXPECT_TRUE(Alerts::confirmClearHistory(3));
-    clickWhenShown(QStringLiteral("キャンセル"));
+    answerWhenShown(click(QStringLiteral("キャンセル")));
     EXPECT_FALSE(Alerts::confirmClearHistory(3));
+    // Return chooses the first button, Escape the one that declines.
+    answerWhenShown(key(Qt::Key_Return));
+    EXPECT_TRUE(Alerts::askRestoreLeftover(false));
+    answerWhenShown(key(Qt::Key_Escape));
+    EXPECT_FALSE(Alerts::askRestoreLeftover(false));
 }
