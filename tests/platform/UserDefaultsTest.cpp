@@ -14,22 +14,7 @@
 
 namespace {
 
-class UserDefaultsTest : public TempHomeTest {
-protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        m_oldXdg = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_CONFIG_HOME", m_oldXdg);
-        TempHomeTest::TearDown();
-    }
-
-    QByteArray m_oldXdg;
-};
+using UserDefaultsTest = TempHomeTest;
 
 } // namespace
 

@@ -30,9 +30,6 @@ protected:
     void SetUp() override
     {
         AppModelHarness::SetUp();
-        // The user defaults (window frames and positions) of this test alone.
-        m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
         MaterialSymbols::registerFont();
         AppearanceState::shared().setAppearance(Appearance::light);
         SystemWatch::setShared(m_watch.get());
@@ -49,13 +46,11 @@ protected:
         InfoWatch::setShared(nullptr);
         LidThermalLog::setShared(nullptr);
         SampleRecorder::setShared(nullptr);
-        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
         AppModelHarness::TearDown();
     }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    QByteArray m_oldConfigHome;
     QuietNotifications m_server;
     Notifier m_notifier{m_server};
 };

@@ -26,8 +26,6 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_oldXdg = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
         Snapshot::setEnvForTesting(Environment{});
         m_window = makeWindow(QSize(600, 640));
     }
@@ -36,10 +34,6 @@ protected:
     {
         m_window.reset();
         Snapshot::setEnvForTesting(std::nullopt);
-        if (m_oldXdg.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdg);
         TempHomeTest::TearDown();
     }
 
@@ -81,7 +75,6 @@ protected:
 
     QList<PlacementScreen> m_screens{laptop};
     std::unique_ptr<QWidget> m_window;
-    QByteArray m_oldXdg;
 };
 
 TEST_F(WindowPlacementTest, LayoutKeyIsSortedAndIndependentOfScreenOrder)

@@ -38,6 +38,8 @@ void TempHomeTest::SetUp()
     ASSERT_TRUE(m_home.isValid());
     m_oldHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_home.path()));
+    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/.config")));
     setEnv({});
     TestEnv::logLines().clear();
 }
@@ -47,6 +49,10 @@ void TempHomeTest::TearDown()
     TestHooks::setEnvForTesting(std::nullopt);
     StringTable::setForTesting(std::nullopt);
     qputenv("HOME", m_oldHome);
+    if (m_oldConfigHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
 }
 
 void TempHomeTest::setEnv(const Environment& env)

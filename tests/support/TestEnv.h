@@ -22,8 +22,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 } // namespace TestEnv
 
-// A test with its own temporary HOME and configuration folder; the environment copies of the
-// test switches are replaced by `env` (the process environment is never consulted).
+// A test with its own temporary HOME and configuration folder, and XDG_CONFIG_HOME inside that
+// HOME (so the user defaults and the autostart folder are the test's own too); the environment
+// copies of the test switches are replaced by `env` (the process environment is never consulted).
 class TempHomeTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -39,4 +40,5 @@ protected:
 private:
     QTemporaryDir m_home;
     QByteArray m_oldHome;
+    QByteArray m_oldConfigHome;
 };

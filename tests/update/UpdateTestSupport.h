@@ -13,23 +13,12 @@
 #include <QFile>
 #include <QTest>
 
-// A temporary HOME whose XDG_CONFIG_HOME is inside it, so that the user defaults land there too.
+// A temporary HOME with the user defaults inside it, and the build's application folder again after.
 class UpdateDefaultsTest : public TempHomeTest {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        m_oldXdg = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
-    }
-
     void TearDown() override
     {
         AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
-        if (m_oldXdg.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdg);
         TempHomeTest::TearDown();
     }
 
@@ -46,5 +35,4 @@ protected:
     }
 
 private:
-    QByteArray m_oldXdg;
 };
