@@ -7,9 +7,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
+
 namespace {
 
 constexpr Qt::WindowStates takenStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr std::chrono::milliseconds answerWait{2000};
 
 // Gives each top-level window a watcher as it is shown; a window made anew (its flags changed)
 // gets one again.
@@ -50,6 +53,9 @@ FixedWindowState::FixedWindowState(QWidget& window) : m_window(&window), m_nativ
     setParent(m_native);
     m_native->installEventFilter(this);
     connect(m_native, &QWindow::windowStateChanged, this, &FixedWindowState::stateRequested);
+    m_answerWait.setSingleShot(true);
+    m_answerWait.setInterval(answerWait);
+    connect(&m_answerWait, &QTimer::timeout, this, &FixedWindowState::waitedLong);
 }
 
 bool FixedWindowState::isFixed() const
@@ -61,8 +67,8 @@ bool FixedWindowState::isFixed() const
 // the window must be free to take the size that answer brings.
 void FixedWindowState::stateRequested(Qt::WindowState state)
 {
-    if (state == Qt::WindowMaximized && isFixed())
-        loosen();
+    if (isFixed())
+        take(m_steps.requested(state));
 }
 
 bool FixedWindowState::eventFilter(QObject* watched, QEvent* event)
@@ -75,15 +81,35 @@ bool FixedWindowState::eventFilter(QObject* watched, QEvent* event)
 // The state the compositor has set, after the window took its size.
 void FixedWindowState::stateApplied()
 {
-    if (!m_native || !isFixed())
+    if (m_native && isFixed())
+        take(m_steps.applied(m_native->windowStates()));
+}
+
+void FixedWindowState::waitedLong()
+{
+    if (m_native && isFixed())
+        take(m_steps.waitedLong());
+}
+
+void FixedWindowState::take(FixedStateSteps::Step step)
+{
+    switch (step) {
+    case FixedStateSteps::Step::keep:
         return;
-    if (m_native->windowStates() & takenStates) {
-        if (m_native->windowStates() & Qt::WindowMaximized)
+    case FixedStateSteps::Step::loosen:
+        loosen();
+        // A compositor that grants nothing answers within a few frames; the window is not left
+        // free to be resized by hand.
+        m_answerWait.start();
+        return;
+    case FixedStateSteps::Step::putBack:
+        if (!m_loose)
             loosen();
-        m_given = m_native->size();
         QMetaObject::invokeMethod(this, &FixedWindowState::putBack, Qt::QueuedConnection);
-    } else if (m_loose) {
+        return;
+    case FixedStateSteps::Step::fix:
         fix();
+        return;
     }
 }
 
@@ -103,7 +129,6 @@ void FixedWindowState::loosen()
 void FixedWindowState::fix()
 {
     m_loose = false;
-    m_given = {};
     m_native->setMinimumSize(m_window->minimumSize());
     m_native->setMaximumSize(m_window->maximumSize());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/FixedStateSteps.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QSize>
+#include <QTimer>
 
 class QWidget;
 class QWindow;
@@ -10,7 +12,8 @@ class QWindow;
 // A window of a fixed size that a Wayland compositor maximizes anyway (weston does, from the
 // maximize button its title bar always draws). The protocol then wants the window at the size it
 // was given, and ends the application at its next frame otherwise. So the window takes the given
-// size for as long as the state lasts, asks at once to be put back, and is fixed again once it is.
+// size for as long as the state lasts, asks at once to be put back, and is fixed again once it is
+// (FixedStateSteps says when).
 class FixedWindowState : public QObject {
     Q_OBJECT
 
@@ -29,12 +32,15 @@ private:
     bool isFixed() const;
     void stateRequested(Qt::WindowState state);
     void stateApplied();
+    void waitedLong();
+    void take(FixedStateSteps::Step step);
     void putBack();
     void loosen();
     void fix();
 
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_native;
+    FixedStateSteps m_steps;
+    QTimer m_answerWait;
     bool m_loose = false;
-    QSize m_given;
 };
