@@ -9,6 +9,9 @@
 // has been granted and taken back, or until the compositor has let the request pass.
 class FixedStateSteps {
 public:
+    // The states that a window of a fixed size cannot hold.
+    static constexpr Qt::WindowStates taken = Qt::WindowMaximized | Qt::WindowFullScreen;
+
     enum class Step {
         keep,    // nothing to do
         loosen,  // free the window to take the size the compositor gives
@@ -23,8 +26,6 @@ public:
 
 private:
     enum class Phase { fixed, asked, granted };
-
-    static constexpr Qt::WindowStates taken = Qt::WindowMaximized | Qt::WindowFullScreen;
 
     Phase m_phase = Phase::fixed;
 };

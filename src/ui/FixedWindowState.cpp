@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr Qt::WindowStates takenStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 constexpr std::chrono::milliseconds answerWait{2000};
 
 // Gives each top-level window a watcher as it is shown; a window made anew (its flags changed)
@@ -115,8 +114,8 @@ void FixedWindowState::take(FixedStateSteps::Step step)
 
 void FixedWindowState::putBack()
 {
-    if (m_native && m_native->windowStates() & takenStates)
-        m_native->setWindowStates(m_native->windowStates() & ~takenStates);
+    if (m_native && m_native->windowStates() & FixedStateSteps::taken)
+        m_native->setWindowStates(m_native->windowStates() & ~FixedStateSteps::taken);
 }
 
 void FixedWindowState::loosen()
