@@ -1,8 +1,8 @@
 // How long a run's start holds the main thread while a kept-aside history copy lies in the
-// configuration folder: the start's history write and sample pruning, which honours the ids that
-// the copy names. Three cases: no copy; a 6 GiB copy at the first start that sees it (the copy is
+// configuration folder: the start's history write and sample pruning, which waits for what the
+// copy names. Three cases: no copy; a 6 GiB copy at the first start that sees it (the copy is
 // then read off the main thread, once; the time of that reading is shown too, as every start
-// spent it on the main thread before); the same copy at later starts (its ids are remembered).
+// spent it on the main thread before); the same copy at later starts (what it holds is remembered).
 // The copy is a sparse file: a history fragment naming a run, then zeros. A size in GiB may be
 // given as the argument.
 //   build/benchmarks/kept_copy_bench [GiB]
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     }
     const auto reading = std::chrono::steady_clock::now();
     std::printf("a run's start, %.1f GiB kept copy, first start: %.2f ms\n", gib, starts.one());
-    while (!KeptCopyIds::remembered(PresetStore::historyFile()))
+    while (!KeptCopyIds::remembered(PresetStore::historyFile()).current)
         QThread::msleep(5);
     std::printf("  its reading of the copy, off the main thread: %.2f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - reading).count());

@@ -81,12 +81,12 @@ void RunHistory::pruneSamples(const QSet<QUuid>& keep)
     if (!m_stored)
         return;
     const QString file = PresetStore::historyFile();
-    const auto kept = KeptCopyIds::remembered(file);
-    if (!kept) {
+    const KeptCopyIds::Known kept = KeptCopyIds::remembered(file);
+    if (!kept.current)
         readKeptCopiesAside(file);
+    if (!kept.complete)
         return;
-    }
-    SampleStore::prune(keep | *kept);
+    SampleStore::prune(keep | kept.ids);
 }
 
 // A damaged copy may be gigabytes; once read, what it names is remembered for the next prune.
@@ -95,7 +95,8 @@ void RunHistory::readKeptCopiesAside(const QString& historyFile)
     if (m_keptReading->busy.exchange(true))
         return;
     QThreadPool::globalInstance()->start([historyFile, reading = m_keptReading] {
-        KeptCopyIds::of(historyFile, &reading->stop);
+        // What a damaged copy showed stays while those runs' sample files do.
+        KeptCopyIds::of(historyFile, &reading->stop, SampleStore::exists);
         reading->busy = false;
     });
 }

@@ -53,9 +53,9 @@ private:
     void publish(const QList<HistoryEntry>& entries);
     // The entry of this instance's run while it has no length; another instance's may stand first.
     HistoryEntry* openEntry(QList<HistoryEntry>& entries) const;
-    // Sample files of runs not in `keep` go; those that a kept-aside history names stay. While the
-    // last write of the history failed, or a kept copy is still to be read (off the main thread) or
-    // cannot be read, nothing goes.
+    // Sample files of runs not in `keep` go; those that a kept-aside history names, or a damaged
+    // one showed before it was removed, stay. While the last write of the history failed, or a kept
+    // copy is still to be read (off the main thread), cannot be read or was not read whole, nothing goes.
     void pruneSamples(const QSet<QUuid>& keep);
     void readKeptCopiesAside(const QString& historyFile);
     int limit() const;

@@ -124,7 +124,7 @@ std::optional<QString> readSmallUtf8(const QString& path)
     return QString::fromUtf8(result.data);
 }
 
-bool keepAside(const QString& path)
+bool keepAside(const QString& path, const QString& note)
 {
     if (snapshotLeavesAlone(path))
         return false;
@@ -136,7 +136,8 @@ bool keepAside(const QString& path)
         return false;
     }
     SystemLog::write(QStringLiteral("Tavrel: 読めなかった ") + name + QStringLiteral(" を ") +
-                     QFileInfo(moved.path).fileName() + QStringLiteral(" として残しました"));
+                     QFileInfo(moved.path).fileName() + QStringLiteral(" として残しました") +
+                     (note.isEmpty() ? QString() : QStringLiteral("。") + note));
     return true;
 }
 

@@ -39,8 +39,9 @@ ReadResult readSmall(const QString& path);
 std::optional<QString> readSmallUtf8(const QString& path);
 
 // Renames a damaged file to "<name>.unreadable" (or "<name>.unreadable-2" and on, never replacing
-// an earlier copy) and logs one line. False, logged, when it could not be moved.
-bool keepAside(const QString& path);
+// an earlier copy) and logs one line, with `note` as a sentence of its own after it when one is
+// given. False, logged, when it could not be moved.
+bool keepAside(const QString& path, const QString& note = {});
 // Before a write replaces it: a regular file that cannot be read, is too large or fails `readsWell`
 // is kept aside. False when it had to be kept and could not be.
 bool keepAsideUnless(const QString& path, qint64 limit, const std::function<bool(const QByteArray&)>& readsWell);

@@ -1,6 +1,7 @@
 #include "model/KeptCopyIds.h"
 
 #include "model/ConfigFiles.h"
+#include "model/JsonTextCheck.h"
 #include "model/RecordJson.h"
 #include "platform/RegularFile.h"
 
@@ -28,11 +29,17 @@ struct Stamp {
 struct Remembered {
     Stamp stamp;
     QSet<QUuid> ids;
+    bool whole = false;
 
     bool operator==(const Remembered&) const = default;
 };
 
-using Records = QHash<QString, Remembered>; // by the copy's file name
+struct Records {
+    QHash<QString, Remembered> copies; // by the copy's file name
+    QSet<QUuid> gone;                  // seen in damaged copies that are no longer there as they were
+
+    bool operator==(const Records&) const = default;
+};
 
 std::optional<Stamp> stampOf(const QString& path)
 {
@@ -42,7 +49,26 @@ std::optional<Stamp> stampOf(const QString& path)
     return Stamp{st.st_size, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+std::optional<Remembered> recordOf(const QJsonObject& o)
+{
+    const QJsonValue size = o.value(QLatin1String("size"));
+    const QJsonValue modified = o.value(QLatin1String("modified"));
+    const QJsonValue whole = o.value(QLatin1String("whole"));
+    // Without "whole", an earlier version wrote it, which took a damaged copy at its word.
+    if (!size.isDouble() || !modified.isString() || !o.value(QLatin1String("ids")).isArray() || !whole.isBool())
+        return std::nullopt;
+    bool ok = false;
+    Remembered r{{size.toInteger(-1), modified.toString().toLongLong(&ok)}, {}, whole.toBool()};
+    for (const QJsonValue& id : o.value(QLatin1String("ids")).toArray()) {
+        const QUuid uuid = QUuid::fromString(id.toString());
+        ok = ok && !uuid.isNull();
+        r.ids.insert(uuid);
+    }
+    return ok ? std::optional(r) : std::nullopt;
+}
+
 // The remembered file; anything in it that does not read as a record is read anew from its copy.
+// Of the ids of copies that are gone, every one that still reads is kept: there is nothing to read anew.
 Records readRecords(const QString& file)
 {
     Records records;
@@ -51,38 +77,42 @@ Records readRecords(const QString& file)
         return records;
     for (const QJsonValue& value : QJsonDocument::fromJson(*data).array()) {
         const QJsonObject o = value.toObject();
-        const QString name = o.value(QLatin1String("name")).toString();
-        const QJsonValue size = o.value(QLatin1String("size"));
-        const QJsonValue modified = o.value(QLatin1String("modified"));
-        if (name.isEmpty() || !size.isDouble() || !modified.isString() || !o.value(QLatin1String("ids")).isArray())
+        if (const QJsonValue gone = o.value(QLatin1String("gone")); gone.isArray()) {
+            for (const QJsonValue& id : gone.toArray()) {
+                if (const QUuid uuid = QUuid::fromString(id.toString()); !uuid.isNull())
+                    records.gone.insert(uuid);
+            }
             continue;
-        bool ok = false;
-        Remembered r{{size.toInteger(-1), modified.toString().toLongLong(&ok)}, {}};
-        bool idsOk = ok;
-        for (const QJsonValue& id : o.value(QLatin1String("ids")).toArray()) {
-            const QUuid uuid = QUuid::fromString(id.toString());
-            idsOk = idsOk && !uuid.isNull();
-            r.ids.insert(uuid);
         }
-        if (idsOk)
-            records.insert(name, r);
+        const QString name = o.value(QLatin1String("name")).toString();
+        const auto record = recordOf(o);
+        if (!name.isEmpty() && record)
+            records.copies.insert(name, *record);
     }
     return records;
+}
+
+QJsonArray textsOf(const QSet<QUuid>& ids)
+{
+    QJsonArray texts;
+    for (const QUuid& id : ids)
+        texts.append(RecordJson::uuidText(id));
+    return texts;
 }
 
 void writeRecords(const QString& file, const Records& records)
 {
     QJsonArray array;
-    for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
-        QJsonArray ids;
-        for (const QUuid& id : it->ids)
-            ids.append(RecordJson::uuidText(id));
+    for (auto it = records.copies.constBegin(); it != records.copies.constEnd(); ++it) {
         // The time as text: a double cannot hold nanoseconds since 1970 exactly.
         array.append(QJsonObject{{QStringLiteral("name"), it.key()},
                                  {QStringLiteral("size"), it->stamp.size},
                                  {QStringLiteral("modified"), QString::number(it->stamp.modified)},
-                                 {QStringLiteral("ids"), ids}});
+                                 {QStringLiteral("ids"), textsOf(it->ids)},
+                                 {QStringLiteral("whole"), it->whole}});
     }
+    if (!records.gone.isEmpty())
+        array.append(QJsonObject{{QStringLiteral("gone"), textsOf(records.gone)}});
     // A write that fails only costs another reading of the copies next time.
     ConfigFiles::writeAtomically(file, QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
@@ -106,26 +136,36 @@ QString rememberedFile(const QString& path)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-kept-ids.json"));
 }
 
-std::optional<QSet<QUuid>> remembered(const QString& path)
+Known remembered(const QString& path)
 {
     const QFileInfo info(path);
-    const QStringList copies = copiesOf(path);
-    if (copies.isEmpty())
-        return QSet<QUuid>{};
     const Records records = readRecords(rememberedFile(path));
-    QSet<QUuid> ids;
+    Known known{records.gone};
+    const QStringList copies = copiesOf(path);
     for (const QString& name : copies) {
         // A copy that cannot be read may name any run: until it has been read whole, it holds back.
         const auto stamp = stampOf(info.dir().filePath(name));
-        const auto known = records.constFind(name);
-        if (!stamp || known == records.constEnd() || known->stamp != *stamp)
-            return std::nullopt;
-        ids |= known->ids;
+        const auto record = records.copies.constFind(name);
+        if (!stamp || record == records.copies.constEnd() || record->stamp != *stamp) {
+            known.complete = known.current = false;
+            continue;
+        }
+        known.ids |= record->ids;
+        known.complete = known.complete && record->whole;
     }
-    return ids;
+    // A damaged copy that the user removed holds nothing back, yet the runs seen in it stay.
+    const QSet<QString> present(copies.cbegin(), copies.cend());
+    for (auto it = records.copies.constBegin(); it != records.copies.constEnd(); ++it) {
+        if (present.contains(it.key()))
+            continue;
+        known.current = false;
+        if (!it->whole)
+            known.ids |= it->ids;
+    }
+    return known;
 }
 
-QSet<QUuid> of(const QString& path, const std::atomic_bool* stop)
+QSet<QUuid> of(const QString& path, const std::atomic_bool* stop, const std::function<bool(const QUuid&)>& stillNeeded)
 {
     const QFileInfo info(path);
     const QStringList copies = copiesOf(path);
@@ -133,39 +173,49 @@ QSet<QUuid> of(const QString& path, const std::atomic_bool* stop)
         return {};
     const Records before = readRecords(rememberedFile(path));
     Records now;
-    QSet<QUuid> ids;
     for (const QString& name : copies) {
         const QString copy = info.dir().filePath(name);
         const auto stamp = stampOf(copy);
         if (!stamp)
             continue;
-        const auto known = before.constFind(name);
-        if (known != before.constEnd() && known->stamp == *stamp) {
-            ids |= known->ids;
-            now.insert(name, *known);
+        const auto known = before.copies.constFind(name);
+        if (known != before.copies.constEnd() && known->stamp == *stamp) {
+            now.copies.insert(name, *known);
             continue;
         }
         // Unread, it counts for nothing now and is read again next time.
-        if (auto found = scan(copy, stop)) {
-            ids |= *found;
-            now.insert(name, {*stamp, std::move(*found)});
-        }
+        if (auto found = scan(copy, stop))
+            now.copies.insert(name, {*stamp, std::move(found->ids), found->whole});
     }
+    // A damaged copy changed or removed leaves what it showed behind: those runs may have no other record.
+    now.gone = before.gone;
+    for (auto it = before.copies.constBegin(); it != before.copies.constEnd(); ++it) {
+        if (!it->whole && now.copies.value(it.key()) != *it)
+            now.gone |= it->ids;
+    }
+    if (stillNeeded)
+        now.gone.removeIf([&](const QUuid& id) { return !stillNeeded(id); });
     if (now != before && !(stop && *stop))
         writeRecords(rememberedFile(path), now);
+    QSet<QUuid> ids = now.gone;
+    for (const Remembered& record : std::as_const(now.copies))
+        ids |= record.ids;
     return ids;
 }
 
-std::optional<QSet<QUuid>> scan(const QString& copyPath, const std::atomic_bool* stop)
+std::optional<Scanned> scan(const QString& copyPath, const std::atomic_bool* stop)
 {
     static const QRegularExpression uuid(
         QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
     constexpr qint64 chunk = 1024 * 1024;
     constexpr qint64 overlap = 35; // a UUID that straddles two chunks is found in the second
-    QSet<QUuid> ids;
+    Scanned scanned;
     const RegularFile::Opened opened = RegularFile::open(copyPath);
     if (opened.state != RegularFile::State::ok)
         return std::nullopt;
+    // Larger than any file of ours: damage, whatever it holds.
+    const bool smallEnough = opened.size <= ConfigFiles::recordLimit;
+    JsonTextCheck text;
     QFile& file = *opened.file;
     QByteArray carry;
     while (!file.atEnd()) {
@@ -174,12 +224,15 @@ std::optional<QSet<QUuid>> scan(const QString& copyPath, const std::atomic_bool*
         const QByteArray read = file.read(chunk);
         if (read.isEmpty())
             return std::nullopt; // an error of the disk: it may read another time
+        if (smallEnough)
+            text.feed(read);
         const QByteArray block = carry + read;
         for (auto it = uuid.globalMatch(QString::fromLatin1(block)); it.hasNext();)
-            ids.insert(QUuid::fromString(it.next().captured()));
+            scanned.ids.insert(QUuid::fromString(it.next().captured()));
         carry = block.right(overlap);
     }
-    return ids;
+    scanned.whole = smallEnough && text.whole();
+    return scanned;
 }
 
 } // namespace KeptCopyIds

@@ -5,24 +5,43 @@
 #include <QUuid>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 // The ids that the kept-aside copies of a file ("<name>.unreadable" and on) still name, so that
 // their sample files stay. A damaged copy may be gigabytes, so each copy is read once: what was
 // found is remembered in a small file of our own beside it ("<base>-kept-ids.json", 0600), by the
 // copy's name, size and time of change, and read again only when one of these changed.
+// A copy whose text is not whole (empty, cut short, zeros, nested deeper than any reader) may have
+// named any run: while it stays, nothing is to be pruned. The ids still seen in it stay remembered
+// after it was changed or removed.
 namespace KeptCopyIds {
 
 QString rememberedFile(const QString& path);
-// Every id named in the copies of `path` when each copy is remembered as it is now; none while a
-// copy is still to be read, and while one cannot be read whole (no regular file, not to be opened).
-// Reads no copy.
-std::optional<QSet<QUuid>> remembered(const QString& path);
-// Every id named in any copy of `path`: reads the copies not remembered as they are now, and
-// remembers what it found. May take long: off the main thread. `stop`, once set, ends the reading
-// early; a copy not read whole is not remembered.
-QSet<QUuid> of(const QString& path, const std::atomic_bool* stop = nullptr);
-// Reads one copy whole for the ids it names; none when it could not be read (or was stopped).
-std::optional<QSet<QUuid>> scan(const QString& copyPath, const std::atomic_bool* stop = nullptr);
+
+struct Known {
+    QSet<QUuid> ids; // named by the copies, and seen in damaged copies that are gone
+    // Every copy is remembered as it is now and was read whole: pruning may go on, keeping `ids`.
+    bool complete = true;
+    // What is remembered matches the copies as they are now: `of` has nothing to do.
+    bool current = true;
+
+    bool operator==(const Known&) const = default;
+};
+// What is remembered of the copies of `path`. Reads no copy.
+Known remembered(const QString& path);
+// Every id named in any copy of `path`, and seen in damaged copies that are gone: reads the copies
+// not remembered as they are now, and remembers what it found. May take long: off the main thread.
+// `stop`, once set, ends the reading early; a copy not read whole is not remembered. The ids of
+// damaged copies that are gone stay remembered while `stillNeeded` holds for them (always without it).
+QSet<QUuid> of(const QString& path, const std::atomic_bool* stop = nullptr,
+               const std::function<bool(const QUuid&)>& stillNeeded = {});
+
+struct Scanned {
+    QSet<QUuid> ids;
+    bool whole = false; // one complete JSON text, of a size that a file of ours can have
+};
+// Reads one copy to its end for the ids in its text; none when it could not be read (or was stopped).
+std::optional<Scanned> scan(const QString& copyPath, const std::atomic_bool* stop = nullptr);
 
 } // namespace KeptCopyIds

@@ -1,6 +1,7 @@
 #include "model/PresetStore.h"
 
 #include "model/ConfigFiles.h"
+#include "model/JsonTextCheck.h"
 #include "model/Paths.h"
 #include "model/RecordArray.h"
 #include "platform/SystemLog.h"
@@ -43,11 +44,29 @@ void logReadFailure(const QString& path, const QString& error)
     SystemLog::write(QStringLiteral("Tavrel: ") + fileNameOf(path) + QStringLiteral(" を読めませんでした: ") + error);
 }
 
+// What the log line of a kept file adds. A history whose text is not whole may have named any run:
+// no sample file is pruned while its copy stays (KeptCopyIds), and the user is told how to end that.
+template <typename T> QString keptNote(const ConfigFiles::ReadResult&)
+{
+    return {};
+}
+
+template <> QString keptNote<HistoryEntry>(const ConfigFiles::ReadResult& read)
+{
+    if (read.state == ConfigFiles::ReadState::ok && JsonTextCheck::isWhole(read.data))
+        return {};
+    return QStringLiteral("このファイルを削除するまで、古い記録は削除しません。");
+}
+
 // Moves a file that is there but does not load aside, so the coming write cannot destroy it.
 template <typename T> bool keepIfUnreadable(const QString& path)
 {
-    return ConfigFiles::keepAsideUnless(path, ConfigFiles::recordLimit,
-                                        [](const QByteArray& data) { return decode<T>(data).list.has_value(); });
+    const ConfigFiles::ReadResult read = ConfigFiles::readFile(path, ConfigFiles::recordLimit);
+    if (read.state == ConfigFiles::ReadState::absent)
+        return true;
+    if (read.state == ConfigFiles::ReadState::ok && decode<T>(read.data).list)
+        return true;
+    return ConfigFiles::keepAside(path, keptNote<T>(read));
 }
 
 // Held while the history is read, merged and written, so two instances take turns.

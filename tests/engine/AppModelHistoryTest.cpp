@@ -1,5 +1,6 @@
 #include "model/ConfigStore.h"
 #include "model/PresetStore.h"
+#include "model/RecordJson.h"
 #include "services/SampleStore.h"
 #include "support/AppModelHarness.h"
 
@@ -276,7 +277,7 @@ TEST_F(AppModelHistoryTest, SamplesOfAKeptAsideHistoryStay)
 {
     const QList<HistoryEntry> old = finishedRuns(2);
     QByteArray damaged = readFile(PresetStore::historyFile());
-    damaged.chop(4); // no longer JSON, yet it names both runs
+    damaged.replace("\"reason\": \"user\"", "\"reason\": 5"); // whole text, yet it no longer reads
     writeFile(PresetStore::historyFile(), damaged);
     const QUuid orphan = QUuid::createUuid(); // a run that nothing names
     SampleStore::save(oneSample(m_time), orphan);
@@ -377,6 +378,117 @@ TEST_F(AppModelHistoryTest, NoSamplesGoWhileAHistoryOrAKeptCopyCannotBeRead)
         destroyModel();
         QDir(configDir()).removeRecursively();
     }
+}
+
+// What a full disk, a crash of the disk or a restored backup leave in a history that still opens:
+// a copy that may have named any run. No run's samples go while it stays; none of it hangs on
+// permissions, so it holds for root too.
+TEST_F(AppModelHistoryTest, NoSamplesGoWhileAHistoryOrAKeptCopyIsDamagedInItsContent)
+{
+    const QString history = PresetStore::historyFile();
+    const QString copy = history + QStringLiteral(".unreadable");
+    const auto replaced = [&](const QByteArray& text) {
+        return [this, text](const QString& path) { writeFile(path, text); };
+    };
+    const auto halved = [this](const QString& path) {
+        writeFile(path, readFile(path).first(readFile(path).size() / 2));
+    };
+    // The damaged history was kept aside earlier; a valid history of another run stands beside it.
+    const auto kept = [&](std::function<void(const QString&)> damage) {
+        return [this, damage, history, copy](const QString&) {
+            ASSERT_TRUE(QFile::rename(history, copy));
+            damage(copy);
+            HistoryEntry other;
+            other.startedAt = at(11, 30);
+            other.guardedSeconds = 30;
+            PresetStore::save(QList<HistoryEntry>{other}, history);
+            SampleStore::save(oneSample(other.startedAt), other.id);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> damage;
+    } cases[] = {
+        {"history empty", replaced({})},           {"history of NUL bytes", replaced(QByteArray(4096, '\0'))},
+        {"history cut to half", halved},           {"history nested 200000 deep", replaced(QByteArray(200'000, '['))},
+        {"a kept copy cut to half", kept(halved)}, {"a kept copy that is empty", kept(replaced({}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<HistoryEntry> old = finishedRuns(3);
+        c.damage(history);
+        const QUuid orphan = QUuid::createUuid(); // named nowhere: it too may have been in the lost part
+        SampleStore::save(oneSample(m_time), orphan);
+
+        QList<QUuid> runs;
+        for (int session = 0; session < 2; ++session) {
+            AppModel& m = makeModel();
+            for (int run = 0; run < 2; ++run) {
+                m.recordStart(RunSpec());
+                runs << m.history().first().id;
+                SampleStore::save(oneSample(m_time), runs.last());
+                ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+                m.recordFinish(60, FinishReason::user);
+            }
+            destroyModel();
+        }
+
+        for (const HistoryEntry& e : old)
+            EXPECT_TRUE(SampleStore::exists(e.id));
+        EXPECT_TRUE(SampleStore::exists(orphan));
+        for (const QUuid& id : runs)
+            EXPECT_TRUE(SampleStore::exists(id));
+        QDir(configDir()).removeRecursively();
+    }
+}
+
+TEST_F(AppModelHistoryTest, RemovingADamagedCopyLetsPruningGoOnAndTheRunsSeenInItStay)
+{
+    const QList<HistoryEntry> old = finishedRuns(3); // newest first: the first stands in the first half
+    const QString history = PresetStore::historyFile();
+    const QByteArray text = readFile(history);
+    const QByteArray half = text.first(text.size() / 2);
+    const auto shown = [&](const HistoryEntry& e) { return half.contains(RecordJson::uuidText(e.id).toLatin1()); };
+    ASSERT_TRUE(shown(old[0]));
+    ASSERT_FALSE(shown(old[2]));
+    writeFile(history, half);
+    const QUuid orphan = QUuid::createUuid();
+    SampleStore::save(oneSample(m_time), orphan);
+
+    AppModel& m = makeModel();
+    m.recordStart(RunSpec());
+    const QUuid first = m.history().first().id;
+    SampleStore::save(oneSample(m_time), first);
+    const QStringList lines = TestEnv::logLines().filter(QStringLiteral("として残しました"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("Tavrel: 読めなかった history.json を history.json.unreadable として残しました。"
+                                       "このファイルを削除するまで、古い記録は削除しません。"));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    m.recordFinish(60, FinishReason::user);
+    m.recordStart(RunSpec());
+    EXPECT_TRUE(SampleStore::exists(orphan)) << "held back while the copy stays";
+
+    // The user removes the copy, as the line says: the next prune takes what nothing names.
+    ASSERT_TRUE(QFile::remove(history + QStringLiteral(".unreadable")));
+    m.recordFinish(60, FinishReason::user);
+    m.recordStart(RunSpec());
+    EXPECT_FALSE(SampleStore::exists(orphan));
+    EXPECT_FALSE(SampleStore::exists(old[2].id)) << "in the lost half: nothing names it any more";
+    for (const HistoryEntry& e : old)
+        EXPECT_TRUE(!shown(e) || SampleStore::exists(e.id));
+
+    // Seen in the damaged copy, they never go: not at a clearing, nor in a later session.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    m.clearHistory();
+    destroyModel();
+    AppModel& again = makeModel();
+    again.recordStart(RunSpec());
+    again.recordFinish(60, FinishReason::user);
+    again.recordStart(RunSpec());
+    again.clearHistory();
+    EXPECT_TRUE(SampleStore::exists(old[0].id));
+    EXPECT_EQ(SampleStore::exists(old[1].id), shown(old[1]));
+    EXPECT_FALSE(SampleStore::exists(first));
 }
 
 TEST_F(AppModelHistoryTest, ABadByteInTheSettingsCostsNoRunOfTheHistory)

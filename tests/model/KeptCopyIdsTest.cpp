@@ -1,4 +1,5 @@
 #include "model/KeptCopyIds.h"
+#include "model/ConfigFiles.h"
 #include "model/PresetStore.h"
 #include "model/RecordJson.h"
 
@@ -18,7 +19,15 @@ class KeptCopyIdsTest : public TempHomeTest {
 protected:
     QString history() const { return PresetStore::historyFile(); }
     QString copy(const char* suffix = "") const { return history() + QStringLiteral(".unreadable") + suffix; }
-    static QByteArray naming(const QUuid& id) { return "[{\"id\": \"" + RecordJson::uuidText(id).toLatin1() + "\", "; }
+    static QByteArray idText(const QUuid& id) { return RecordJson::uuidText(id).toLatin1(); }
+    // A copy whose text is whole, though it may not read as a history.
+    static QByteArray naming(const QUuid& id) { return "[{\"id\": \"" + idText(id) + "\"}]"; }
+    // A copy cut short after the id.
+    static QByteArray cutAfter(const QUuid& id) { return "[{\"id\": \"" + idText(id) + "\", "; }
+    static KeptCopyIds::Known known(const QSet<QUuid>& ids, bool complete, bool current)
+    {
+        return {ids, complete, current};
+    }
 
     // Writes `data` over the file and gives it back its time of change, as if untouched.
     void rewriteKeepingTime(const QString& path, const QByteArray& data)
@@ -78,20 +87,100 @@ TEST_F(KeptCopyIdsTest, ACopyIsReadOnceAndAgainOnlyWhenItChanged)
 
 TEST_F(KeptCopyIdsTest, WhatIsRememberedIsKnownWithoutReadingACopy)
 {
-    EXPECT_EQ(KeptCopyIds::remembered(history()), QSet<QUuid>{}) << "no copies";
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, true, true)) << "no copies";
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
     writeFile(copy(), naming(a));
-    EXPECT_EQ(KeptCopyIds::remembered(history()), std::nullopt) << "still to be read";
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, false, false)) << "still to be read";
     KeptCopyIds::of(history());
-    EXPECT_EQ(KeptCopyIds::remembered(history()), QSet<QUuid>{a});
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, true, true));
     writeFile(copy("-2"), naming(b));
-    EXPECT_EQ(KeptCopyIds::remembered(history()), std::nullopt);
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, false, false));
 
     const std::atomic_bool stop = true;
     EXPECT_EQ(KeptCopyIds::of(history(), &stop), QSet<QUuid>{a}) << "stopped before the new copy was read";
-    EXPECT_EQ(KeptCopyIds::remembered(history()), std::nullopt);
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, false, false));
     KeptCopyIds::of(history());
-    EXPECT_EQ(KeptCopyIds::remembered(history()), (QSet<QUuid>{a, b}));
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a, b}, true, true));
+}
+
+// What a full disk, a crash or a careless edit leave: a copy that may have named any run.
+TEST_F(KeptCopyIdsTest, ACopyWhoseTextIsNotWholeHoldsBackAndWhatItShowedOutlivesIt)
+{
+    const QUuid seen = QUuid::createUuid();
+    const struct {
+        const char* name;
+        QByteArray text;
+        QSet<QUuid> shown;
+    } cases[] = {
+        {"empty", {}, {}},
+        {"zeros", QByteArray(4096, '\0'), {}},
+        {"nested too deep", QByteArray(200'000, '['), {}},
+        {"cut short", cutAfter(seen), {seen}},
+        {"zeros after the cut", cutAfter(seen) + QByteArray(4096, '\0'), {seen}},
+        {"a byte that is no UTF-8", "[{\"id\": \"" + idText(seen) + "\", \"appName\": \"\xff\"}]", {seen}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(copy(), c.text);
+        EXPECT_EQ(KeptCopyIds::of(history()), c.shown);
+        EXPECT_EQ(KeptCopyIds::remembered(history()), known(c.shown, false, true)) << "read once, and holds back";
+
+        // The user removes it: pruning may go on, and the runs seen in it stay.
+        QFile::remove(copy());
+        EXPECT_EQ(KeptCopyIds::remembered(history()), known(c.shown, true, false));
+        EXPECT_EQ(KeptCopyIds::of(history()), c.shown);
+        EXPECT_EQ(KeptCopyIds::remembered(history()), known(c.shown, true, true));
+        QFile::remove(KeptCopyIds::rememberedFile(history()));
+    }
+}
+
+TEST_F(KeptCopyIdsTest, TheRunsADamagedCopyShowedStayWhileTheyStillMatter)
+{
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
+    writeFile(copy(), cutAfter(a) + cutAfter(b));
+    KeptCopyIds::of(history());
+    // Changed is as good as removed: what it showed before stays too.
+    writeFile(copy(), naming(c));
+    EXPECT_EQ(KeptCopyIds::of(history()), (QSet<QUuid>{a, b, c}));
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a, b, c}, true, true));
+
+    QFile::remove(copy());
+    const auto stillNeeded = [&](const QUuid& id) { return id != b; };
+    EXPECT_EQ(KeptCopyIds::of(history(), nullptr, stillNeeded), QSet<QUuid>{a}) << "the copy was whole: c goes";
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, true, true));
+    EXPECT_EQ(KeptCopyIds::of(history()), QSet<QUuid>{a});
+
+    // A new damaged copy under the same name leaves them where they are.
+    writeFile(copy(), {});
+    EXPECT_EQ(KeptCopyIds::of(history()), QSet<QUuid>{a});
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, false, true));
+}
+
+TEST_F(KeptCopyIdsTest, ACopyLargerThanAnyFileOfOursIsNotWhole)
+{
+    const QUuid a = QUuid::createUuid();
+    QByteArray text = naming(a);
+    text.insert(1, QByteArray(ConfigFiles::recordLimit, ' '));
+    writeFile(copy(), text);
+    const auto scanned = KeptCopyIds::scan(copy());
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->ids, QSet<QUuid>{a});
+    EXPECT_FALSE(scanned->whole);
+}
+
+TEST_F(KeptCopyIdsTest, WhatAnEarlierVersionRememberedOfACopyIsReadAnew)
+{
+    writeFile(copy(), {}); // an emptied history, which that version took as naming no run
+    KeptCopyIds::of(history());
+    QByteArray record = readFile(KeptCopyIds::rememberedFile(history()));
+    ASSERT_TRUE(record.contains("\"whole\": false"));
+    record.replace(",\n        \"whole\": false", "");
+    ASSERT_FALSE(record.contains("whole"));
+    writeFile(KeptCopyIds::rememberedFile(history()), record);
+
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, false, false));
+    KeptCopyIds::of(history());
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, false, true));
 }
 
 TEST_F(KeptCopyIdsTest, ADamagedRememberedFileOnlyCostsAnotherReading)
@@ -100,7 +189,7 @@ TEST_F(KeptCopyIdsTest, ADamagedRememberedFileOnlyCostsAnotherReading)
     writeFile(copy(), naming(a));
     for (const QByteArray& damage : {QByteArray("not json"), QByteArray("[{\"name\": 5}]"),
                                      QByteArray("[{\"name\": \"history.json.unreadable\", \"size\": 45, "
-                                                "\"modified\": \"x\", \"ids\": []}]")}) {
+                                                "\"modified\": \"x\", \"ids\": [], \"whole\": true}]")}) {
         writeFile(KeptCopyIds::rememberedFile(history()), damage);
         EXPECT_EQ(KeptCopyIds::of(history()), QSet<QUuid>{a}) << damage.constData();
     }

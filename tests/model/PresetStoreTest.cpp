@@ -203,6 +203,42 @@ TEST_F(PresetStoreTest, AnUnreadableFileIsKeptBeforeTheFirstWrite)
     EXPECT_EQ(PresetStore::load<UserPreset>(PresetStore::presetsFile()), QList<UserPreset>{});
 }
 
+// Such a history holds back the pruning of sample files until the user removes its copy; the
+// line that keeps it says so. One that is whole text, with a value of the wrong kind, holds nothing back.
+TEST_F(PresetStoreTest, TheLineThatKeepsADamagedHistorySaysWhatTheUserDoes)
+{
+    const QString note = QStringLiteral("。このファイルを削除するまで、古い記録は削除しません。");
+    const QByteArray history = fixture("history.json");
+    const struct {
+        const char* name;
+        QString path;
+        QByteArray text;
+        bool noted;
+    } cases[] = {
+        {"history cut short", PresetStore::historyFile(), history.first(history.size() / 2), true},
+        {"history empty", PresetStore::historyFile(), {}, true},
+        {"history of zeros", PresetStore::historyFile(), QByteArray(4096, '\0'), true},
+        {"history whole, a value wrong", PresetStore::historyFile(), historyWith(R"("id": "broken")"), false},
+        {"presets cut short", PresetStore::presetsFile(), "[{\"id\": ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv::logLines().clear();
+        QFile::remove(c.path + QStringLiteral(".unreadable"));
+        writeFile(c.path, c.text);
+        if (c.path == PresetStore::historyFile())
+            PresetStore::saveHistory({}, {}, 30, c.path);
+        else
+            PresetStore::save(QList<UserPreset>{}, c.path);
+
+        const QString name = QFileInfo(c.path).fileName();
+        ASSERT_EQ(TestEnv::logLines().size(), 1);
+        EXPECT_EQ(TestEnv::logLines()[0], QStringLiteral("Tavrel: 読めなかった ") + name + QStringLiteral(" を ") +
+                                              name + QStringLiteral(".unreadable として残しました") +
+                                              (c.noted ? note : QString()));
+    }
+}
+
 TEST_F(PresetStoreTest, AHistoryFileIsNotKeptWhenItReadsAsHistory)
 {
     writeFile(PresetStore::historyFile(), fixture("history.json"));
