@@ -32,9 +32,13 @@ void Popover::present()
     adjustSize();
     const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     QPoint origin(anchorRect.center().x() - width() / 2, anchorRect.bottom() + 1 + gapBelowAnchor);
-    // Where the window lies on the output is unknown there: the window's own span stands in for it.
+    // Where the window lies on the output is unknown there: the window itself stands in for it.
     if (onWayland()) {
-        origin.setX(PopupSpan::inside(origin.x(), width(), m_anchor->window()->geometry()));
+        const QWidget* window = PopupSpan::owner(*this);
+        const QRect span = window ? window->geometry() : m_anchor->window()->geometry();
+        origin.setX(PopupSpan::inside(origin.x(), width(), span));
+        origin.setY(PopupSpan::belowOrAbove(anchorRect.top(), anchorRect.top() + anchorRect.height(), height(),
+                                            gapBelowAnchor, span));
     } else if (const QScreen* screen = m_anchor->screen()) {
         const QRect area = screen->availableGeometry();
         origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));

@@ -14,7 +14,8 @@ public:
     QWidget* anchor() const { return m_anchor; }
     QWidget* content() const { return m_content; }
     // Shows the panel under the anchor, centred on it, within the anchor's screen (on Wayland,
-    // within the anchor window's horizontal span). No control in it starts with the keyboard focus.
+    // within the anchor's window: below the anchor when it fits there, else above it, else at the
+    // window's top). No control in it starts with the keyboard focus.
     void present();
 
 Q_SIGNALS:
