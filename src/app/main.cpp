@@ -12,6 +12,7 @@
 #include "snapshot/SnapshotMode.h"
 #include "ui/FixedWindowState.h"
 #include "ui/MaterialSymbols.h"
+#include "ui/OwnerWindow.h"
 #include "ui/PopupSpan.h"
 #include "ui/UIType.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(AppBundle::resourcesPath() + QStringLiteral("/tavrel.svg")));
     FixedWindowState::watchApplication();
     PopupSpan::watchApplication();
+    OwnerWindow::watchApplication();
     // Before the run controller exists, so that it already reads the self-test's folder.
     SelfTest::prepareIfRequested();
     // Ends with the event loop, before the application object, so that its windows go first.

@@ -5,6 +5,7 @@
 #include "model/L.h"
 #include "services/LockFile.h"
 #include "ui/ActionButton.h"
+#include "ui/OwnerWindow.h"
 #include "ui/QuietFocusWindow.h"
 
 #include <QApplication>
@@ -198,6 +199,8 @@ std::unique_ptr<QMessageBox> messageBox(const AlertContent& content)
     addButtons(*box, content);
     fitTitle(*box);
     QuietFocus::install(box.get());
+    // Kept above the window it was opened from, which it blocks.
+    OwnerWindow::keepTransientFor(*box, &OwnerWindow::current);
     return box;
 }
 

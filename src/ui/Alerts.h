@@ -44,7 +44,7 @@ void setPresenterForTesting(Presenter presenter);
 
 // The message box for `content`, built but not shown, with the application's buttons, as wide as
 // its title needs. Its texts are plain text: the lock's label and error details come from other
-// programs.
+// programs. Shown, it is transient for the window the user works in (`OwnerWindow::current`).
 std::unique_ptr<QMessageBox> messageBox(const AlertContent& content);
 
 } // namespace Alerts

@@ -1,8 +1,11 @@
 #include "MenusTest.h"
 
 #include "menus/HelpBrowser.h"
+#include "support/ShownBox.h"
+#include "ui/OwnerWindow.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 
@@ -83,4 +86,30 @@ TEST_F(BrowserFailureTest, TheAddressCanBeSelectedAndCopied)
     EXPECT_TRUE(informative->text().contains(QStringLiteral("https://example.invalid/apps/tavrel/")));
     EXPECT_TRUE(informative->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     EXPECT_TRUE(informative->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+}
+
+// The box stays above the window whose help menu the report was chosen from, also when another
+// window was active before the click on that menu.
+TEST_F(BrowserFailureTest, TheBoxIsTransientForTheWindowWhoseMenuWasUsed)
+{
+    OwnerWindow::watchApplication();
+    Alerts::setPresenterForTesting({});
+    m_openFails = true;
+    QWidget window;
+    auto* bar = new QMenuBar(&window);
+    QMenu* help = StandardMenus::helpMenuItem(full(), {}, bar);
+    bar->addMenu(help);
+    window.resize(400, 300);
+    window.show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    QAction* report = item(*help, QStringLiteral("不具合を報告"));
+    const ShownBox seen = dismissShownBox(
+        [help, report] { QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(report).center()); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.transientParent, window.windowHandle());
 }

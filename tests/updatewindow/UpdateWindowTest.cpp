@@ -2,6 +2,9 @@
 // check mark, and every phase rendered in both appearances (also through the snapshot mode).
 #include "UpdateWindowSupport.h"
 
+#include "support/ShownBox.h"
+#include "ui/Alerts.h"
+#include "ui/OwnerWindow.h"
 #include "updatewindow/UpdateButtonStyle.h"
 #include "updatewindow/UpdateView.h"
 #include "updatewindow/UpdateWindow.h"
@@ -379,3 +382,31 @@ TEST_F(UpdateWindowTest, SnapshotModeRendersEveryPhaseInsteadOfShowing)
 }
 
 } // namespace
+
+// With no browser the shell's opener shows the address in a box: it stays above the update window
+// whose button asked for the page.
+TEST_F(UpdateWindowTest, TheBoxOfAPageNotOpenedIsTransientForTheUpdateWindow)
+{
+    OwnerWindow::watchApplication();
+    Alerts::setPresenterForTesting({});
+    UpdateServices noBrowser = services();
+    noBrowser.opener = [](const QUrl& url) { Alerts::addressNotOpened(url); };
+    UpdateWindow::Host shown(noBrowser);
+    shown.show(
+        {QStringLiteral("OV Tavrel"), QStringLiteral("1.22"), feed(false), std::nullopt, Phase::of(Kind::offer)});
+    const QPointer<UpdateWindow::Frame> frame = shown.current();
+    ASSERT_TRUE(frame);
+    m_frames << frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const QPointer<QWindow> native = frame->windowHandle();
+    UpdateButton* page = nullptr;
+    for (UpdateButton* b : frame->findChildren<UpdateButton*>()) {
+        if (b->text() == QStringLiteral("ダウンロードページを開く"))
+            page = b;
+    }
+    ASSERT_NE(page, nullptr);
+    const ShownBox seen = dismissShownBox([page] { QTest::mouseClick(page, Qt::LeftButton); });
+    ASSERT_TRUE(seen.shown);
+    ASSERT_TRUE(native);
+    EXPECT_EQ(seen.transientParent, native.data());
+}
