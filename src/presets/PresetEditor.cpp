@@ -289,7 +289,8 @@ void PresetEditor::makeOtherMenu()
         });
     });
     m_appsMenu = m_otherMenu->addMenu(menuTitle(L(QStringLiteral("アプリが終わるまで"))));
-    connect(m_appsMenu, &QMenu::aboutToShow, this, &PresetEditor::fillAppsMenu);
+    // Applications start and end while the menu is closed: what it offers is decided as it opens.
+    connect(m_otherMenu, &QMenu::aboutToShow, this, &PresetEditor::fillAppsMenu);
     fillAppsMenu();
     m_infiniteItem = m_otherMenu->addAction(menuTitle(L(QStringLiteral("無制限"))));
     connect(m_infiniteItem, &QAction::triggered, this,
@@ -311,6 +312,8 @@ void PresetEditor::fillAppsMenu()
             });
         });
     }
+    // An empty submenu would open nothing: the item says it has nothing to offer.
+    m_appsMenu->menuAction()->setEnabled(!choices.isEmpty());
 }
 
 QWidget* PresetEditor::makeDetail()
