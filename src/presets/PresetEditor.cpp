@@ -68,6 +68,15 @@ QHBoxLayout* centredLine(QWidget* box)
     return line;
 }
 
+// Stored typing is the window's step from then on: the field keeps its text but no undo of its
+// own, so that Ctrl+Z takes back the stored change instead of only the field's text.
+void forgetTyping(QLineEdit* field)
+{
+    const int cursor = field->cursorPosition();
+    field->setText(field->text()); // setText drops the field's undo history
+    field->setCursorPosition(cursor);
+}
+
 } // namespace
 
 PresetEditor::PresetEditor(AppModel& model, RunningApps& apps, const QUuid& id, std::function<QUndoStack*()> undo,
@@ -141,6 +150,7 @@ void PresetEditor::commitName()
     m_nameEdited = false;
     const QString name = trimBlanks(m_name->text());
     edit("名前の変更", [&](UserPreset& p) { p.name = name; });
+    forgetTyping(m_name);
 }
 
 void PresetEditor::commitCustom()
@@ -151,6 +161,7 @@ void PresetEditor::commitCustom()
     const std::optional<qint64> seconds = DurationParser::parse(trimBlanks(m_custom->text()));
     if (!seconds)
         return;
+    forgetTyping(m_custom);
     if (*seconds < 1) {
         edit("時間の変更", [](UserPreset& p) { p.spec.kind = RunSpec::Kind::infinite; });
         return;
@@ -289,7 +300,8 @@ void PresetEditor::makeOtherMenu()
         });
     });
     m_appsMenu = m_otherMenu->addMenu(menuTitle(L(QStringLiteral("アプリが終わるまで"))));
-    connect(m_appsMenu, &QMenu::aboutToShow, this, &PresetEditor::fillAppsMenu);
+    // Applications start and end while the menu is closed: what it offers is decided as it opens.
+    connect(m_otherMenu, &QMenu::aboutToShow, this, &PresetEditor::fillAppsMenu);
     fillAppsMenu();
     m_infiniteItem = m_otherMenu->addAction(menuTitle(L(QStringLiteral("無制限"))));
     connect(m_infiniteItem, &QAction::triggered, this,
@@ -311,6 +323,8 @@ void PresetEditor::fillAppsMenu()
             });
         });
     }
+    // An empty submenu would open nothing: the item says it has nothing to offer.
+    m_appsMenu->menuAction()->setEnabled(!choices.isEmpty());
 }
 
 QWidget* PresetEditor::makeDetail()

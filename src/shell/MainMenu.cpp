@@ -4,7 +4,9 @@
 #include "model/L.h"
 #include "shell/AppUpdates.h"
 #include "shell/EditTarget.h"
+#include "shell/FieldUndo.h"
 #include "shell/PresetMenu.h"
+#include "shell/UndoKeys.h"
 #include "update/UpdateChecker.h"
 #include "update/Website.h"
 
@@ -15,6 +17,8 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QUndoStack>
+
+#include <optional>
 
 namespace {
 
@@ -54,6 +58,15 @@ QUndoStack* undoStackOf(const QWidget* window)
 bool hasCommand(const QWidget* widget, const char* command)
 {
     return widget && widget->metaObject()->indexOfMethod(QByteArray(command).append("()").constData()) >= 0;
+}
+
+std::optional<FieldUndo::Step> undoStep(const QByteArray& command)
+{
+    if (command == "undo")
+        return FieldUndo::Step::undo;
+    if (command == "redo")
+        return FieldUndo::Step::redo;
+    return std::nullopt;
 }
 
 } // namespace
@@ -117,6 +130,7 @@ QMenu* MainMenu::makeEditMenu()
     m_undoItem = addCommand(menu, "取り消す", QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { runEditCommand("undo"); });
     m_redoItem = addCommand(menu, "やり直す", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                             [this] { runEditCommand("redo"); });
+    new UndoKeys(m_undoItem, m_redoItem, this);
     menu->addSeparator();
     addCommand(menu, "カット", QKeySequence(Qt::CTRL | Qt::Key_X), [this] { runEditCommand("cut"); });
     addCommand(menu, "コピー", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { runEditCommand("copy"); });
@@ -125,10 +139,15 @@ QMenu* MainMenu::makeEditMenu()
     connect(menu, &QMenu::aboutToShow, this, [this] {
         m_menuWindow = m_target->window();
         nameUndoItems();
+        // A step may come while the menu is open: the window the click left commits a typed name.
+        if (QUndoStack* undo = undoStackOf(m_menuWindow))
+            m_stepsWatch = connect(undo, &QUndoStack::indexChanged, this, &MainMenu::nameUndoItems);
     });
     // An item chosen in the menu runs after the menu has hidden; only then is it closed for good.
-    connect(menu, &QMenu::aboutToHide, this,
-            [this] { QTimer::singleShot(0, this, [this] { m_menuWindow = nullptr; }); });
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        disconnect(m_stepsWatch);
+        QTimer::singleShot(0, this, [this] { m_menuWindow = nullptr; });
+    });
     return menu;
 }
 
@@ -163,19 +182,19 @@ void MainMenu::runEditCommand(const char* command)
     editCommand(command, m_menuWindow);
 }
 
-// A focused field undoes its own typing; the menu then says only what it does.
+// A focused field with typing of its own to undo undoes that; the item then says only what it
+// does. Otherwise it names the window's step.
 void MainMenu::nameUndoItems()
 {
     QWidget* window = m_menuWindow ? m_menuWindow.data() : m_target->window();
     const QUndoStack* undo = undoStackOf(window);
-    const bool field = window && hasCommand(window->focusWidget(), "undo");
-    const bool named = undo && !field;
-    m_undoItem->setText(named && undo->canUndo()
-                            ? StandardMenus::menuText(L(QStringLiteral("「%@」を取り消す"), undo->undoText()))
-                            : title("取り消す"));
-    m_redoItem->setText(named && undo->canRedo()
-                            ? StandardMenus::menuText(L(QStringLiteral("「%@」をやり直す"), undo->redoText()))
-                            : title("やり直す"));
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    const bool windowUndoes = undo && undo->canUndo() && !FieldUndo::owner(focus, FieldUndo::Step::undo);
+    const bool windowRedoes = undo && undo->canRedo() && !FieldUndo::owner(focus, FieldUndo::Step::redo);
+    m_undoItem->setText(windowUndoes ? StandardMenus::menuText(L(QStringLiteral("「%@」を取り消す"), undo->undoText()))
+                                     : title("取り消す"));
+    m_redoItem->setText(windowRedoes ? StandardMenus::menuText(L(QStringLiteral("「%@」をやり直す"), undo->redoText()))
+                                     : title("やり直す"));
 }
 
 void MainMenu::editCommand(const char* command, QWidget* window)
@@ -183,16 +202,22 @@ void MainMenu::editCommand(const char* command, QWidget* window)
     if (!window)
         window = QApplication::activeWindow();
     QWidget* focus = window ? window->focusWidget() : QApplication::focusWidget();
-    if (hasCommand(focus, command)) {
-        QMetaObject::invokeMethod(focus, command);
+    const std::optional<FieldUndo::Step> step = undoStep(command);
+    if (!step) {
+        if (hasCommand(focus, command))
+            QMetaObject::invokeMethod(focus, command);
+        return;
+    }
+    // The field's own typing first, then the window's steps.
+    if (QWidget* field = FieldUndo::owner(focus, *step)) {
+        QMetaObject::invokeMethod(field, command);
         return;
     }
     QUndoStack* undo = undoStackOf(window);
     if (!undo)
         return;
-    const QByteArray name(command);
-    if (name == "undo")
+    if (*step == FieldUndo::Step::undo)
         undo->undo();
-    else if (name == "redo")
+    else
         undo->redo();
 }

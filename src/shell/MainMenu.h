@@ -43,8 +43,9 @@ public:
     // Asks the update code for a check whose result it shows in its window.
     static void checkForUpdates();
 
-    // What the edit menu's items do: the focused widget's own command, else (undo, redo) the undo
-    // stack of `window` (none: the active window).
+    // What the edit menu's items do: the focused widget's own command; undo and redo take back the
+    // focused field's own typing while it has some, else the steps of the undo stack of `window`
+    // (none: the active window).
     static void editCommand(const char* command, QWidget* window = nullptr);
 
     // The undo and redo items, named after the steps of the window the menu acts on.
@@ -69,4 +70,5 @@ private:
     // The window an open Edit menu acts on; none while it is closed (a shortcut goes to the active
     // window).
     QPointer<QWidget> m_menuWindow;
+    QMetaObject::Connection m_stepsWatch; // that window's steps, while the menu is open
 };

@@ -312,6 +312,55 @@ TEST_F(PresetEditorTest, WatchMenuListsEachApplicationOnceAndThePresetsOwn)
     EXPECT_EQ(PresetEditor::appChoices(running, spec, self).size(), 4);
 }
 
+// The list of running applications is read as the menu opens: an application started or ended
+// while it was closed changes what the next opening offers.
+TEST_F(PresetEditorTest, WatchItemIsUnavailableWhileItHasNoApplicationToOffer)
+{
+    AppModel& m = makeModel();
+    PresetEditor& editor = editorFor(m, durationSpec(QStringLiteral("2")));
+    QMenu* menu = editor.otherMenu();
+    QMenu* apps = editor.appsMenu();
+    QAction* watch = apps->menuAction();
+    const auto open = [&] {
+        QTest::mouseClick(editor.otherTile(), Qt::LeftButton);
+        return TestEnv::waitUntil([&] { return menu->isVisible(); });
+    };
+    const auto clickWatch = [&] {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(watch).center());
+        WidgetShots::settle();
+    };
+    const auto offered = [&] {
+        QStringList names;
+        for (const QAction* item : apps->actions())
+            names << item->text();
+        return names;
+    };
+
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(watch->isEnabled());
+    clickWatch();
+    EXPECT_FALSE(apps->isVisible());
+    EXPECT_TRUE(menu->isVisible()) << "a click on an unavailable item leaves the menu open";
+    menu->hide();
+
+    m_apps.apps = {FakeRunningApps::app(4242, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"))};
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(watch->isEnabled());
+    clickWatch();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return apps->isVisible(); }));
+    EXPECT_EQ(offered(), QStringList{QStringLiteral("Editor")});
+    apps->actions().first()->trigger();
+    menu->hide();
+    ASSERT_EQ(preset(m).spec.appBundleID, QStringLiteral("org.example.Editor"));
+
+    // Ended since: the preset's own application is still offered.
+    m_apps.apps.clear();
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(watch->isEnabled());
+    EXPECT_EQ(offered(), QStringList{QStringLiteral("Editor")});
+    menu->hide();
+}
+
 TEST_F(PresetEditorTest, RendersEveryKindInLightAndDark)
 {
     const std::pair<RunSpec::Kind, const char*> kinds[] = {{RunSpec::Kind::duration, "duration"},

@@ -13,6 +13,7 @@
 #include "shell/SettingsWindow.h"
 #include "ui/ActionButton.h"
 #include "ui/QuietFocusWindow.h"
+#include "ui/SubmitField.h"
 #include "ui/WidgetShots.h"
 #include "update/UpdateChecker.h"
 #include "update/Website.h"
@@ -83,6 +84,46 @@ protected:
         return list;
     }
     static QMenu* topMenu(MainMenu& menu, int index) { return menu.menuBar()->actions().at(index)->menu(); }
+
+    // The presets 会議 and a nameless one in the shown settings window, after 削除 of 会議: the
+    // nameless one is selected and its name field has the keyboard.
+    SettingsWindow& deleteBesideANamelessPreset(SettingsWindowHost& host)
+    {
+        model().setPresets({preset(QStringLiteral("会議"), "1"), preset(QString(), "2")}, nullptr, QString());
+        model().openPresetEditor(model().presets().first().id);
+        host.showSettings();
+        SettingsWindow& settings = *host.window();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&settings));
+        WidgetShots::settle();
+        QTest::mouseClick(settings.view()->presets()->editor()->deleteButton(), Qt::LeftButton);
+        WidgetShots::settle();
+        return settings;
+    }
+    static QLineEdit* nameField(SettingsWindow& settings) { return settings.view()->presets()->editor()->nameField(); }
+    // A key pressed as the keyboard delivers it: to the focused widget, shortcuts asked first.
+    static void press(Qt::KeyboardModifiers modifiers, Qt::Key key = Qt::Key_Z)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        WidgetShots::settle();
+    }
+    QStringList presetNames()
+    {
+        QStringList names;
+        for (const UserPreset& p : model().presets())
+            names << p.name;
+        return names;
+    }
+    // Opens the Edit menu from the main window's menu bar, as the user does.
+    QMenu* openEditMenu(MainWindow& main)
+    {
+        main.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+        QMenuBar* bar = m_menu->menuBar();
+        QAction* edit = bar->actions().at(1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return edit->menu()->isVisible(); }));
+        return edit->menu();
+    }
 
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<MainWindow> m_window;
@@ -341,4 +382,147 @@ TEST_F(MainMenuTest, UndoAndRedoActOnTheSettingsWindowUnderTheStepsName)
     EXPECT_EQ(menu.undoItem()->text(), QStringLiteral("取り消す"));
     EXPECT_EQ(menu.redoItem()->text(), QStringLiteral("「プリセットの削除」をやり直す"));
     edit->menu()->hide();
+}
+
+// A text field takes Ctrl+Z and Ctrl+Shift+Z for itself: while it has no typing of its own to
+// take back or forward, the keys undo and redo the window's steps.
+TEST_F(MainMenuTest, UndoKeysReachTheWindowsStepsWhileTheFocusedFieldHasNothingOfItsOwn)
+{
+    makeModel();
+    makeMenu();
+    showInWindow();
+    LoginItem login;
+    PushSender push;
+    UpdateChecker checker;
+    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
+    SettingsWindow& settings = deleteBesideANamelessPreset(host);
+    QLineEdit* field = nameField(settings);
+    ASSERT_EQ(presetNames(), QStringList{QString()});
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    press(Qt::ControlModifier);
+    EXPECT_EQ(presetNames(), (QStringList{QStringLiteral("会議"), QString()}));
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(presetNames(), QStringList{QString()});
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    // Typing of the field's own is taken back and forward first, then the window's step.
+    QTest::keyClicks(field, QStringLiteral("asa"));
+    press(Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(presetNames(), QStringList{QString()});
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("asa"));
+    EXPECT_EQ(presetNames(), QStringList{QString()});
+    press(Qt::ControlModifier);
+    press(Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(presetNames(), (QStringList{QStringLiteral("会議"), QString()}));
+    EXPECT_EQ(settings.undoStack()->index(), 0);
+
+    // Typing that is stored has become the window's step: the keys take the stored name back.
+    QTest::keyClicks(field, QStringLiteral("asa"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(presetNames(), (QStringList{QStringLiteral("会議"), QStringLiteral("asa")}));
+    press(Qt::ControlModifier);
+    EXPECT_EQ(presetNames(), (QStringList{QStringLiteral("会議"), QString()}));
+    EXPECT_EQ(field->text(), QString());
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(presetNames(), (QStringList{QStringLiteral("会議"), QStringLiteral("asa")}));
+    EXPECT_EQ(field->text(), QStringLiteral("asa"));
+}
+
+// The Edit menu says and does what the keys do: the window's step while the focused field has
+// no typing of its own, else only "取り消す", which takes the typing back.
+TEST_F(MainMenuTest, EditMenuUndoesWhatTheKeysUndo)
+{
+    makeModel();
+    MainMenu& menu = makeMenu();
+    MainWindow& main = showInWindow();
+    LoginItem login;
+    PushSender push;
+    UpdateChecker checker;
+    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
+    SettingsWindow& settings = deleteBesideANamelessPreset(host);
+    QLineEdit* field = nameField(settings);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    QMenu* edit = openEditMenu(main);
+    EXPECT_EQ(menu.undoItem()->text(), QStringLiteral("「プリセットの削除」を取り消す"));
+    menu.undoItem()->trigger();
+    edit->hide();
+    EXPECT_EQ(presetNames(), (QStringList{QStringLiteral("会議"), QString()}));
+    edit = openEditMenu(main);
+    EXPECT_EQ(menu.redoItem()->text(), QStringLiteral("「プリセットの削除」をやり直す"));
+    menu.redoItem()->trigger();
+    edit->hide();
+    EXPECT_EQ(presetNames(), QStringList{QString()});
+
+    // Leaving the window commits what was typed, so the typing is looked at in the window.
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("asa"));
+    menu.nameUndoItems();
+    EXPECT_EQ(menu.undoItem()->text(), QStringLiteral("取り消す"));
+    MainMenu::editCommand("undo");
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(presetNames(), QStringList{QString()});
+    menu.nameUndoItems();
+    EXPECT_EQ(menu.undoItem()->text(), QStringLiteral("「プリセットの削除」を取り消す"));
+    EXPECT_EQ(menu.redoItem()->text(), QStringLiteral("やり直す"));
+    MainMenu::editCommand("redo");
+    EXPECT_EQ(field->text(), QStringLiteral("asa"));
+    EXPECT_EQ(presetNames(), QStringList{QString()});
+}
+
+// On Wayland the window the click on the menu bar leaves commits a typed name after the menu has
+// opened: the items follow that step instead of offering one that is gone.
+TEST_F(MainMenuTest, EditMenuNamesTheStepsMadeWhileItIsOpen)
+{
+    makeModel();
+    MainMenu& menu = makeMenu();
+    MainWindow& main = showInWindow();
+    LoginItem login;
+    PushSender push;
+    UpdateChecker checker;
+    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
+    SettingsWindow& settings = deleteBesideANamelessPreset(host);
+    settings.undoStack()->undo();
+
+    QMenu* edit = openEditMenu(main);
+    ASSERT_EQ(menu.redoItem()->text(), QStringLiteral("「プリセットの削除」をやり直す"));
+    UserPreset renamed = model().presets().at(1);
+    renamed.name = QStringLiteral("朝");
+    model().updatePreset(renamed, settings.undoStack(), QStringLiteral("名前の変更"));
+    EXPECT_EQ(menu.undoItem()->text(), QStringLiteral("「名前の変更」を取り消す"));
+    EXPECT_EQ(menu.redoItem()->text(), QStringLiteral("やり直す"));
+    edit->hide();
+}
+
+// Closed to the menu bar, the main window hides the menu bar and its shortcuts with it; the keys
+// still undo and redo the settings window's steps.
+TEST_F(MainMenuTest, UndoKeysAnswerWhileTheMainWindowIsClosedToTheMenuBar)
+{
+    makeModel();
+    makeMenu();
+    MainWindow& main = showInWindow();
+    LoginItem login;
+    PushSender push;
+    UpdateChecker checker;
+    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
+    SettingsWindow& settings = deleteBesideANamelessPreset(host);
+    main.closeToTray();
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    ASSERT_EQ(QApplication::focusWidget(), nameField(settings));
+
+    press(Qt::ControlModifier);
+    EXPECT_EQ(presetNames(), (QStringList{QStringLiteral("会議"), QString()}));
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(presetNames(), QStringList{QString()});
+    settings.setFocus(Qt::OtherFocusReason); // no field: the key goes to the window
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == &settings; }));
+    press(Qt::ControlModifier);
+    EXPECT_EQ(presetNames(), (QStringList{QStringLiteral("会議"), QString()}));
 }
