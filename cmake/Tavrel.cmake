@@ -34,13 +34,14 @@ function(tavrel_test name)
     ${ARG_PROPERTIES})
 endfunction()
 
-# tavrel_dbus_test(NAME DEPS ... [XVFB]): like tavrel_test, but every test runs inside the fake
+# tavrel_dbus_test(NAME DEPS ... [XVFB | WM | WESTON]): like tavrel_test, but every test runs inside the fake
 # desktop (tests/fake-desktop): private system and session buses with the mocks of
 # tests/fake-desktop/templates. Listing the tests at build time needs no bus and runs directly.
-# XVFB also starts an X server and sets DISPLAY; WESTON a headless Wayland compositor, on which
-# the tests' Qt runs.
+# XVFB also starts an X server and sets DISPLAY; WM that X server with a window manager that draws
+# frames (openbox), on which the tests' Qt runs; WESTON a headless Wayland compositor, on which the
+# tests' Qt runs.
 function(tavrel_dbus_test name)
-  cmake_parse_arguments(ARG "XVFB;WESTON" "" "DEPS;EXTRA;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;WM;WESTON" "" "DEPS;EXTRA;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources} ${ARG_EXTRA})
   target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
@@ -48,6 +49,9 @@ function(tavrel_dbus_test name)
   set(runner /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/fake-desktop/fake-desktop)
   if(ARG_XVFB)
     list(APPEND runner --xvfb)
+  endif()
+  if(ARG_WM)
+    list(APPEND runner --wm)
   endif()
   if(ARG_WESTON)
     list(APPEND runner --weston)

@@ -4,6 +4,7 @@
 #include "platform/AppBundle.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
+#include "ui/OnWayland.h"
 #include "ui/WindowFront.h"
 
 #include <QApplication>
@@ -34,6 +35,17 @@ std::optional<QUrl> bundledPage(const QString& name)
     return std::nullopt;
 }
 
+// Where a window of this size opens without a kept frame: in the middle of the primary screen.
+QPoint centred(QSize size)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    QRect frame(QPoint(), size);
+    frame.moveCenter(screen->availableGeometry().center());
+    return frame.topLeft();
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(const QUrl& url, const QString& title) : m_browser(new HelpBrowser(url, this))
@@ -55,17 +67,25 @@ void HelpWindow::placeInitially()
         return;
     }
     resize(760, 680);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (QGuiApplication::primaryScreen())
+        move(centred(size()));
 }
 
 void HelpWindow::saveFrame()
 {
     if (isVisible())
-        UserDefaults::setFrame(QString::fromLatin1(autosaveName), QRect(pos(), size()));
+        UserDefaults::setFrame(QString::fromLatin1(autosaveName), QRect(keptPosition(), size()));
+}
+
+// On Wayland the window never learns where it lies: the position kept stays, or the one a window
+// without a kept frame gets, and only the size is the window's own.
+QPoint HelpWindow::keptPosition() const
+{
+    if (!onWayland())
+        return pos();
+    if (const std::optional<QRect> kept = UserDefaults::frame(QString::fromLatin1(autosaveName)))
+        return kept->topLeft();
+    return centred(size());
 }
 
 void HelpWindow::moveEvent(QMoveEvent* event)

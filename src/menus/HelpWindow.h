@@ -22,6 +22,7 @@ protected:
 private:
     void placeInitially();
     void saveFrame();
+    QPoint keptPosition() const;
 
     HelpBrowser* m_browser;
 };

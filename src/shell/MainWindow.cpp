@@ -4,6 +4,7 @@
 #include "model/AppInfo.h"
 #include "model/Snapshot.h"
 #include "platform/UserDefaults.h"
+#include "shell/FrameOrigin.h"
 #include "shell/RootView.h"
 #include "ui/ShellActions.h"
 #include "ui/Theme.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow(AppModel& model, Options options, QWidget* parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    new FrameOrigin(*this, [this] { framed(); });
     makeContent();
 }
 
@@ -68,7 +70,7 @@ void MainWindow::fitToScreen()
     if (!m_root || room.isEmpty())
         return;
     // Before the window manager has framed it, a title bar of the usual height is assumed.
-    const int frame = isVisible() ? frameGeometry().height() - height() : assumedTitleBar;
+    const int frame = isVisible() && !m_framePending ? frameGeometry().height() - height() : assumedTitleBar;
     const QWidget* bar = m_layout->menuBar();
     const int menu = bar ? bar->sizeHint().height() : 0;
     m_root->setHeightLimit(room.height() - frame - menu);
@@ -160,17 +162,21 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::moveEvent(QMoveEvent* event)
 {
     QuietFocusWindow::moveEvent(event);
-    // The frame's height is known once the window manager has placed it: only then can the whole
-    // frame be put inside the screen's free room.
     fitToScreen();
-    if (m_framePending && isVisible() && frameGeometry() != geometry()) {
-        m_framePending = false;
-        // The snapshot mode keeps its windows off every screen.
-        if (!Snapshot::isRequested())
-            m_placement.keepOnScreen();
-    }
-    if (isVisible())
+    // Until the frame is known, the window's position may still be its content's.
+    if (isVisible() && !m_framePending)
         m_placement.save();
+}
+
+// The frame's height is known once the window manager has framed the window: only then can the
+// whole frame be put inside the screen's free room. No move need follow the framing.
+void MainWindow::framed()
+{
+    m_framePending = false;
+    fitToScreen();
+    // The snapshot mode keeps its windows off every screen.
+    if (!Snapshot::isRequested())
+        m_placement.keepOnScreen();
 }
 
 // A press that no control took moves the window, as dragging its title bar would.

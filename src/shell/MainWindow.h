@@ -76,6 +76,7 @@ protected:
 private:
     void makeContent();
     bool trayAvailable() const;
+    void framed();
 
     AppModel& m_model;
     Hooks m_hooks;

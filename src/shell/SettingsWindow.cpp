@@ -3,8 +3,10 @@
 #include "model/L.h"
 #include "model/Snapshot.h"
 #include "platform/UserDefaults.h"
+#include "shell/FrameOrigin.h"
 #include "shell/MainWindow.h"
 #include "shell/WindowPlacement.h"
+#include "ui/OnWayland.h"
 #include "ui/ScrollColumn.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
@@ -53,6 +55,8 @@ SettingsWindow::SettingsWindow(AppModel& model, Options options, QWidget* parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_fit = new ScreenFit(*this);
+    // Once the frame is known, all of it goes inside the screen's free room; no move need follow.
+    m_origin = new FrameOrigin(*this, [this] { m_fit->fit(); });
     // A tab taller than the screen's free room scrolls inside the window.
     m_view = new SettingsView(model, options.services);
     auto* scroll = new ScrollColumn(m_view);
@@ -89,8 +93,23 @@ void SettingsWindow::showSettings()
 void SettingsWindow::moveEvent(QMoveEvent* event)
 {
     QuietFocusWindow::moveEvent(event);
-    if (isVisible() && !m_snapshot)
-        UserDefaults::setFrame(autosaveName(), frameGeometry());
+    saveFrame();
+}
+
+// Until the window is framed its position may still be its content's. On Wayland the window never
+// learns where it is: the kept position stays, with the size the window has now.
+void SettingsWindow::saveFrame()
+{
+    if (!isVisible() || m_snapshot || m_origin->isPending())
+        return;
+    QRect frame = frameGeometry();
+    if (onWayland()) {
+        const std::optional<QRect> kept = UserDefaults::frame(autosaveName());
+        if (!kept)
+            return;
+        frame.moveTopLeft(kept->topLeft());
+    }
+    UserDefaults::setFrame(autosaveName(), frame);
 }
 
 SettingsWindowHost::SettingsWindowHost(AppModel& model, SettingsWindow::Options options)

@@ -8,10 +8,12 @@
 #include <optional>
 
 class AppModel;
+class FrameOrigin;
 class QUndoStack;
 
 // The settings window: the settings view in a titled, closable window as large as its tab. Its
-// position is kept under the autosave name "TavrelSettings" (not in the snapshot mode) and it opens
+// position is kept under the autosave name "TavrelSettings" (not in the snapshot mode; on Wayland,
+// where it never learns its position, only the size next to a position kept before) and it opens
 // centred when there is none, or none on a screen. Closing it only hides it; it never quits the
 // application.
 class SettingsWindow : public QuietFocusWindow {
@@ -40,9 +42,11 @@ protected:
 private:
     bool restoreFrame();
     void centre();
+    void saveFrame();
 
     SettingsView* m_view = nullptr;
     ScreenFit* m_fit = nullptr;
+    FrameOrigin* m_origin = nullptr;
     QUndoStack* m_undo = nullptr;
     bool m_snapshot = false;
     bool m_restored = false;

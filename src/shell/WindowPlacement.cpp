@@ -3,6 +3,7 @@
 #include "model/Snapshot.h"
 #include "model/TestHooks.h"
 #include "platform/UserDefaults.h"
+#include "ui/OnWayland.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -251,9 +252,11 @@ void WindowPlacement::keepOnScreen()
     save();
 }
 
+// On Wayland the window never learns where it lies: what it would store is no position, and the one
+// kept for an X11 session with the same screens stays.
 void WindowPlacement::save()
 {
-    if (!m_window || Snapshot::isRequested() || SelfTest::isRequested())
+    if (!m_window || Snapshot::isRequested() || SelfTest::isRequested() || onWayland())
         return;
     if (m_currentLayout.isEmpty() || layoutKey() != m_currentLayout)
         return;

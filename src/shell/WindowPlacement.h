@@ -18,8 +18,8 @@ struct PlacementScreen {
 
 // Remembers the main window's position separately for each arrangement of screens, puts it back at
 // launch and whenever the arrangement changes, takes over once the frame an earlier version saved
-// under the window's autosave name, and keeps the window on the screen it mostly covers.
-// Main thread only.
+// under the window's autosave name, and keeps the window on the screen it mostly covers. Where the
+// desktop never tells a window its position (Wayland) nothing is stored. Main thread only.
 class WindowPlacement {
 public:
     // The screens in the platform's order, the primary first.
