@@ -1,5 +1,6 @@
 // The main of every test executable: an application object for Qt, the build's application folder,
 // and the system log captured instead of written.
+#include "support/TeardownGuard.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Outlives the application object, so that it watches the object's teardown.
+    TeardownGuard teardown;
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     QApplication app(argc, argv);
     TestEnv::installGlobals();
@@ -17,5 +20,6 @@ int main(int argc, char** argv)
     // switch among it) waiting; it must run before the application object goes, or it leaks.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    teardown.arm(result, std::chrono::seconds(30));
     return result;
 }
