@@ -4,6 +4,7 @@
 #include "platform/AppBundle.h"
 #include "platform/Autostart.h"
 #include "platform/GraphicalSession.h"
+#include "platform/TeardownGuard.h"
 #include "selftest/SelfTest.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppStyle.h"
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", GraphicalSession::missingText().toUtf8().constData());
         return 1;
     }
+    // Outlives the application object, so that it watches the object's teardown.
+    TeardownGuard teardown;
     QApplication app(argc, argv);
     // The launcher's id: Wayland's app id, by which the compositor gives the window the launcher's
     // icon and groups them.
@@ -53,7 +56,11 @@ int main(int argc, char* argv[])
         Snapshot::runIfRequested(delegate);
     };
     options.selfTest = [](AppDelegate& delegate) { SelfTest::run(delegate); };
-    const auto delegate = std::make_unique<AppDelegate>(std::move(options));
+    auto delegate = std::make_unique<AppDelegate>(std::move(options));
     QTimer::singleShot(0, delegate.get(), &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    delegate.reset();
+    // The run has ended and everything is stored: a quit never hangs in what is left.
+    teardown.arm(result, std::chrono::seconds(10));
+    return result;
 }

@@ -1,6 +1,6 @@
 // The main of every test executable: an application object for Qt, the build's application folder,
 // and the system log captured instead of written.
-#include "support/TeardownGuard.h"
+#include "platform/TeardownGuard.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
