@@ -32,6 +32,8 @@ class MainMenuTest : public WindowHarness {
 protected:
     void TearDown() override
     {
+        m_host.reset();
+        m_services.reset();
         m_window.reset();
         m_menu.reset();
         WindowHarness::TearDown();
@@ -85,10 +87,21 @@ protected:
     }
     static QMenu* topMenu(MainMenu& menu, int index) { return menu.menuBar()->actions().at(index)->menu(); }
 
+    // The settings window's host, with services of its own.
+    SettingsWindowHost& settingsHost()
+    {
+        m_services = std::make_unique<SettingsServices>();
+        m_host = std::make_unique<SettingsWindowHost>(
+            model(), SettingsWindow::Options{
+                         {m_services->login, m_services->push, m_notifier, m_services->checker, m_apps}, false});
+        return *m_host;
+    }
+
     // The presets 会議 and a nameless one in the shown settings window, after 削除 of 会議: the
     // nameless one is selected and its name field has the keyboard.
-    SettingsWindow& deleteBesideANamelessPreset(SettingsWindowHost& host)
+    SettingsWindow& deleteBesideANamelessPreset()
     {
+        SettingsWindowHost& host = settingsHost();
         model().setPresets({preset(QStringLiteral("会議"), "1"), preset(QString(), "2")}, nullptr, QString());
         model().openPresetEditor(model().presets().first().id);
         host.showSettings();
@@ -125,8 +138,16 @@ protected:
         return edit->menu();
     }
 
+    struct SettingsServices {
+        LoginItem login;
+        PushSender push;
+        UpdateChecker checker;
+    };
+
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<SettingsServices> m_services;
+    std::unique_ptr<SettingsWindowHost> m_host;
     int m_settingsShows = 0;
 };
 
@@ -344,10 +365,7 @@ TEST_F(MainMenuTest, UndoAndRedoActOnTheSettingsWindowUnderTheStepsName)
     setPresets(2);
     MainMenu& menu = makeMenu();
     MainWindow& main = showInWindow();
-    LoginItem login;
-    PushSender push;
-    UpdateChecker checker;
-    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
+    SettingsWindowHost& host = settingsHost();
     const UserPreset first = model().presets().first();
     model().openPresetEditor(first.id);
     host.showSettings();
@@ -391,11 +409,7 @@ TEST_F(MainMenuTest, UndoKeysReachTheWindowsStepsWhileTheFocusedFieldHasNothingO
     makeModel();
     makeMenu();
     showInWindow();
-    LoginItem login;
-    PushSender push;
-    UpdateChecker checker;
-    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
-    SettingsWindow& settings = deleteBesideANamelessPreset(host);
+    SettingsWindow& settings = deleteBesideANamelessPreset();
     QLineEdit* field = nameField(settings);
     ASSERT_EQ(presetNames(), QStringList{QString()});
     ASSERT_EQ(QApplication::focusWidget(), field);
@@ -439,11 +453,7 @@ TEST_F(MainMenuTest, EditMenuUndoesWhatTheKeysUndo)
     makeModel();
     MainMenu& menu = makeMenu();
     MainWindow& main = showInWindow();
-    LoginItem login;
-    PushSender push;
-    UpdateChecker checker;
-    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
-    SettingsWindow& settings = deleteBesideANamelessPreset(host);
+    SettingsWindow& settings = deleteBesideANamelessPreset();
     QLineEdit* field = nameField(settings);
     ASSERT_EQ(QApplication::focusWidget(), field);
 
@@ -483,11 +493,7 @@ TEST_F(MainMenuTest, EditMenuNamesTheStepsMadeWhileItIsOpen)
     makeModel();
     MainMenu& menu = makeMenu();
     MainWindow& main = showInWindow();
-    LoginItem login;
-    PushSender push;
-    UpdateChecker checker;
-    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
-    SettingsWindow& settings = deleteBesideANamelessPreset(host);
+    SettingsWindow& settings = deleteBesideANamelessPreset();
     settings.undoStack()->undo();
 
     QMenu* edit = openEditMenu(main);
@@ -507,11 +513,7 @@ TEST_F(MainMenuTest, UndoKeysAnswerWhileTheMainWindowIsClosedToTheMenuBar)
     makeModel();
     makeMenu();
     MainWindow& main = showInWindow();
-    LoginItem login;
-    PushSender push;
-    UpdateChecker checker;
-    SettingsWindowHost host(model(), SettingsWindow::Options{{login, push, m_notifier, checker, m_apps}, false});
-    SettingsWindow& settings = deleteBesideANamelessPreset(host);
+    SettingsWindow& settings = deleteBesideANamelessPreset();
     main.closeToTray();
     settings.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
