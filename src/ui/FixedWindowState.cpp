@@ -59,7 +59,7 @@ FixedWindowState::FixedWindowState(QWidget& window) : m_window(&window), m_nativ
 
 bool FixedWindowState::isFixed() const
 {
-    return m_window && m_window->minimumSize() == m_window->maximumSize();
+    return m_window && (m_loose || m_window->minimumSize() == m_window->maximumSize());
 }
 
 // Our own request (the title bar's button, showMaximized) comes before the compositor's answer:
@@ -118,16 +118,39 @@ void FixedWindowState::putBack()
         m_native->setWindowStates(m_native->windowStates() & ~FixedStateSteps::taken);
 }
 
+// A widget's move or resize is held to its own size rules and pushed to the native window, and a
+// layout of a fixed size sets those rules and the size again as the content changes: either would
+// set a maximized window back to its size for the next frame. So all of them are lifted.
 void FixedWindowState::loosen()
 {
+    if (!m_window || m_loose)
+        return;
     m_loose = true;
+    m_minimum = m_window->minimumSize();
+    m_maximum = m_window->maximumSize();
+    m_layout = m_window->layout();
+    if (m_layout) {
+        m_constraint = m_layout->sizeConstraint();
+        m_layout->setSizeConstraint(QLayout::SetNoConstraint);
+    }
+    m_window->setMinimumSize(0, 0);
+    m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_native->setMinimumSize(QSize(0, 0));
     m_native->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
+// The layout gives the size of the content as it is now, which may have changed meanwhile.
 void FixedWindowState::fix()
 {
+    if (!m_window || !m_loose)
+        return;
     m_loose = false;
+    m_window->setMinimumSize(m_minimum);
+    m_window->setMaximumSize(m_maximum);
+    if (m_layout) {
+        m_layout->setSizeConstraint(m_constraint);
+        m_layout->activate();
+    }
     m_native->setMinimumSize(m_window->minimumSize());
     m_native->setMaximumSize(m_window->maximumSize());
 }

@@ -2,8 +2,10 @@
 
 #include "ui/FixedStateSteps.h"
 
+#include <QLayout>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 
 class QWidget;
@@ -13,7 +15,8 @@ class QWindow;
 // maximize button its title bar always draws). The protocol then wants the window at the size it
 // was given, and ends the application at its next frame otherwise. So the window takes the given
 // size for as long as the state lasts, asks at once to be put back, and is fixed again once it is
-// (FixedStateSteps says when).
+// (FixedStateSteps says when). Meanwhile nothing of its own sets it back to its size: not its size
+// rules, at a move of the window, nor its layout, as its content changes.
 class FixedWindowState : public QObject {
     Q_OBJECT
 
@@ -29,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Of a fixed size, or freed here for a while.
     bool isFixed() const;
     void stateRequested(Qt::WindowState state);
     void stateApplied();
@@ -43,4 +47,9 @@ private:
     FixedStateSteps m_steps;
     QTimer m_answerWait;
     bool m_loose = false;
+    // The window's own rules while it is freed.
+    QSize m_minimum;
+    QSize m_maximum;
+    QPointer<QLayout> m_layout;
+    QLayout::SizeConstraint m_constraint = QLayout::SetDefaultConstraint;
 };
