@@ -3,6 +3,7 @@
 // size its content gives.
 #include "fake-desktop/FakeDesktop.h"
 #include "support/TestEnv.h"
+#include "support/WindowPaints.h"
 
 #include "graphs/GraphHost.h"
 #include "graphs/GraphView.h"
@@ -23,20 +24,6 @@
 #include <utility>
 
 namespace {
-
-// Paints of any widget of a window.
-struct PaintCount : QObject {
-    explicit PaintCount(QWidget& window) : m_window(window) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == &m_window)
-            ++count;
-        return false;
-    }
-    QWidget& m_window;
-    int count = 0;
-};
 
 // The compositor's answers to the window's state as Qt applies them, with something done the moment
 // the window is maximized.
@@ -104,19 +91,7 @@ protected:
         m_time = m_time.addSecs(60);
     }
 
-    // Paints the window twice over: the compositor has taken the first frame once the second is
-    // asked for, and would have ended the connection before on a frame it refuses.
-    static bool paintsTwice(QWidget& window)
-    {
-        for (int i = 0; i < 2; ++i) {
-            PaintCount paints(window);
-            for (QWidget* widget : window.findChildren<QWidget*>())
-                widget->update();
-            if (!TestEnv::waitUntil([&] { return paints.count > 0; }))
-                return false;
-        }
-        return true;
-    }
+    static bool paintsTwice(QWidget& window) { return WindowPaints::twice(window); }
 
     const QUuid m_id = QUuid::createUuid();
     QDateTime m_time = QDateTime::currentDateTime();

@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
 #include "support/TestEnv.h"
+#include "support/WindowPaints.h"
 
 #include <QEvent>
 #include <QTest>
@@ -40,35 +41,7 @@ protected:
         return *m_window;
     }
 
-    // Paints the window twice over: the compositor has taken the first frame once the second is
-    // asked for, and would have ended the connection before on a frame it refuses.
-    static bool paintsTwice(QWidget& window)
-    {
-        for (int i = 0; i < 2; ++i) {
-            PaintCount paints(window);
-            // The window's own ground lies under its opaque content: the content is what paints.
-            for (QWidget* widget : window.findChildren<QWidget*>())
-                widget->update();
-            if (!TestEnv::waitUntil([&] { return paints.count > 0; }))
-                return false;
-        }
-        return true;
-    }
+    static bool paintsTwice(QWidget& window) { return WindowPaints::twice(window); }
 
     std::unique_ptr<MainWindow> m_window;
-
-private:
-    // Paints of any widget of the window.
-    struct PaintCount : QObject {
-        explicit PaintCount(QWidget& window) : m_window(window) { qApp->installEventFilter(this); }
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-                static_cast<QWidget*>(watched)->window() == &m_window)
-                ++count;
-            return false;
-        }
-        QWidget& m_window;
-        int count = 0;
-    };
 };
