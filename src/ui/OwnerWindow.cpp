@@ -1,5 +1,7 @@
 #include "ui/OwnerWindow.h"
 
+#include "ui/PopupSpan.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QList>
@@ -11,26 +13,17 @@ namespace {
 
 constexpr qsizetype remembered = 8;
 
-bool isPopup(const QWidget* window)
-{
-    const Qt::WindowType type = window->windowType();
-    return type == Qt::Popup || type == Qt::ToolTip;
-}
-
 // A popup closes on the next click, and Wayland gives it no surface that a window can hang on.
 bool canOwn(const QWidget* window)
 {
-    return window && window->isWindow() && window->isVisible() && !window->isMinimized() && !isPopup(window);
+    return window && window->isWindow() && window->isVisible() && !window->isMinimized() &&
+           !PopupSpan::isPopup(*window);
 }
 
 // A menu or popover stands for the window it opened from.
 QWidget* worked(QWidget* window)
 {
-    while (window && isPopup(window)) {
-        QWidget* parent = window->parentWidget();
-        window = parent ? parent->window() : nullptr;
-    }
-    return window;
+    return window && PopupSpan::isPopup(*window) ? PopupSpan::owner(*window) : window;
 }
 
 QWidget* widgetOf(const QWindow* native)

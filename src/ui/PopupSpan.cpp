@@ -19,11 +19,6 @@ int slid(int at, int length, int start, int end)
     return std::max(start, std::min(at, end - length));
 }
 
-bool isPopup(const QWidget& widget)
-{
-    return widget.windowType() == Qt::Popup || widget.windowType() == Qt::ToolTip;
-}
-
 QRect globalRect(const QWidget& widget)
 {
     return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
@@ -63,6 +58,11 @@ int PopupSpan::beside(int left, int right, int width, const QRect& span)
     if (left - width >= span.left())
         return left - width;
     return inside(right, width, span);
+}
+
+bool PopupSpan::isPopup(const QWidget& widget)
+{
+    return widget.windowType() == Qt::Popup || widget.windowType() == Qt::ToolTip;
 }
 
 QWidget* PopupSpan::owner(const QWidget& popup)

@@ -30,6 +30,8 @@ public:
     // (excluded): on the item's right when it fits inside the span, else on its left, else inside
     // the span.
     static int beside(int left, int right, int width, const QRect& span);
+    // A menu, popover or tool tip: a window that closes on the next click.
+    static bool isPopup(const QWidget& widget);
     // The window a popup belongs to: the first window up its parents that is no popup.
     static QWidget* owner(const QWidget& popup);
     // Every menu and tool tip of the application is kept inside its window as Qt places it; on
