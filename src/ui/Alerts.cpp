@@ -81,7 +81,9 @@ void addButtons(QMessageBox& box, const AlertContent& content)
 }
 
 // A title bar may centre the title between the window's buttons on both sides and cuts what does not
-// fit; the box is made wide enough for the whole title in a title bar's font.
+// fit; the box is made wide enough for the whole title in a title bar's font. That width is only a
+// floor under the buttons' own: a minimum set on the row takes the place of the one its buttons
+// need, and the box, as narrow as its layout allows, would then squeeze them and cut their labels.
 void fitTitle(QMessageBox& box)
 {
     constexpr int titleBarButtons = 80;
@@ -93,7 +95,8 @@ void fitTitle(QMessageBox& box)
     if (!buttons || !box.layout())
         return;
     const QMargins margins = box.layout()->contentsMargins();
-    buttons->setMinimumWidth(needed - margins.left() - margins.right());
+    const int title = needed - margins.left() - margins.right();
+    buttons->setMinimumWidth(std::max(title, buttons->minimumSizeHint().width()));
 }
 
 } // namespace
