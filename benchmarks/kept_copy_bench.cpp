@@ -4,7 +4,9 @@
 // then read off the main thread, once; the time of that reading is shown too, as every start
 // spent it on the main thread before); the same copy at later starts (what it holds is remembered).
 // The copy is a sparse file: a history fragment naming a run, then zeros. A size in GiB may be
-// given as the argument.
+// given as the argument. Last, a remembered record of 1,000,000 runs of copies that are gone, with a
+// changed copy beside it: a start's time, how long the reading off the main thread takes, and how
+// soon the end comes when the application ends as that reading begins.
 //   build/benchmarks/kept_copy_bench [GiB]
 #include "engine/RunHistory.h"
 #include "model/KeptCopyIds.h"
@@ -21,12 +23,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -79,6 +83,21 @@ double millisecondsOf(const std::function<void()>& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The record an earlier session left after many damaged copies went.
+void writeGoneRecord(int count)
+{
+    QByteArray text = "[{\"gone\": [";
+    text.reserve(count * 41 + 32);
+    for (int i = 0; i < count; ++i) {
+        text += i == 0 ? "\"" : ",\"";
+        text += RecordJson::uuidText(QUuid::createUuid()).toLatin1() + '"';
+    }
+    text += "]}]";
+    QFile file(KeptCopyIds::rememberedFile(PresetStore::historyFile()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        std::printf("the record could not be written\n");
 }
 
 double median(std::vector<double> values)
@@ -143,5 +162,29 @@ int main(int argc, char** argv)
     std::printf("a run's start, %.1f GiB kept copy, later starts (remembered): %.2f ms (median of %d)\n", gib,
                 starts.medianOf(measured), measured);
     std::printf("the run it names kept its samples: %s\n", SampleStore::exists(named) ? "yes" : "NO");
+
+    constexpr int gone = 1'000'000;
+    QFile::remove(copy);
+    for (const bool ending : {false, true}) {
+        writeGoneRecord(gone);
+        QFile(copy).open(QIODevice::WriteOnly); // a new, empty copy: the record is read again
+        auto history = std::make_unique<Starts>();
+        const auto begun = std::chrono::steady_clock::now();
+        const double start = history->one();
+        if (ending)
+            history.reset(); // tells the reading to stop
+        QThreadPool::globalInstance()->waitForDone();
+        const double total =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+        if (ending) {
+            std::printf("a %d-id record, the end as its reading begins: %.0f ms\n", gone, total);
+        } else {
+            std::printf("a run's start with a %d-id record: %.2f ms; its reading off the main thread: %.0f ms\n", gone,
+                        start, total - start);
+            std::printf("  the record afterwards: %lld bytes\n",
+                        qlonglong(QFileInfo(KeptCopyIds::rememberedFile(PresetStore::historyFile())).size()));
+        }
+        QFile::remove(copy);
+    }
     return 0;
 }

@@ -81,7 +81,9 @@ void RunHistory::pruneSamples(const QSet<QUuid>& keep)
     if (!m_stored)
         return;
     const QString file = PresetStore::historyFile();
-    const KeptCopyIds::Known kept = KeptCopyIds::remembered(file);
+    // Only runs that have samples matter here, however many a record names.
+    const QSet<QUuid> present = SampleStore::ids();
+    const KeptCopyIds::Known kept = KeptCopyIds::remembered(file, &present);
     if (!kept.current)
         readKeptCopiesAside(file);
     if (!kept.complete)
@@ -96,7 +98,7 @@ void RunHistory::readKeptCopiesAside(const QString& historyFile)
         return;
     QThreadPool::globalInstance()->start([historyFile, reading = m_keptReading] {
         // What a damaged copy showed stays while those runs' sample files do.
-        KeptCopyIds::of(historyFile, &reading->stop, SampleStore::exists);
+        KeptCopyIds::of(historyFile, &reading->stop, SampleStore::ids);
         reading->busy = false;
     });
 }

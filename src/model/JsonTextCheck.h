@@ -16,6 +16,13 @@ public:
     bool whole() const;
     // Whether it has already failed; later pieces cannot mend it.
     bool failed() const { return m_state == State::failed; }
+    // The brackets open after what was fed, and whether it stopped inside a string.
+    qsizetype depth() const { return m_open.size(); }
+    bool inString() const
+    {
+        return m_state == State::string || m_state == State::escape || m_state == State::unicode ||
+               m_state == State::utf8;
+    }
 
     static bool isWhole(QByteArrayView bytes);
 

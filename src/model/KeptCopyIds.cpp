@@ -1,7 +1,8 @@
 #include "model/KeptCopyIds.h"
 
 #include "model/ConfigFiles.h"
-#include "model/JsonTextCheck.h"
+#include "model/HistoryEntry.h"
+#include "model/RecordArrayCheck.h"
 #include "model/RecordJson.h"
 #include "platform/RegularFile.h"
 
@@ -49,43 +50,74 @@ std::optional<Stamp> stampOf(const QString& path)
     return Stamp{st.st_size, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-std::optional<Remembered> recordOf(const QJsonObject& o)
+bool stopped(const std::atomic_bool* stop)
+{
+    return stop && *stop;
+}
+
+// Whether the copy read whole as a history. An earlier version wrote "whole", which took any JSON
+// text for one: only its "false" still stands; without either key the copy is read anew.
+std::optional<bool> historyOf(const QJsonObject& o)
+{
+    if (const QJsonValue history = o.value(QLatin1String("history")); history.isBool())
+        return history.toBool();
+    if (const QJsonValue whole = o.value(QLatin1String("whole")); whole.isBool() && !whole.toBool())
+        return false;
+    return std::nullopt;
+}
+
+// How the remembered file is read: `stop` ends it early with what it has come to; with `among`,
+// only the ids in it are taken.
+struct Reading {
+    const std::atomic_bool* stop = nullptr;
+    const QSet<QUuid>* among = nullptr;
+
+    bool takes(const QUuid& id) const { return !among || among->contains(id); }
+};
+
+std::optional<Remembered> recordOf(const QJsonObject& o, const Reading& reading)
 {
     const QJsonValue size = o.value(QLatin1String("size"));
     const QJsonValue modified = o.value(QLatin1String("modified"));
-    const QJsonValue whole = o.value(QLatin1String("whole"));
-    // Without "whole", an earlier version wrote it, which took a damaged copy at its word.
-    if (!size.isDouble() || !modified.isString() || !o.value(QLatin1String("ids")).isArray() || !whole.isBool())
+    const std::optional<bool> history = historyOf(o);
+    if (!size.isDouble() || !modified.isString() || !o.value(QLatin1String("ids")).isArray() || !history)
         return std::nullopt;
     bool ok = false;
-    Remembered r{{size.toInteger(-1), modified.toString().toLongLong(&ok)}, {}, whole.toBool()};
+    Remembered r{{size.toInteger(-1), modified.toString().toLongLong(&ok)}, {}, *history};
     for (const QJsonValue& id : o.value(QLatin1String("ids")).toArray()) {
+        if (stopped(reading.stop))
+            return std::nullopt;
         const QUuid uuid = QUuid::fromString(id.toString());
         ok = ok && !uuid.isNull();
-        r.ids.insert(uuid);
+        if (reading.takes(uuid))
+            r.ids.insert(uuid);
     }
     return ok ? std::optional(r) : std::nullopt;
 }
 
 // The remembered file; anything in it that does not read as a record is read anew from its copy.
 // Of the ids of copies that are gone, every one that still reads is kept: there is nothing to read anew.
-Records readRecords(const QString& file)
+Records readRecords(const QString& file, const Reading& reading = {})
 {
     Records records;
     const auto data = ConfigFiles::read(file);
     if (!data)
         return records;
     for (const QJsonValue& value : QJsonDocument::fromJson(*data).array()) {
+        if (stopped(reading.stop))
+            return records;
         const QJsonObject o = value.toObject();
         if (const QJsonValue gone = o.value(QLatin1String("gone")); gone.isArray()) {
             for (const QJsonValue& id : gone.toArray()) {
-                if (const QUuid uuid = QUuid::fromString(id.toString()); !uuid.isNull())
+                if (stopped(reading.stop))
+                    return records;
+                if (const QUuid uuid = QUuid::fromString(id.toString()); !uuid.isNull() && reading.takes(uuid))
                     records.gone.insert(uuid);
             }
             continue;
         }
         const QString name = o.value(QLatin1String("name")).toString();
-        const auto record = recordOf(o);
+        const auto record = recordOf(o, reading);
         if (!name.isEmpty() && record)
             records.copies.insert(name, *record);
     }
@@ -109,7 +141,7 @@ void writeRecords(const QString& file, const Records& records)
                                  {QStringLiteral("size"), it->stamp.size},
                                  {QStringLiteral("modified"), QString::number(it->stamp.modified)},
                                  {QStringLiteral("ids"), textsOf(it->ids)},
-                                 {QStringLiteral("whole"), it->whole}});
+                                 {QStringLiteral("history"), it->whole}});
     }
     if (!records.gone.isEmpty())
         array.append(QJsonObject{{QStringLiteral("gone"), textsOf(records.gone)}});
@@ -136,10 +168,10 @@ QString rememberedFile(const QString& path)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-kept-ids.json"));
 }
 
-Known remembered(const QString& path)
+Known remembered(const QString& path, const QSet<QUuid>* among)
 {
     const QFileInfo info(path);
-    const Records records = readRecords(rememberedFile(path));
+    const Records records = readRecords(rememberedFile(path), {nullptr, among});
     Known known{records.gone};
     const QStringList copies = copiesOf(path);
     for (const QString& name : copies) {
@@ -165,13 +197,13 @@ Known remembered(const QString& path)
     return known;
 }
 
-QSet<QUuid> of(const QString& path, const std::atomic_bool* stop, const std::function<bool(const QUuid&)>& stillNeeded)
+QSet<QUuid> of(const QString& path, const std::atomic_bool* stop, const std::function<QSet<QUuid>()>& stillNeeded)
 {
     const QFileInfo info(path);
     const QStringList copies = copiesOf(path);
     if (copies.isEmpty() && !QFileInfo::exists(rememberedFile(path)))
         return {};
-    const Records before = readRecords(rememberedFile(path));
+    const Records before = readRecords(rememberedFile(path), {stop});
     Records now;
     for (const QString& name : copies) {
         const QString copy = info.dir().filePath(name);
@@ -193,9 +225,10 @@ QSet<QUuid> of(const QString& path, const std::atomic_bool* stop, const std::fun
         if (!it->whole && now.copies.value(it.key()) != *it)
             now.gone |= it->ids;
     }
-    if (stillNeeded)
-        now.gone.removeIf([&](const QUuid& id) { return !stillNeeded(id); });
-    if (now != before && !(stop && *stop))
+    // Stopped, nothing is written: what was read may be only a part.
+    if (!stopped(stop) && stillNeeded && !now.gone.isEmpty())
+        now.gone &= stillNeeded();
+    if (now != before && !stopped(stop))
         writeRecords(rememberedFile(path), now);
     QSet<QUuid> ids = now.gone;
     for (const Remembered& record : std::as_const(now.copies))
@@ -215,16 +248,16 @@ std::optional<Scanned> scan(const QString& copyPath, const std::atomic_bool* sto
         return std::nullopt;
     // Larger than any file of ours: damage, whatever it holds.
     const bool smallEnough = opened.size <= ConfigFiles::recordLimit;
-    JsonTextCheck text;
+    RecordArrayCheck text([](const QJsonObject& o) { return HistoryEntry::fromJson(o).has_value(); });
     QFile& file = *opened.file;
     QByteArray carry;
     while (!file.atEnd()) {
-        if (stop && *stop)
+        if (stopped(stop))
             return std::nullopt;
         const QByteArray read = file.read(chunk);
         if (read.isEmpty())
             return std::nullopt; // an error of the disk: it may read another time
-        if (smallEnough)
+        if (smallEnough && !text.failed())
             text.feed(read);
         const QByteArray block = carry + read;
         for (auto it = uuid.globalMatch(QString::fromLatin1(block)); it.hasNext();)

@@ -1,7 +1,6 @@
 #include "model/PresetStore.h"
 
 #include "model/ConfigFiles.h"
-#include "model/JsonTextCheck.h"
 #include "model/Paths.h"
 #include "model/RecordArray.h"
 #include "platform/SystemLog.h"
@@ -44,17 +43,15 @@ void logReadFailure(const QString& path, const QString& error)
     SystemLog::write(QStringLiteral("Tavrel: ") + fileNameOf(path) + QStringLiteral(" を読めませんでした: ") + error);
 }
 
-// What the log line of a kept file adds. A history whose text is not whole may have named any run:
-// no sample file is pruned while its copy stays (KeptCopyIds), and the user is told how to end that.
-template <typename T> QString keptNote(const ConfigFiles::ReadResult&)
+// What the log line of a kept file adds. A history that does not load may have named any run: no
+// sample file is pruned while its copy stays (KeptCopyIds), and the user is told how to end that.
+template <typename T> QString keptNote()
 {
     return {};
 }
 
-template <> QString keptNote<HistoryEntry>(const ConfigFiles::ReadResult& read)
+template <> QString keptNote<HistoryEntry>()
 {
-    if (read.state == ConfigFiles::ReadState::ok && JsonTextCheck::isWhole(read.data))
-        return {};
     return QStringLiteral("このファイルを削除するまで、古い記録は削除しません。");
 }
 
@@ -66,7 +63,7 @@ template <typename T> bool keepIfUnreadable(const QString& path)
         return true;
     if (read.state == ConfigFiles::ReadState::ok && decode<T>(read.data).list)
         return true;
-    return ConfigFiles::keepAside(path, keptNote<T>(read));
+    return ConfigFiles::keepAside(path, keptNote<T>());
 }
 
 // Held while the history is read, merged and written, so two instances take turns.

@@ -21,6 +21,14 @@ void logSaveFailure(const QString& error)
     SystemLog::write(QStringLiteral("Tavrel: 記録を保存できませんでした: ") + error);
 }
 
+// The run a file of the folder belongs to.
+std::optional<QUuid> idOf(const QString& name)
+{
+    if (!name.endsWith(jsonEnding))
+        return std::nullopt;
+    return RecordJson::uuidFrom(name.chopped(jsonEnding.size()));
+}
+
 } // namespace
 
 namespace SampleStore {
@@ -101,6 +109,18 @@ bool exists(const QUuid& id)
     return QFileInfo::exists(file(id));
 }
 
+QSet<QUuid> ids()
+{
+    QSet<QUuid> found;
+    const QDir folder(dir());
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (const auto id = idOf(name))
+            found.insert(*id);
+    }
+    return found;
+}
+
 void prune(const QSet<QUuid>& keep)
 {
     const QDir folder(dir());
@@ -108,9 +128,7 @@ void prune(const QSet<QUuid>& keep)
         return;
     const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
-        if (!name.endsWith(jsonEnding))
-            continue;
-        const auto id = RecordJson::uuidFrom(name.chopped(jsonEnding.size()));
+        const auto id = idOf(name);
         if (!id || keep.contains(*id))
             continue;
         QFile doomed(folder.filePath(name));

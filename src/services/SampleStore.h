@@ -21,6 +21,8 @@ void saveEncoded(const QByteArray& data, const QUuid& id);
 // Empty when there is no file, it cannot be read, or any of its samples does not decode.
 QList<Sample> load(const QUuid& id);
 bool exists(const QUuid& id);
+// The runs that have a file, from one reading of the folder.
+QSet<QUuid> ids();
 // Removes the file of every run not in keep; files not named by a run id stay.
 void prune(const QSet<QUuid>& keep);
 

@@ -291,11 +291,19 @@ TEST_F(AppModelHistoryTest, SamplesOfAKeptAsideHistoryStay)
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(SampleStore::exists(e.id));
 
-    // The copy is read once; what it names is remembered and honoured from then on.
+    const QStringList lines = TestEnv::logLines().filter(QStringLiteral("として残しました"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("このファイルを削除するまで、古い記録は削除しません。")));
+
+    // The copy is read once; what it names is remembered. Whole JSON that does not load may have
+    // named any run: it holds back until the user removes it, as the line says.
     const QString remembered = configDir() + QStringLiteral("history-kept-ids.json");
     ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(remembered); }));
     for (const HistoryEntry& e : old)
         EXPECT_TRUE(readFile(remembered).contains(e.id.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
+    m.clearHistory();
+    EXPECT_TRUE(SampleStore::exists(orphan));
+    ASSERT_TRUE(QFile::remove(PresetStore::historyFile() + QStringLiteral(".unreadable")));
     m.clearHistory();
     EXPECT_FALSE(SampleStore::exists(orphan));
     for (const HistoryEntry& e : old)
@@ -405,13 +413,39 @@ TEST_F(AppModelHistoryTest, NoSamplesGoWhileAHistoryOrAKeptCopyIsDamagedInItsCon
             SampleStore::save(oneSample(other.startedAt), other.id);
         };
     };
+    // Whole JSON that is no history.
+    const auto quotedStart = [this](const QString& path) {
+        QByteArray start = readFile(path);
+        start = start.first(start.size() / 2).replace("\"", "\\\"").replace("\n", "\\n");
+        writeFile(path, "\"" + start + "\"");
+    };
+    const auto brokenId = [this](const QString& path) {
+        QByteArray text = readFile(path);
+        text[text.lastIndexOf("\"id\": \"") + 10] = 'g';
+        writeFile(path, text);
+    };
+    const auto emptiedBesideList = [&](const QString& path) {
+        ASSERT_TRUE(QFile::rename(path, copy));
+        writeFile(copy, "[1]");
+        writeFile(path, "[]");
+    };
     const struct {
         const char* name;
         std::function<void(const QString&)> damage;
     } cases[] = {
-        {"history empty", replaced({})},           {"history of NUL bytes", replaced(QByteArray(4096, '\0'))},
-        {"history cut to half", halved},           {"history nested 200000 deep", replaced(QByteArray(200'000, '['))},
-        {"a kept copy cut to half", kept(halved)}, {"a kept copy that is empty", kept(replaced({}))},
+        {"history empty", replaced({})},
+        {"history of NUL bytes", replaced(QByteArray(4096, '\0'))},
+        {"history cut to half", halved},
+        {"history nested 200000 deep", replaced(QByteArray(200'000, '['))},
+        {"a kept copy cut to half", kept(halved)},
+        {"a kept copy that is empty", kept(replaced({}))},
+        {"history a number", replaced("42")},
+        {"history an object", replaced("{\"id\":\"x\"}")},
+        {"history a list of a number", replaced("[1]")},
+        {"history a string holding its start", quotedStart},
+        {"history with a letter in an id that is no hex digit", brokenId},
+        {"a kept copy that is a list of a number", kept(replaced("[1]"))},
+        {"an empty history beside a kept list of a number", emptiedBesideList},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

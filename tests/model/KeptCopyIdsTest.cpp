@@ -1,5 +1,6 @@
 #include "model/KeptCopyIds.h"
 #include "model/ConfigFiles.h"
+#include "model/HistoryEntry.h"
 #include "model/PresetStore.h"
 #include "model/RecordJson.h"
 
@@ -7,6 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +24,15 @@ protected:
     QString history() const { return PresetStore::historyFile(); }
     QString copy(const char* suffix = "") const { return history() + QStringLiteral(".unreadable") + suffix; }
     static QByteArray idText(const QUuid& id) { return RecordJson::uuidText(id).toLatin1(); }
-    // A copy whose text is whole, though it may not read as a history.
-    static QByteArray naming(const QUuid& id) { return "[{\"id\": \"" + idText(id) + "\"}]"; }
+    static HistoryEntry entry(const QUuid& id)
+    {
+        HistoryEntry e;
+        e.id = id;
+        e.startedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        return e;
+    }
+    // A copy that reads as a history: it names its one run.
+    static QByteArray naming(const QUuid& id) { return PresetStore::encode(QList<HistoryEntry>{entry(id)}); }
     // A copy cut short after the id.
     static QByteArray cutAfter(const QUuid& id) { return "[{\"id\": \"" + idText(id) + "\", "; }
     static KeptCopyIds::Known known(const QSet<QUuid>& ids, bool complete, bool current)
@@ -97,16 +108,25 @@ TEST_F(KeptCopyIdsTest, WhatIsRememberedIsKnownWithoutReadingACopy)
     EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, false, false));
 
     const std::atomic_bool stop = true;
-    EXPECT_EQ(KeptCopyIds::of(history(), &stop), QSet<QUuid>{a}) << "stopped before the new copy was read";
-    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, false, false));
+    KeptCopyIds::of(history(), &stop);
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, false, false)) << "stopped before the new copy was read";
     KeptCopyIds::of(history());
     EXPECT_EQ(KeptCopyIds::remembered(history()), known({a, b}, true, true));
 }
 
-// What a full disk, a crash or a careless edit leave: a copy that may have named any run.
-TEST_F(KeptCopyIdsTest, ACopyWhoseTextIsNotWholeHoldsBackAndWhatItShowedOutlivesIt)
+// What a full disk, a crash or a careless edit leave: a copy that may have named any run, whether
+// its text is whole JSON or not.
+TEST_F(KeptCopyIdsTest, ACopyThatDoesNotReadAsAHistoryHoldsBackAndWhatItShowedOutlivesIt)
 {
     const QUuid seen = QUuid::createUuid();
+    const QByteArray whole = naming(seen);
+    QByteArray quoted = whole.first(whole.size() / 2 + 20);
+    quoted.replace("\"", "\\\"").replace("\n", "\\n");
+    QByteArray brokenId = PresetStore::encode(QList<HistoryEntry>{entry(seen), entry(QUuid::createUuid())});
+    const qsizetype last = brokenId.lastIndexOf("\"id\": \"") + 8;
+    brokenId[last + 3] = 'g';
+    QByteArray badReason = whole;
+    badReason.replace("\"id\"", "\"reason\": 5, \"id\"");
     const struct {
         const char* name;
         QByteArray text;
@@ -118,6 +138,16 @@ TEST_F(KeptCopyIdsTest, ACopyWhoseTextIsNotWholeHoldsBackAndWhatItShowedOutlives
         {"cut short", cutAfter(seen), {seen}},
         {"zeros after the cut", cutAfter(seen) + QByteArray(4096, '\0'), {seen}},
         {"a byte that is no UTF-8", "[{\"id\": \"" + idText(seen) + "\", \"appName\": \"\xff\"}]", {seen}},
+        {"a number", "42", {}},
+        {"an object", "{\"id\":\"x\"}", {}},
+        {"a list of a number", "[1]", {}},
+        {"a string holding the start of a history", "\"" + quoted + "\"", {seen}},
+        {"an id with a letter that is no hex digit", brokenId, {seen}},
+        {"an entry that does not load", badReason, {seen}},
+        {"a history inside a list", "[" + whole + "]", {seen}},
+        {"an entry larger than any",
+         "[{\"id\": \"" + idText(seen) + "\", \"x\": \"" + QByteArray(1024 * 1024, 'x') + "\"}]",
+         {seen}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +175,7 @@ TEST_F(KeptCopyIdsTest, TheRunsADamagedCopyShowedStayWhileTheyStillMatter)
     EXPECT_EQ(KeptCopyIds::remembered(history()), known({a, b, c}, true, true));
 
     QFile::remove(copy());
-    const auto stillNeeded = [&](const QUuid& id) { return id != b; };
+    const auto stillNeeded = [&] { return QSet<QUuid>{a, c}; };
     EXPECT_EQ(KeptCopyIds::of(history(), nullptr, stillNeeded), QSet<QUuid>{a}) << "the copy was whole: c goes";
     EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, true, true));
     EXPECT_EQ(KeptCopyIds::of(history()), QSet<QUuid>{a});
@@ -154,6 +184,23 @@ TEST_F(KeptCopyIdsTest, TheRunsADamagedCopyShowedStayWhileTheyStillMatter)
     writeFile(copy(), {});
     EXPECT_EQ(KeptCopyIds::of(history()), QSet<QUuid>{a});
     EXPECT_EQ(KeptCopyIds::remembered(history()), known({a}, false, true));
+}
+
+TEST_F(KeptCopyIdsTest, AHistoryIsWholeInPiecesOfAnySize)
+{
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    QByteArray text = PresetStore::encode(QList<HistoryEntry>{entry(a), entry(b)});
+    // The second entry straddles two reading blocks, after white space longer than any entry.
+    text.insert(text.indexOf("\n    },") + 7, QByteArray(1024 * 1024 + 100, ' '));
+    writeFile(copy(), text);
+    const auto scanned = KeptCopyIds::scan(copy());
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->ids, (QSet<QUuid>{a, b}));
+    EXPECT_TRUE(scanned->whole);
+    for (const QByteArray& empty : {QByteArray("[]"), QByteArray(" [ ]\n")}) {
+        writeFile(copy(), empty);
+        EXPECT_TRUE(KeptCopyIds::scan(copy())->whole) << empty.constData();
+    }
 }
 
 TEST_F(KeptCopyIdsTest, ACopyLargerThanAnyFileOfOursIsNotWhole)
@@ -168,19 +215,69 @@ TEST_F(KeptCopyIdsTest, ACopyLargerThanAnyFileOfOursIsNotWhole)
     EXPECT_FALSE(scanned->whole);
 }
 
+// Earlier versions took an emptied history for one naming no run, and then any whole JSON text for
+// a history: what they remembered of a copy as harmless is read anew.
 TEST_F(KeptCopyIdsTest, WhatAnEarlierVersionRememberedOfACopyIsReadAnew)
 {
-    writeFile(copy(), {}); // an emptied history, which that version took as naming no run
+    writeFile(copy(), "[1]");
     KeptCopyIds::of(history());
-    QByteArray record = readFile(KeptCopyIds::rememberedFile(history()));
-    ASSERT_TRUE(record.contains("\"whole\": false"));
-    record.replace(",\n        \"whole\": false", "");
-    ASSERT_FALSE(record.contains("whole"));
-    writeFile(KeptCopyIds::rememberedFile(history()), record);
+    const QByteArray record = readFile(KeptCopyIds::rememberedFile(history()));
+    const QByteArray written = "\"history\": false,\n        ";
+    ASSERT_TRUE(record.contains(written));
+    const struct {
+        const char* name;
+        QByteArray written;
+        bool current;
+    } cases[] = {
+        {"no word of it", "", false},
+        {"whole", "\"whole\": true,\n        ", false},
+        {"not whole", "\"whole\": false,\n        ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(KeptCopyIds::rememberedFile(history()), QByteArray(record).replace(written, c.written));
+        EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, false, c.current));
+        KeptCopyIds::of(history());
+        EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, false, true));
+    }
+}
 
-    EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, false, false));
-    KeptCopyIds::of(history());
-    EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, false, true));
+// A gone list that took many damaged copies: it is checked against one reading of the samples
+// folder, trimmed to what still has samples, and a stop ends the work without writing.
+TEST_F(KeptCopyIdsTest, AHugeListOfRunsOfGoneCopiesIsCheckedOnceAndTrimmed)
+{
+    constexpr int count = 300'000;
+    QJsonArray gone;
+    QSet<QUuid> present;
+    for (int i = 0; i < count; ++i) {
+        const QUuid id = QUuid::createUuid();
+        gone.append(RecordJson::uuidText(id));
+        if (i % 100'000 == 0)
+            present.insert(id);
+    }
+    const QByteArray record = QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("gone"), gone}}}).toJson();
+    const QUuid named = QUuid::createUuid();
+    writeFile(copy(), naming(named));
+
+    writeFile(KeptCopyIds::rememberedFile(history()), record);
+    std::atomic_bool stop = false;
+    const auto stopping = [&] {
+        stop = true; // as the application ends meanwhile
+        return present;
+    };
+    KeptCopyIds::of(history(), &stop, stopping);
+    EXPECT_EQ(readFile(KeptCopyIds::rememberedFile(history())), record) << "stopped: nothing written";
+
+    stop = false;
+    int asked = 0;
+    const auto folder = [&] {
+        ++asked;
+        return present;
+    };
+    EXPECT_EQ(KeptCopyIds::of(history(), &stop, folder), present | QSet<QUuid>{named});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(KeptCopyIds::remembered(history()), known(present | QSet<QUuid>{named}, true, true));
+    EXPECT_LT(readFile(KeptCopyIds::rememberedFile(history())).size(), 1000);
 }
 
 TEST_F(KeptCopyIdsTest, ADamagedRememberedFileOnlyCostsAnotherReading)

@@ -218,7 +218,8 @@ TEST_F(PresetStoreTest, TheLineThatKeepsADamagedHistorySaysWhatTheUserDoes)
         {"history cut short", PresetStore::historyFile(), history.first(history.size() / 2), true},
         {"history empty", PresetStore::historyFile(), {}, true},
         {"history of zeros", PresetStore::historyFile(), QByteArray(4096, '\0'), true},
-        {"history whole, a value wrong", PresetStore::historyFile(), historyWith(R"("id": "broken")"), false},
+        {"history whole, a value wrong", PresetStore::historyFile(), historyWith(R"("id": "broken")"), true},
+        {"history a number", PresetStore::historyFile(), "42", true},
         {"presets cut short", PresetStore::presetsFile(), "[{\"id\": ", false},
     };
     for (const auto& c : cases) {
