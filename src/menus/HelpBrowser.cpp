@@ -3,11 +3,13 @@
 #include "ui/AppearanceState.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <utility>
@@ -36,6 +38,29 @@ QString decode(const QByteArray& body, const QString& contentType)
             return decoder.decode(body);
     }
     return QString::fromUtf8(body);
+}
+
+// The link of the character at `position`; empty outside links.
+QString linkAt(const QTextDocument& document, int position)
+{
+    if (position < 0)
+        return {};
+    const QTextBlock block = document.findBlock(position);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position))
+            return fragment.charFormat().isAnchor() ? fragment.charFormat().anchorHref() : QString();
+    }
+    return {};
+}
+
+// Return, Enter and Space, as a click on a focused button takes them; the keypad's Enter comes
+// with the keypad modifier.
+bool isClickKey(const QKeyEvent& event)
+{
+    if (event.modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier))
+        return false;
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter || event.key() == Qt::Key_Space;
 }
 
 } // namespace
@@ -79,6 +104,71 @@ void HelpBrowser::linkClicked(const QUrl& link)
         return;
     }
     navigate(target, Navigation::linkClicked);
+}
+
+QString HelpBrowser::focusedLink() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return {};
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const QTextDocument& doc = *document();
+    const QString link = linkAt(doc, start);
+    if (link.isEmpty() || linkAt(doc, start - 1) == link || linkAt(doc, end) == link)
+        return {};
+    for (int position = start + 1; position < end; ++position) {
+        if (linkAt(doc, position) != link)
+            return {};
+    }
+    return link;
+}
+
+// What is drawn as focused takes the keys: Return, Enter and Space click the focused link, and
+// nothing else. Qt's Return alone would also follow a link where a mouse selection begins.
+void HelpBrowser::keyPressEvent(QKeyEvent* event)
+{
+    if (!isClickKey(*event))
+        return QTextBrowser::keyPressEvent(event);
+    // The offline page's button is its one control, and the page's keys are the button's.
+    if (m_offline && focusedLink().isEmpty())
+        focusFirstLink();
+    if (focusedLink().isEmpty()) {
+        if (event->key() == Qt::Key_Space)
+            return QTextBrowser::keyPressEvent(event);
+        event->ignore();
+        return;
+    }
+    // Qt's own Return on the focused link: the road a click on it takes.
+    QKeyEvent click(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QTextBrowser::keyPressEvent(&click);
+    event->accept();
+}
+
+// A click beside the offline page's button leaves the focus on the button.
+void HelpBrowser::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextBrowser::mouseReleaseEvent(event);
+    if (m_offline && !textCursor().hasSelection())
+        focusFirstLink();
+}
+
+// Tab and Shift+Tab go from link to link; on the offline page they stay on its button.
+bool HelpBrowser::focusNextPrevChild(bool next)
+{
+    if (!m_offline)
+        return QTextBrowser::focusNextPrevChild(next);
+    focusFirstLink();
+    return true;
+}
+
+// Through Qt's own Tab, so that the link is drawn, and dropped on leaving, as a focused link is.
+// Only for the offline page, which always holds its button: without a link Qt's Tab would move
+// the keyboard focus out of the view.
+void HelpBrowser::focusFirstLink()
+{
+    setTextCursor(QTextCursor(document()));
+    QTextBrowser::focusNextPrevChild(true);
 }
 
 void HelpBrowser::fetchPage(const QUrl& url, int redirectsLeft)
@@ -138,6 +228,8 @@ void HelpBrowser::showOffline()
     m_offline = true;
     document()->setBaseUrl(QUrl());
     setHtml(*page);
+    // Its button is drawn as focused, so it has the focus from the start.
+    focusFirstLink();
     Q_EMIT pageShown();
 }
 

@@ -30,9 +30,18 @@ public:
     static constexpr int timeoutMs = 20000;
     static constexpr int maxRedirects = 10;
 
+    // The link that the keyboard focus is on (the whole link selected, as Tab, Shift+Tab, a click
+    // and going back leave it); empty when there is none.
+    QString focusedLink() const;
+
 Q_SIGNALS:
     // A page, or the offline page, has been put up.
     void pageShown();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void fetchPage(const QUrl& url, int redirectsLeft);
@@ -41,6 +50,7 @@ private:
     void showOffline();
     void fetchImage(const QUrl& url);
     void linkClicked(const QUrl& link);
+    void focusFirstLink();
 
     StandardMenus::HelpLinkPolicy m_policy;
     QNetworkAccessManager* m_network;
