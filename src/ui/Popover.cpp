@@ -1,13 +1,11 @@
 #include "ui/Popover.h"
 
-#include "ui/OnWayland.h"
 #include "ui/PopupSpan.h"
 #include "ui/Theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,18 +30,10 @@ void Popover::present()
     adjustSize();
     const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     QPoint origin(anchorRect.center().x() - width() / 2, anchorRect.bottom() + 1 + gapBelowAnchor);
-    // Where the window lies on the output is unknown there: the window itself stands in for it.
-    if (onWayland()) {
-        const QWidget* window = PopupSpan::owner(*this);
-        const QRect span = window ? window->geometry() : m_anchor->window()->geometry();
+    if (const QRect span = PopupSpan::bounds(*m_anchor); !span.isEmpty()) {
         origin.setX(PopupSpan::inside(origin.x(), width(), span));
         origin.setY(PopupSpan::belowOrAbove(anchorRect.top(), anchorRect.top() + anchorRect.height(), height(),
                                             gapBelowAnchor, span));
-    } else if (const QScreen* screen = m_anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
-        if (origin.y() + height() > area.bottom() + 1)
-            origin.setY(anchorRect.top() - gapBelowAnchor - height());
     }
     move(origin);
     show();

@@ -13,9 +13,9 @@ public:
 
     QWidget* anchor() const { return m_anchor; }
     QWidget* content() const { return m_content; }
-    // Shows the panel under the anchor, centred on it, within the anchor's screen (on Wayland,
-    // within the anchor's window: below the anchor when it fits there, else above it, else at the
-    // window's top). No control in it starts with the keyboard focus.
+    // Shows the panel centred on the anchor, within the anchor's bounds (its window on Wayland, else
+    // the free area of its screen): below the anchor when it fits there, else above it, else at the
+    // bounds' top. No control in it starts with the keyboard focus.
     void present();
 
 Q_SIGNALS:

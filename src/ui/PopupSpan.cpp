@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -76,10 +78,22 @@ QWidget* PopupSpan::owner(const QWidget& popup)
     return window;
 }
 
+QRect PopupSpan::bounds(const QWidget& control)
+{
+    if (!onWayland()) {
+        const QScreen* screen = control.screen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+    const QWidget* window = control.window();
+    if (isPopup(*window) && owner(*window))
+        window = owner(*window);
+    return window->geometry();
+}
+
 void PopupSpan::watchApplication()
 {
-    if (onWayland() && qApp)
-        qApp->installEventFilter(new PopupSpan(qApp));
+    if (qApp)
+        qApp->installEventFilter(new PopupSpan(onWayland() ? Span::window : Span::screen, qApp));
 }
 
 bool PopupSpan::eventFilter(QObject* watched, QEvent* event)
@@ -123,29 +137,59 @@ void PopupSpan::noteInput(QWidget& widget, QEvent& event)
 
 void PopupSpan::keepInside(QWidget& popup)
 {
-    const QWidget* window = owner(popup);
-    if (!window && popup.windowType() == Qt::ToolTip)
-        window = m_tipWindow;
-    if (!window)
+    const std::optional<QRect> span = spanOf(popup);
+    if (!span)
         return;
-    const QRect span = window->geometry();
-    QPoint place(inside(popup.x(), popup.width(), span), placedY(popup, span));
+    // Qt keeps a popup on the screen from left to right.
+    const int x = m_span == Span::screen ? popup.x() : inside(popup.x(), popup.width(), *span);
+    QPoint place(x, placedY(popup, *span));
     // Slid inside the span, a submenu would lie over its own item.
     if (const std::optional<QRect> item = submenuItem(popup))
-        place = {beside(item->left(), item->left() + item->width(), popup.width(), span),
-                 insideHeight(popup.y(), popup.height(), span)};
+        place = {beside(item->left(), item->left() + item->width(), popup.width(), *span),
+                 insideHeight(popup.y(), popup.height(), *span)};
     if (place != popup.pos())
         popup.move(place);
 }
 
+std::optional<QRect> PopupSpan::spanOf(const QWidget& popup) const
+{
+    if (m_span == Span::screen) {
+        if (!opensFromControl(popup))
+            return std::nullopt;
+        const QScreen* screen = QGuiApplication::screenAt(popup.geometry().center());
+        if (!screen)
+            screen = popup.screen();
+        return screen ? std::optional(screen->availableGeometry()) : std::nullopt;
+    }
+    const QWidget* window = owner(popup);
+    if (!window && popup.windowType() == Qt::ToolTip)
+        window = m_tipWindow;
+    if (!window)
+        return std::nullopt;
+    return window->geometry();
+}
+
+// On the screen Qt places tips, pickers' lists, submenus and the menus of the menu bar and of a
+// context as they should be, and a popover places itself: only a menu from a control is left.
+bool PopupSpan::opensFromControl(const QWidget& popup) const
+{
+    const auto* menu = qobject_cast<const QMenu*>(&popup);
+    if (!menu || m_contextAt || submenuItem(popup))
+        return false;
+    const QWidget* parent = menu->parentWidget();
+    return !qobject_cast<const QMenu*>(parent) && !qobject_cast<const QMenuBar*>(parent) &&
+           !qobject_cast<const QMenuBar*>(m_reached.data());
+}
+
 // Qt placed the popup below or above its anchor by the screen, which on Wayland is not where the
-// window is: the side is chosen again by the window, keeping Qt's distance from the anchor.
+// window is, and on the screen maybe over it: the side is chosen again by the span, keeping Qt's
+// distance from the anchor.
 int PopupSpan::placedY(const QWidget& popup, const QRect& span) const
 {
     const QRect placed = popup.geometry();
-    const std::optional<Anchor> anchor = anchorOf(popup);
+    const std::optional<Anchor> anchor = anchorOf(popup, span);
     if (!anchor)
-        return insideHeight(placed.y(), placed.height(), span);
+        return m_span == Span::screen ? placed.y() : insideHeight(placed.y(), placed.height(), span);
     const QRect& a = anchor->rect;
     int gap = 0;
     if (placed.top() >= end(a))
@@ -158,10 +202,10 @@ int PopupSpan::placedY(const QWidget& popup, const QRect& span) const
     return belowOrAbove(a.top(), end(a), placed.height(), gap, span);
 }
 
-std::optional<PopupSpan::Anchor> PopupSpan::anchorOf(const QWidget& popup) const
+std::optional<PopupSpan::Anchor> PopupSpan::anchorOf(const QWidget& popup, const QRect& span) const
 {
     if (const auto* menu = qobject_cast<const QMenu*>(&popup))
-        return menuAnchor(*menu);
+        return menuAnchor(*menu, span);
     if (popup.windowType() == Qt::ToolTip)
         return m_tipAt ? std::optional(Anchor{QRect(*m_tipAt, QSize(0, 0))}) : std::nullopt;
     // A panel or a picker's list opens from the control it belongs to.
@@ -171,19 +215,22 @@ std::optional<PopupSpan::Anchor> PopupSpan::anchorOf(const QWidget& popup) const
     return std::nullopt;
 }
 
-// A menu is asked at a point: below its control (its menu bar item, the control that holds it or
-// the one just clicked) or where a context menu was asked. Qt starts it there, or ends it there
-// when it flipped it.
-std::optional<PopupSpan::Anchor> PopupSpan::menuAnchor(const QMenu& menu) const
+// A menu is asked at a point: below its control (its menu bar item, the control just clicked or
+// the one that holds it, which may be a whole panel) or where a context menu was asked. Qt starts
+// it there, or ends it there when it flipped it. On the screen Qt moves a menu that does not fit
+// below its point up until it ends at the screen's bottom, over its control.
+std::optional<PopupSpan::Anchor> PopupSpan::menuAnchor(const QMenu& menu, const QRect& span) const
 {
     const QRect placed = menu.geometry();
+    const bool pinned = m_span == Span::screen && end(placed) == end(span);
     const auto opensFrom = [&](const QRect& rect) {
-        return placed.top() == end(rect) || end(placed) == end(rect) || end(placed) == rect.top();
+        return placed.top() == end(rect) || end(placed) == end(rect) || end(placed) == rect.top() ||
+               (pinned && placed.intersects(rect));
     };
     QList<QRect> controls;
     if (const auto* bar = qobject_cast<const QMenuBar*>(menu.parentWidget()))
         controls << bar->actionGeometry(menu.menuAction()).translated(bar->mapToGlobal(QPoint(0, 0)));
-    for (const QWidget* control : {menu.parentWidget(), m_reached.data()}) {
+    for (const QWidget* control : {m_reached.data(), menu.parentWidget()}) {
         if (control && !control->isWindow() && control->isVisible())
             controls << globalRect(*control);
     }

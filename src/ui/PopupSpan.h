@@ -13,6 +13,9 @@ class QWidget;
 // On Wayland the application cannot know where its windows lie on the output, and a compositor
 // may grant a popup the place it asked for as it is (weston does). A popup kept inside the window
 // it belongs to is on the output whenever that window is.
+// Elsewhere Qt keeps a popup on the screen, but a menu asked below a control where it does not fit
+// is moved up until it ends at the screen's bottom, over the control: there the side of such a
+// menu is chosen again by the screen's free area.
 class PopupSpan : public QObject {
     Q_OBJECT
 
@@ -34,8 +37,11 @@ public:
     static bool isPopup(const QWidget& widget);
     // The window a popup belongs to: the first window up its parents that is no popup.
     static QWidget* owner(const QWidget& popup);
-    // Every menu and tool tip of the application is kept inside its window as Qt places it; on
-    // Wayland only.
+    // Where a popup opened from the control may lie: its window on Wayland, else the free area
+    // (without panels and docks) of the control's screen.
+    static QRect bounds(const QWidget& control);
+    // On Wayland every menu and tool tip of the application is kept inside its window as Qt places
+    // it; elsewhere every menu opened from a control opens below or above it on the screen.
     static void watchApplication();
 
 protected:
@@ -51,14 +57,21 @@ private:
         bool flipsOver = false;
     };
 
-    using QObject::QObject;
+    // Inside the window a popup belongs to, or on the screen, where Qt already keeps popups and
+    // places all but a menu from a control as it should.
+    enum class Span { window, screen };
+
+    PopupSpan(Span span, QObject* parent) : QObject(parent), m_span(span) {}
     void noteInput(QWidget& widget, QEvent& event);
     void keepInside(QWidget& popup);
+    std::optional<QRect> spanOf(const QWidget& popup) const;
+    bool opensFromControl(const QWidget& popup) const;
     int placedY(const QWidget& popup, const QRect& span) const;
-    std::optional<Anchor> anchorOf(const QWidget& popup) const;
-    std::optional<Anchor> menuAnchor(const QMenu& menu) const;
+    std::optional<Anchor> anchorOf(const QWidget& popup, const QRect& span) const;
+    std::optional<Anchor> menuAnchor(const QMenu& menu, const QRect& span) const;
     static std::optional<QRect> submenuItem(const QWidget& popup);
 
+    Span m_span;
     // The window (under any popover) the pointer last asked a tool tip of: Qt's tip has no parent
     // there.
     QPointer<QWidget> m_tipWindow;
