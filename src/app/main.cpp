@@ -11,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "shell/TrayBackend.h"
 #include "snapshot/SnapshotMode.h"
+#include "ui/DrawnFrame.h"
 #include "ui/FixedWindowState.h"
 #include "ui/MaterialSymbols.h"
 #include "ui/OwnerWindow.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     QApplication::setFont(UIType::desktop());
     MaterialSymbols::registerFont();
     QApplication::setWindowIcon(QIcon(AppBundle::resourcesPath() + QStringLiteral("/tavrel.svg")));
+    DrawnFrame::watchApplication();
     FixedWindowState::watchApplication();
     PopupSpan::watchApplication();
     OwnerWindow::watchApplication();

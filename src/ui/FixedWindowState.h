@@ -11,9 +11,9 @@
 class QWidget;
 class QWindow;
 
-// A window of a fixed size that a Wayland compositor maximizes anyway (weston does, from the
-// maximize button its title bar always draws). The protocol then wants the window at the size it
-// was given, and ends the application at its next frame otherwise. So the window takes the given
+// A window of a fixed size that a Wayland compositor maximizes anyway (weston does from Qt's own
+// title bar, which always draws a maximize button, and a compositor may by its own keys). The protocol then wants the
+// window at the size it was given, and ends the application at its next frame otherwise. So the window takes the given
 // size for as long as the state lasts, asks at once to be put back, and is fixed again once it is
 // (FixedStateSteps says when). Meanwhile nothing of its own sets it back to its size: not its size
 // rules, at a move of the window, nor its layout, as its content changes.

@@ -246,7 +246,7 @@ void UpdateView::fit()
     const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
     setFixedHeight(height);
     if (QWidget* window = parentWidget(); window && window->isWindow())
-        window->setFixedSize(width, height);
+        window->setFixedSize(QSize(width, height).grownBy(window->contentsMargins()));
 }
 
 QString UpdateView::title() const

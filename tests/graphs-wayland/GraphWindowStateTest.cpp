@@ -1,5 +1,5 @@
 // A run's graph window that the compositor maximizes while the run records, as weston does from the
-// maximize button its title bar always draws: the application stays, the window comes back at the
+// maximize button Qt's own title bar always draws: the application stays, the window comes back at the
 // size its content gives.
 #include "fake-desktop/FakeDesktop.h"
 #include "support/TestEnv.h"

@@ -1,5 +1,5 @@
 // A window of a fixed size that the compositor maximizes anyway, as weston does from the maximize
-// button its title bar always draws: the application stays, its window as it was.
+// button Qt's own title bar always draws: the application stays, its window as it was.
 #include "WaylandWindowTest.h"
 
 #include "ui/FixedWindowState.h"
