@@ -14,10 +14,14 @@ namespace OwnerWindow {
 void watchApplication();
 
 // The window that last had the focus and is still shown and not minimised (a menu or popover
-// stands for its window); before the watch, the active window. None when there is no such window.
+// stands for its window); before the watch, the active window; else, as at launch before the
+// desktop gives the window on screen the focus, the window shown last that is still shown. None
+// when there is no such window.
 QWidget* current();
 
-// Makes `window` transient for the window that `owner` gives as `window` is shown, each time.
+// Makes `window` transient for the window that `owner` gives as `window` is shown, each time. On
+// Wayland a window that blocks the whole application is shown again as the child of each window it
+// blocks that the compositor activates, so that it comes above that window.
 void keepTransientFor(QWidget& window, std::function<QWidget*()> owner);
 
 } // namespace OwnerWindow

@@ -4,15 +4,19 @@
 
 #include "fake-desktop/FakeDesktop.h"
 #include "model/StringTable.h"
+#include "services/LockFile.h"
 #include "support/ShownBox.h"
 #include "support/TestEnv.h"
 #include "ui/Alerts.h"
 #include "ui/OwnerWindow.h"
 #include "ui/SheetDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -48,13 +52,39 @@ protected:
     // focus: the owner is made Qt's active window by hand, as the user's click on it would.
     void showOwner()
     {
+        showOwnerUnworked();
+        QApplication::setActiveWindow(m_owner.get());
+    }
+
+    // The owner on screen, never active: nobody has worked in it yet, as at launch.
+    void showOwnerUnworked()
+    {
         m_owner->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_owner.get()));
-        QApplication::setActiveWindow(m_owner.get());
+        m_ownerToplevel = toplevelTitled(ownerTitle);
+        ASSERT_NE(m_ownerToplevel, 0);
+    }
+
+    // Another window of the application on screen.
+    std::unique_ptr<QWidget> shownWindow(const QString& title)
+    {
+        auto window = std::make_unique<QWidget>();
+        window->setWindowTitle(title);
+        window->resize(360, 240);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    // The latest toplevel made with `title`; 0 when there is none.
+    int toplevelTitled(const QString& title) const
+    {
         const QList<WaylandRequests::Toplevel> made = m_requests->toplevels();
-        ASSERT_FALSE(made.isEmpty());
-        ASSERT_EQ(made.constLast().title, ownerTitle);
-        m_ownerToplevel = made.constLast().id;
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            if (it->title == title)
+                return it->id;
+        }
+        return 0;
     }
 
     // The latest toplevel was made the child of the owner's.
@@ -117,4 +147,93 @@ TEST_F(TransientWindowTest, ASheetIsTheChildOfItsWindow)
     sheet->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     expectChildOfOwner("sheet");
+}
+
+// At launch the window is on screen before the user has worked in it (the second instance's
+// question comes at once; weston of the fake desktop has no seat, so no window ever has the focus
+// here): each box of the launch is its child all the same.
+TEST_F(TransientWindowTest, ABoxBeforeAnyWindowWasWorkedInIsTheChildOfTheWindowOnScreen)
+{
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } boxes[] = {
+        {"stop other",
+         [] {
+             Alerts::confirmStopOther(LockInfo{4242, 0, QString()});
+         }},
+        {"left-over", [] { Alerts::askRestoreLeftover(false); }},
+        {"notice", [] { Alerts::info(QStringLiteral("始められませんでした"), QStringLiteral("理由")); }},
+    };
+    showOwnerUnworked();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    for (const auto& box : boxes) {
+        ASSERT_TRUE(dismissShownBox(box.open).shown) << box.name;
+        expectChildOfOwner(box.name);
+    }
+}
+
+// The box blocks every window of the application. A click on a window that is not its parent makes
+// weston raise that window over the box (Qt then activates it): the box comes back as the child of
+// that window, above it, and is still the question being asked. The window it is already the child
+// of keeps it above by itself.
+TEST_F(TransientWindowTest, ABoxComesBackAboveEachWindowItBlocksThatIsActivated)
+{
+    showOwner();
+    const std::unique_ptr<QWidget> mainWindow = shownWindow(QStringLiteral("メイン"));
+    const std::unique_ptr<QWidget> settings = shownWindow(QStringLiteral("設定"));
+    QApplication::setActiveWindow(m_owner.get());
+    const struct {
+        const char* name;
+        QWidget* window;
+        bool madeAgain;
+    } steps[] = {
+        {"the main window", mainWindow.get(), true},       {"the main window, its parent now", mainWindow.get(), false},
+        {"the settings window", settings.get(), true},     {"the window it was opened from", m_owner.get(), true},
+        {"the main window again", mainWindow.get(), true},
+    };
+    // Each window in turn is clicked while the box is up.
+    const auto walk = [&](QMessageBox& box) {
+        const QString boxTitle = box.windowTitle();
+        int parent = m_ownerToplevel;
+        qsizetype made = m_requests->toplevels().size();
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            // Weston gives the box the focus as it maps it; the click takes the focus away.
+            QApplication::setActiveWindow(&box);
+            QApplication::setActiveWindow(step.window);
+            if (step.madeAgain) {
+                parent = toplevelTitled(step.window->windowTitle());
+                ASSERT_TRUE(TestEnv::waitUntil([&] { return m_requests->toplevels().size() > made; }))
+                    << "the box was not made again";
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            }
+            // A move would come in the next turn of the loop.
+            QCoreApplication::processEvents();
+            const QList<WaylandRequests::Toplevel> toplevels = m_requests->toplevels();
+            ASSERT_EQ(toplevels.size(), made + (step.madeAgain ? 1 : 0))
+                << m_requests->text().right(3000).toStdString();
+            made = toplevels.size();
+            EXPECT_EQ(toplevels.constLast().title, boxTitle);
+            EXPECT_EQ(toplevels.constLast().parent, parent);
+            ASSERT_EQ(QApplication::activeModalWidget(), &box) << "the box is no longer the question asked";
+        }
+    };
+    bool walked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !QTest::qWaitForWindowExposed(box))
+            return;
+        poll.stop();
+        walk(*box);
+        walked = !testing::Test::HasFatalFailure();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->property("tavrelAlertIndex").toInt() == 1)
+                button->click();
+        }
+    });
+    poll.start(10);
+    EXPECT_TRUE(Alerts::confirmClearHistory(3)) << "the answer is the button clicked after the moves";
+    EXPECT_TRUE(walked);
 }
