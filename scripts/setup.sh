@@ -11,7 +11,7 @@ packages=(
   libarchive-dev libsodium-dev openssl
   fonts-noto-cjk fonts-dejavu-core
   python3 python3-fonttools python3-brotli python3-dbus python3-dbusmock python3-gi
-  dbus dbus-daemon xvfb xauth x11-utils openbox
+  dbus dbus-daemon xvfb xauth x11-utils openbox xdotool
   qt6-wayland weston
   clang-format desktop-file-utils
 )

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -179,12 +178,21 @@ void MainWindow::framed()
         m_placement.keepOnScreen();
 }
 
-// A press that no control took moves the window, as dragging its title bar would.
+// A drag that no control took moves the window, as dragging its title bar would.
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) {
-        event->accept();
-        return;
-    }
-    QuietFocusWindow::mousePressEvent(event);
+    if (!m_drag.press(event))
+        QuietFocusWindow::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_drag.move(*this, event))
+        QuietFocusWindow::mouseMoveEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_drag.release(event))
+        QuietFocusWindow::mouseReleaseEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "shell/RootView.h"
 #include "shell/WindowPlacement.h"
+#include "ui/BackgroundDrag.h"
 #include "ui/QuietFocusWindow.h"
 
 #include <QMenuBar>
@@ -72,6 +73,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void makeContent();
@@ -88,4 +91,5 @@ private:
     std::optional<QPoint> m_hiddenTopLeft;
     // Shown and not yet framed by the window manager: its title bar's height is still a guess.
     bool m_framePending = false;
+    BackgroundDrag m_drag;
 };

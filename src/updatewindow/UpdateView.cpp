@@ -17,7 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -590,13 +589,23 @@ void UpdateView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
+// The window moves by its background, as it has no visible title of its own.
 void UpdateView::mousePressEvent(QMouseEvent* event)
 {
-    // The window moves by its background, as it has no visible title of its own.
-    QWindow* handle = window()->windowHandle();
-    if (event->button() == Qt::LeftButton && handle && handle->startSystemMove())
-        return;
-    QWidget::mousePressEvent(event);
+    if (!m_drag.press(event))
+        QWidget::mousePressEvent(event);
+}
+
+void UpdateView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_drag.move(*this, event))
+        QWidget::mouseMoveEvent(event);
+}
+
+void UpdateView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_drag.release(event))
+        QWidget::mouseReleaseEvent(event);
 }
 
 void UpdateView::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/BackgroundDrag.h"
 #include "ui/ColorPair.h"
 #include "updatewindow/UpdateButtonStyle.h"
 #include "updatewindow/UpdateModel.h"
@@ -51,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // What a layout shows; progress alone and the checkbox change in place.
@@ -99,4 +102,5 @@ private:
     // The model's texts and tint, kept for as long as the view lives.
     const UpdateTexts m_texts;
     const std::optional<UpdateTint> m_tint;
+    BackgroundDrag m_drag;
 };
