@@ -2,6 +2,7 @@
 
 #include "ui/EdgeGrip.h"
 #include "ui/OnWayland.h"
+#include "ui/ShownWindows.h"
 #include "ui/TitleBar.h"
 
 #include <QApplication>
@@ -18,23 +19,6 @@ constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
 constexpr Qt::WindowFlags unframed =
     Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::X11BypassWindowManagerHint;
 
-// Gives each framed top-level window its frame as it is first shown.
-class ShownWindows : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
-            return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && DrawnFrame::framed(*widget) && !DrawnFrame::of(*widget))
-            new DrawnFrame(*widget);
-        return false;
-    }
-};
-
 } // namespace
 
 void DrawnFrame::watchApplication()
@@ -42,7 +26,11 @@ void DrawnFrame::watchApplication()
     // A desktop set up for windows without title bars keeps them so.
     if (!onWayland() || !qApp || qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
         return;
-    qApp->installEventFilter(new ShownWindows(qApp));
+    // Each framed window gets its frame as it is first shown.
+    ShownWindows::watch([](QWidget& window) {
+        if (DrawnFrame::framed(window) && !DrawnFrame::of(window))
+            new DrawnFrame(window);
+    });
 }
 
 DrawnFrame* DrawnFrame::of(const QWidget& window)

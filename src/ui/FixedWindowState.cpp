@@ -1,6 +1,7 @@
 #include "ui/FixedWindowState.h"
 
 #include "ui/OnWayland.h"
+#include "ui/ShownWindows.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,31 +14,18 @@ namespace {
 
 constexpr std::chrono::milliseconds answerWait{2000};
 
-// Gives each top-level window a watcher as it is shown; a window made anew (its flags changed)
-// gets one again.
-class ShownWindows : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
-            return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && !FixedWindowState::isWatched(*widget))
-            new FixedWindowState(*widget);
-        return false;
-    }
-};
-
 } // namespace
 
 void FixedWindowState::watchApplication()
 {
-    if (onWayland() && qApp)
-        qApp->installEventFilter(new ShownWindows(qApp));
+    if (!onWayland())
+        return;
+    // A window made anew (its flags changed) gets a watcher again.
+    ShownWindows::watch([](QWidget& window) {
+        const Qt::WindowType type = window.windowType();
+        if (type != Qt::Popup && type != Qt::ToolTip && !FixedWindowState::isWatched(window))
+            new FixedWindowState(window);
+    });
 }
 
 bool FixedWindowState::isWatched(const QWidget& window)
