@@ -7,7 +7,7 @@
 class QMouseEvent;
 class QWidget;
 
-// A drag on a window's empty background, which moves the window as its title bar would. The
+// A drag on a window's empty background (or on a title bar of our own), which moves the window. The
 // window manager is asked to move the window only once the pointer has gone the desktop's drag
 // distance with the left button held, so a click never moves it: asked on the press, an X11
 // window manager may take the pointer after a quick click's release and then move the window with

@@ -153,7 +153,7 @@ void TitleBar::mousePressEvent(QMouseEvent* event)
     }
     m_pressed = buttonAt(event->position().toPoint());
     if (!m_pressed)
-        m_moveFrom = event->position().toPoint();
+        m_drag.press(event);
     update();
 }
 
@@ -166,20 +166,14 @@ void TitleBar::mouseMoveEvent(QMouseEvent* event)
         m_hovered = hovered;
         update();
     }
-    if (!m_moveFrom || !(event->buttons() & Qt::LeftButton))
-        return;
-    if ((event->position().toPoint() - *m_moveFrom).manhattanLength() < QApplication::startDragDistance())
-        return;
-    m_moveFrom.reset();
-    if (QWindow* native = window()->windowHandle())
-        native->startSystemMove();
+    m_drag.move(*this, event);
 }
 
 void TitleBar::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_moveFrom.reset();
+    m_drag.release(event);
     const std::optional<Button> pressed = std::exchange(m_pressed, std::nullopt);
     update();
     if (pressed && buttonAt(event->position().toPoint()) == pressed)
@@ -195,7 +189,6 @@ void TitleBar::mouseDoubleClickEvent(QMouseEvent* event)
         mousePressEvent(event);
         return;
     }
-    m_moveFrom.reset();
     if (buttons() & maximize)
         toggleMaximized();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/BackgroundDrag.h"
+
 #include <QPoint>
 #include <QWidget>
 
@@ -51,8 +53,8 @@ private:
 
     std::optional<Button> m_hovered;
     std::optional<Button> m_pressed;
-    // Where a press that may become a move began.
-    std::optional<QPoint> m_moveFrom;
+    // A press beside the buttons, which may become a move.
+    BackgroundDrag m_drag;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TitleBar::Buttons)
