@@ -2,6 +2,7 @@
 #include "fake-desktop/FakeDesktop.h"
 
 #include "support/TestEnv.h"
+#include "support/WaylandFrames.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -86,4 +87,5 @@ TEST(DimOverlayTest, OnWaylandTheContentStaysVisibleUnderTheCover)
 
     overlay.hide();
     EXPECT_TRUE(TestEnv::waitUntil([&] { return middleGrey() == 255; }, 30000));
+    WaylandFrames::settle();
 }

@@ -3,6 +3,7 @@
 // size its content gives.
 #include "fake-desktop/FakeDesktop.h"
 #include "support/TestEnv.h"
+#include "support/WaylandFrames.h"
 #include "support/WindowPaints.h"
 
 #include "graphs/GraphHost.h"
@@ -77,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        WaylandFrames::settle();
         if (m_recorder)
             m_recorder->end();
         m_recorder.reset();

@@ -120,6 +120,7 @@ protected:
     }
     void TearDown() override
     {
+        WaylandFrames::settle();
         m_box.reset();
         m_own.reset();
         m_settings.reset();

@@ -62,6 +62,7 @@ protected:
 
     void TearDown() override
     {
+        WaylandFrames::settle();
         m_help.reset();
         m_settings.reset();
         WaylandWindowTest::TearDown();

@@ -100,6 +100,7 @@ TEST_F(PopupSpanTest, AMenuOpenedAtTheWindowsRightEdgeStaysInside)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     ASSERT_GT(button->x() + menu.width(), window.width());
     expectInside(menu, window);
+    WaylandFrames::settle();
 }
 
 TEST_F(PopupSpanTest, TheConditionsPopoverOpensAboveAnAnchorNearTheWindowsBottomOrAtTheWindowsTop)
@@ -132,6 +133,7 @@ TEST_F(PopupSpanTest, TheConditionsPopoverOpensAboveAnAnchorNearTheWindowsBottom
             EXPECT_EQ(popover->y(), window.geometry().top()) << "the window's top";
         }
         expectInside(*popover, window);
+        WaylandFrames::settle();
         popover->close();
     }
 }
@@ -149,6 +151,7 @@ TEST_F(PopupSpanTest, AMenuOrATipNearTheWindowsBottomOpensAboveWhatItOpensFrom)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     expectInsideHeight(menu, window);
     EXPECT_LT(menu.geometry().bottom(), globalRect(*button).top()) << "above the button, not over it";
+    WaylandFrames::settle();
     menu.hide();
 
     // A context menu asked at the pointer, near the bottom.
@@ -160,6 +163,7 @@ TEST_F(PopupSpanTest, AMenuOrATipNearTheWindowsBottomOpensAboveWhatItOpensFrom)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     expectInsideHeight(menu, window);
     EXPECT_LE(menu.geometry().bottom(), at.y()) << "above the point";
+    WaylandFrames::settle();
     menu.hide();
 
     button->setToolTip(QStringLiteral("操作がないまま、この時間がたったら\nディスプレイを暗くします"));
@@ -175,6 +179,7 @@ TEST_F(PopupSpanTest, AMenuOrATipNearTheWindowsBottomOpensAboveWhatItOpensFrom)
     }));
     expectInsideHeight(*tip, window);
     EXPECT_LT(tip->geometry().bottom(), tipAt.y()) << "above the pointer";
+    WaylandFrames::settle();
 }
 
 TEST_F(PopupSpanTest, ASubmenuOpensBesideItsItemOnTheSideWhereItFitsInsideTheWindow)
@@ -202,6 +207,7 @@ TEST_F(PopupSpanTest, ASubmenuOpensBesideItsItemOnTheSideWhereItFitsInsideTheWin
         expectInside(*apps, window);
         expectInsideHeight(*apps, window);
         EXPECT_LE(std::abs(sub.top() - item.top()), 10) << "level with its item";
+        WaylandFrames::settle();
         menu.hide();
     }
 }

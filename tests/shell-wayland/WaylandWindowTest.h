@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
 #include "support/TestEnv.h"
+#include "support/WaylandFrames.h"
 #include "support/WindowPaints.h"
 
 #include <QEvent>
@@ -24,6 +25,7 @@ protected:
     }
     void TearDown() override
     {
+        WaylandFrames::settle();
         m_window.reset();
         WindowHarness::TearDown();
     }

@@ -2,6 +2,7 @@
 // and the system log captured instead of written.
 #include "platform/TeardownGuard.h"
 #include "support/TestEnv.h"
+#include "support/WaylandFrames.h"
 
 #include <QApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TestEnv::installGlobals();
     const int result = RUN_ALL_TESTS();
+    // The windows that the tests left are hidden as the application object goes.
+    WaylandFrames::settle();
     // A test that never spins the loop leaves Qt's queued start-up work (the bus connections' dispatch
     // switch among it) waiting; it must run before the application object goes, or it leaks.
     QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "services/LockFile.h"
 #include "support/ShownBox.h"
 #include "support/TestEnv.h"
+#include "support/WaylandFrames.h"
 #include "ui/Alerts.h"
 #include "ui/OwnerWindow.h"
 #include "ui/SheetDialog.h"
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        WaylandFrames::settle();
         m_owner.reset();
         m_requests.reset();
         TempHomeTest::TearDown();
