@@ -2,6 +2,7 @@
 
 #include "ui/OnWayland.h"
 #include "ui/PopupSpan.h"
+#include "ui/ShownWindows.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -71,22 +72,14 @@ public:
     {
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) { note(widgetOf(focus)); });
         note(QApplication::activeWindow());
-        qApp->installEventFilter(this);
+        ShownWindows::watch([self = QPointer<RecentWindows>(this)](QWidget& window) {
+            if (self && !PopupSpan::isPopup(window) && window.windowModality() != Qt::ApplicationModal)
+                putFirst(self->m_shown, &window);
+        });
     }
 
     QWidget* latest() const { return firstThatCanOwn(m_worked); }
     QWidget* latestShown() const { return firstThatCanOwn(m_shown); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && !PopupSpan::isPopup(*widget) && widget->windowModality() != Qt::ApplicationModal)
-                putFirst(m_shown, widget);
-        }
-        return false;
-    }
 
 private:
     void note(QWidget* window) { putFirst(m_worked, worked(window)); }
