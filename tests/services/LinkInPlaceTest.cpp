@@ -60,7 +60,9 @@ QList<OwnFile> ownFiles()
         {"sample file", [] { return SampleStore::file(run); }, sample},
         {"samples folder", [] { return QDir::cleanPath(SampleStore::dir()); }, sample, true},
         {"autostart entry", [] { return Autostart::entryPath(); },
-         [] { ASSERT_EQ(Autostart::install(QStringLiteral("Tavrel"), {QStringLiteral("/opt/tavrel")}), std::nullopt); }},
+         [] {
+             ASSERT_EQ(Autostart::install(QStringLiteral("Tavrel"), {QStringLiteral("/opt/tavrel")}), std::nullopt);
+         }},
         {"user defaults", [] { return UserDefaults::filePath(); },
          [] { UserDefaults::setFrame(QStringLiteral("main"), QRect(1, 2, 300, 400)); }},
     };
@@ -79,7 +81,8 @@ protected:
     void plantLink(const QString& at, const QString& to)
     {
         QDir().mkpath(QFileInfo(at).absolutePath());
-        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0)
+            << at.toStdString();
     }
 };
 
@@ -127,12 +130,10 @@ TEST_F(LinkInPlaceTest, NothingIsMadeOrChangedWhereALinkInPlaceOfOurFileLeads)
             // A dangling link reads as a damaged file, which is kept aside with its own line.
             const QString name = QFileInfo(path).fileName();
             const QStringList& log = TestEnv::logLines();
-            EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                                    [&](const QString& line) {
-                                        return line.startsWith(QStringLiteral("Tavrel: ")) && line.contains(name) &&
-                                               (!targetExists || line.contains(QStringLiteral("リンク")));
-                                    }))
-                << log.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& line) {
+                return line.startsWith(QStringLiteral("Tavrel: ")) && line.contains(name) &&
+                       (!targetExists || line.contains(QStringLiteral("リンク")));
+            })) << log.join(QLatin1Char('\n')).toStdString();
         }
     }
 }
