@@ -165,6 +165,13 @@ WriteResult writeAtomically(const QString& path, const QByteArray& data)
     return {};
 }
 
+bool removeLinkInPlace(const QString& path)
+{
+    if (snapshotLeavesAlone(path))
+        return !WholeFile::isLink(path); // the link stays, and nothing is done through it
+    return WholeFile::removeLinkInPlace(path);
+}
+
 void removeStaleTemporaries(const QString& dir)
 {
     if (snapshotLeavesAlone(dir))

@@ -5,7 +5,6 @@
 #include "model/RecordArray.h"
 #include "model/RecordJson.h"
 #include "platform/SystemLog.h"
-#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +34,7 @@ std::optional<QUuid> idOf(const QString& name)
 // folder anew.
 bool ownFolderInPlace()
 {
-    return WholeFile::removeLinkInPlace(QDir::cleanPath(SampleStore::dir()));
+    return ConfigFiles::removeLinkInPlace(QDir::cleanPath(SampleStore::dir()));
 }
 
 } // namespace

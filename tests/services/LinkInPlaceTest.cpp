@@ -1,6 +1,7 @@
 #include "model/HistoryEntry.h"
 #include "model/Paths.h"
 #include "model/PresetStore.h"
+#include "model/Snapshot.h"
 #include "model/UserPreset.h"
 #include "platform/Autostart.h"
 #include "platform/UserDefaults.h"
@@ -145,6 +146,12 @@ TEST_F(LinkInPlaceTest, PruningNeverDeletesInTheFolderALinkLeadsTo)
     const QString stranger = target + QStringLiteral("/00000000-0000-0000-0000-000000000001.json");
     writeFile(stranger, "[]");
     plantLink(QDir::cleanPath(SampleStore::dir()), target);
+
+    // A snapshot leaves the user's folder as it is, the link too.
+    Snapshot::setEnvForTesting(Environment{{QStringLiteral("TAVREL_SNAPSHOT"), home() + QStringLiteral("/s.png")}});
+    SampleStore::prune({});
+    Snapshot::setEnvForTesting(std::nullopt);
+    EXPECT_TRUE(isLink(QDir::cleanPath(SampleStore::dir())));
 
     SampleStore::prune({});
 
