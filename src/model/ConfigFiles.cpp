@@ -4,6 +4,7 @@
 #include "model/Snapshot.h"
 #include "platform/RegularFile.h"
 #include "platform/SystemLog.h"
+#include "platform/WholeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,22 +45,6 @@ std::function<bool()>& beforeRenameHook()
 QString errnoText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
-}
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -175,26 +160,16 @@ WriteResult writeAtomically(const QString& path, const QByteArray& data)
 {
     if (snapshotLeavesAlone(path))
         return {};
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // created 0600
-    if (fd < 0)
-        return WriteResult::failure(QStringLiteral("%1: %2").arg(path, errnoText(errno)));
-    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
-    const int writeErr = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(temp.constData());
-        return WriteResult::failure(QStringLiteral("%1: %2").arg(path, errnoText(writeErr)));
-    }
-    if (beforeRenameHook() && !beforeRenameHook()())
-        return WriteResult::failure(QStringLiteral("%1: cut short").arg(path));
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        return WriteResult::failure(QStringLiteral("%1: %2").arg(path, errnoText(err)));
-    }
+    if (const std::optional<QString> error = WholeFile::write(path, data, 0600, beforeRenameHook()))
+        return WriteResult::failure(*error);
     return {};
+}
+
+bool removeLinkInPlace(const QString& path)
+{
+    if (snapshotLeavesAlone(path))
+        return !WholeFile::isLink(path); // the link stays, and nothing is done through it
+    return WholeFile::removeLinkInPlace(path);
 }
 
 void removeStaleTemporaries(const QString& dir)

@@ -61,6 +61,9 @@ WriteResult ensureFolder(const QString& dir);
 // Writes into a temporary file beside the target and renames it over the old one,
 // so a reader sees the old or the new file whole. The file's folder must exist.
 WriteResult writeAtomically(const QString& path, const QByteArray& data);
+// Removes a symbolic link that stands where a file or folder of ours goes (see WholeFile); false
+// when one is there and could not be removed, or a snapshot leaves it alone.
+bool removeLinkInPlace(const QString& path);
 // Removes the temporary files that writes cut short by a kill left in `dir`: our own name pattern,
 // owned by this user, and older than any write in progress can be.
 void removeStaleTemporaries(const QString& dir);

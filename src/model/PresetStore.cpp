@@ -3,6 +3,7 @@
 #include "model/ConfigFiles.h"
 #include "model/Paths.h"
 #include "model/RecordArray.h"
+#include "platform/FileLock.h"
 #include "platform/SystemLog.h"
 
 #include <QFile>
@@ -13,10 +14,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,27 +62,6 @@ template <typename T> bool keepIfUnreadable(const QString& path)
         return true;
     return ConfigFiles::keepAside(path, keptNote<T>());
 }
-
-// Held while the history is read, merged and written, so two instances take turns.
-class FileLock {
-public:
-    explicit FileLock(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int m_fd;
-};
 
 QHash<QUuid, HistoryEntry> byId(const QList<HistoryEntry>& list)
 {
@@ -192,6 +168,7 @@ SavedHistory saveHistory(const QList<HistoryEntry>& before, const QList<HistoryE
         logSaveFailure(path, folder.error);
         return {after, false};
     }
+    // Held while the history is read, merged and written, so two instances take turns.
     const FileLock lock(path + QStringLiteral(".lock"));
     if (!keepIfUnreadable<HistoryEntry>(path))
         return {after, false};

@@ -2,11 +2,11 @@
 
 #include "platform/RegularFile.h"
 #include "platform/SystemLog.h"
+#include "platform/WholeFile.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -91,13 +91,8 @@ std::optional<QString> install(const QString& name, const QStringList& command)
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escapeValue(name) +
                          QStringLiteral("\nExec=") + execLine(command) +
                          QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    // Written whole beside the entry and renamed over it: a link in its place is replaced, not followed.
+    return WholeFile::write(entryPath(), text.toUtf8(), 0644);
 }
 
 std::optional<QString> remove()

@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 #include "platform/SystemLog.h"
+#include "platform/WholeFile.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -14,6 +15,21 @@ QString frameKey(const QString& autosaveName)
     return QStringLiteral("windowFrames/") + autosaveName;
 }
 
+// QSettings writes through a link to what it leads to: the link gives way to a file of ours with
+// the same text (logged), so the values stay and nothing outside the folder changes.
+bool replaceLink(const QString& path, QFile& file)
+{
+    const QByteArray text = file.read(UserDefaults::sizeLimit + 1);
+    if (file.error() != QFileDevice::NoError || text.size() > UserDefaults::sizeLimit)
+        return false;
+    if (const std::optional<QString> error = WholeFile::write(path, text, 0644)) {
+        SystemLog::write(QStringLiteral("Tavrel: ") + QFileInfo(path).fileName() +
+                         QStringLiteral(" はリンクですが、置き換えられませんでした: ") + *error);
+        return false;
+    }
+    return true;
+}
+
 // QSettings opens and reads the file whole, blocking: only a regular file within the limit may
 // reach it. Anything else is moved aside, as the other damaged files are, so the defaults start anew.
 bool usable(const QString& path)
@@ -22,7 +38,7 @@ bool usable(const QString& path)
     if (opened.state == RegularFile::State::absent)
         return true;
     if (opened.state == RegularFile::State::ok && opened.size <= UserDefaults::sizeLimit)
-        return true;
+        return !WholeFile::isLink(path) || replaceLink(path, *opened.file);
     const QString why = opened.state == RegularFile::State::ok
                             ? QStringLiteral("大きすぎます（%1 バイト）").arg(opened.size)
                             : opened.why;

@@ -35,6 +35,14 @@ wants="$(/usr/bin/dirname "$unit")/multi-user.target.wants/$(/usr/bin/basename "
 sq() { printf "'%s'" "$(printf '%s' "$1" | /usr/bin/sed "s/'/'\\\\''/g")"; }
 xml() { printf '%s' "$1" | /usr/bin/sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' -e "s/'/\&apos;/g"; }
 unitq() { printf '"%s"' "$(printf '%s' "$1" | /usr/bin/sed -e 's/\\/\\\\/g' -e 's/"/\\"/g' -e 's/%/%%/g' -e 's/\$/$$/g')"; }
+# Writes standard input into $1 whole: a temporary file beside it renamed over it, so a link in
+# its place is replaced, not followed.
+put() {
+  t=$(/usr/bin/mktemp "$1.XXXXXX") || return 1
+  if /bin/cat >"$t" && /bin/chmod 644 "$t" && /bin/mv -f -T -- "$t" "$1"; then return 0; fi
+  /bin/rm -f -- "$t"
+  return 1
+}
 __ROOTCOPY__
 umask 022
 rootcopy __PMSETSRC__ "$pmset" || exit 1
@@ -53,7 +61,7 @@ plistargs="		<string>/bin/sh</string>
 		<string>$(xml "$cmd")</string>"
 execstart="/bin/sh -c $(unitq "$cmd")"
 fi
-/bin/cat > "$daemon" <<EOF
+put "$daemon" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -73,7 +81,7 @@ $plistargs
 </dict>
 </plist>
 EOF
-/bin/cat > "$unit" <<EOF
+put "$unit" <<EOF
 [Unit]
 Description=Tavrel: put the sleep setting back after an interrupted lid-closed run
 
@@ -84,7 +92,7 @@ ExecStart=$execstart
 [Install]
 WantedBy=multi-user.target
 EOF
-/bin/mkdir -p "$(/usr/bin/dirname "$wants")" && /bin/ln -sf "$unit" "$wants"
+/bin/mkdir -p "$(/usr/bin/dirname "$wants")" && /bin/ln -sfn -- "$unit" "$wants"
 fi
 while :; do
   [ -n "$term" ] && break
@@ -136,7 +144,7 @@ const char* const rootCopyText = R"sh(rootcopy() {
   [ "$named" = "$opened" ] || { exec 3<&-; return 1; }
   t=$(/usr/bin/mktemp "$2.XXXXXX") || { exec 3<&-; return 1; }
   if /bin/cat <&3 >"$t" && { [ "$(/usr/bin/id -u)" != 0 ] || /bin/chown root:root "$t"; } &&
-     /bin/chmod 755 "$t" && /bin/mv -f "$t" "$2"; then
+     /bin/chmod 755 "$t" && /bin/mv -f -T -- "$t" "$2"; then
     exec 3<&-
     return 0
   fi

@@ -29,6 +29,14 @@ std::optional<QUuid> idOf(const QString& name)
     return RecordJson::uuidFrom(name.chopped(jsonEnding.size()));
 }
 
+// The samples folder is ours, inside the configuration folder: a link in its place would have the
+// saves and the pruning write and delete in another folder. The link goes; the next save makes the
+// folder anew.
+bool ownFolderInPlace()
+{
+    return ConfigFiles::removeLinkInPlace(QDir::cleanPath(SampleStore::dir()));
+}
+
 } // namespace
 
 namespace SampleStore {
@@ -71,6 +79,8 @@ void save(const QList<Sample>& samples, const QUuid& id)
 
 void saveEncoded(const QByteArray& data, const QUuid& id)
 {
+    if (!ownFolderInPlace())
+        return;
     // The folders are there for every save but a run's first one; they are made when a write fails.
     if (ConfigFiles::writeAtomically(file(id), data))
         return;
@@ -124,7 +134,7 @@ QSet<QUuid> ids()
 void prune(const QSet<QUuid>& keep)
 {
     const QDir folder(dir());
-    if (!folder.exists())
+    if (!ownFolderInPlace() || !folder.exists())
         return;
     const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {

@@ -259,6 +259,30 @@ TEST_F(PresetStoreTest, ASaveThatFailsIsLoggedAndLeavesWhatWasThere)
     EXPECT_TRUE(QDir(configDir()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).isEmpty()) << "no temporary left";
 }
 
+// The history's lock is a regular file of ours, as every file we read is: anything else in its
+// place (a FIFO, a folder) gives no lock, says so, and the history is written all the same.
+TEST_F(PresetStoreTest, ALockThatIsNoRegularFileIsLoggedAndTheHistoryIsStillWritten)
+{
+    const QString lock = PresetStore::historyFile() + QStringLiteral(".lock");
+    HistoryEntry e;
+    e.startedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        QDir(configDir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(configDir()));
+        ASSERT_EQ(fifo ? ::mkfifo(QFile::encodeName(lock).constData(), 0600)
+                       : ::mkdir(QFile::encodeName(lock).constData(), 0700),
+                  0);
+        TestEnv::logLines().clear();
+
+        EXPECT_TRUE(PresetStore::saveHistory({}, {e}, 10, PresetStore::historyFile()).stored);
+        ASSERT_EQ(TestEnv::logLines().size(), 1);
+        EXPECT_TRUE(
+            TestEnv::logLines()[0].startsWith(QStringLiteral("Tavrel: history.json.lock をロックできませんでした: ")))
+            << TestEnv::logLines()[0].toStdString();
+    }
+}
+
 TEST_F(PresetStoreTest, ATemperatureThatIsNoNumberIsLeftOut)
 {
     HistoryEntry e;

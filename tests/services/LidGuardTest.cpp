@@ -630,3 +630,32 @@ TEST_F(LidGuardTest, RootCopiesOnlyARegularFileOfTheUserAndNeverFollowsALink)
         EXPECT_FALSE(QFileInfo::exists(target)) << "a file of another user is refused";
     }
 }
+
+// The boot-time files are written whole and renamed into place: a link standing where one of them
+// goes is replaced, and nothing appears or changes where it leads (a missing file, a file, a folder).
+TEST_F(LidGuardTest, LinksWhereTheBootTimeFilesGoAreReplacedNotFollowed)
+{
+    const QString elsewhere = m_work.filePath(QStringLiteral("elsewhere/"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("folder")));
+    writeFile(elsewhere + QStringLiteral("file"), "outside\n");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(wants()).absolutePath()));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("missing"), daemon()));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("file"), unit()));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("folder"), wants()));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("folder"), helper()));
+
+    ASSERT_EQ(start(), AdminResult::ok());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(wants()).symLinkTarget() == unit(); }, generousMs));
+    for (const QString& path : {daemon(), unit(), helper()})
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << path.toStdString();
+    EXPECT_TRUE(readPropertyList(readFile(daemon())).wellFormed);
+    EXPECT_TRUE(readFile(unit()).contains("\nWantedBy=multi-user.target\n"));
+    EXPECT_EQ(readFile(helper()), readFile(bundleBin() + QStringLiteral("coverstay")));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("file"), QStringLiteral("folder")}));
+    EXPECT_EQ(readFile(elsewhere + QStringLiteral("file")), "outside\n");
+    EXPECT_TRUE(QDir(elsewhere + QStringLiteral("folder")).isEmpty());
+
+    EXPECT_EQ(release(), true);
+    EXPECT_TRUE(endsCleanly());
+}
