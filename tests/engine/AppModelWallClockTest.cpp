@@ -99,3 +99,23 @@ TEST_F(AppModelWallClockTest, AnUntilTimeRunEndsWhenTheWallClockShowsItsEnd)
         destroyModel();
     }
 }
+
+// The snapshot mode's made-up dates stand for both clocks: the screens show the times they give.
+TEST_F(AppModelWallClockTest, SnapshotDatesGiveTheTimesShown)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        AppModel& m = makeModel();
+        AppModel::SnapshotRun run;
+        run.startDate = at(9, 0);
+        run.endDate = at(10, 0);
+        run.total = 3600;
+        run.now = at(9, 20);
+        run.paused = paused;
+        run.pauseStarted = at(9, 10);
+        m.snapshotSetRunning(run);
+        EXPECT_EQ(m.remaining(), paused ? 3000 : 2400);
+        EXPECT_EQ(m.elapsed(), 1200);
+        destroyModel();
+    }
+}
