@@ -92,10 +92,10 @@ void AppModel::connectRunParts()
 
 AppModel::Services AppModel::requireComplete(Services s)
 {
-    Q_ASSERT_X(s.clock && s.timers && s.alerts && s.assertionService && s.lock && s.lid && s.touchID && s.watch &&
-                   s.apps && s.processEnded && s.notices && s.thermal && s.samples && s.closedLog && s.dimmer &&
-                   s.restoreLeftoverBrightness && s.counters && s.run && s.pid > 0 && !s.pmsetPath.isEmpty() &&
-                   s.endActionHeld,
+    Q_ASSERT_X(s.clock && s.elapsedClock && s.timers && s.alerts && s.assertionService && s.lock && s.lid &&
+                   s.touchID && s.watch && s.apps && s.processEnded && s.notices && s.thermal && s.samples &&
+                   s.closedLog && s.dimmer && s.restoreLeftoverBrightness && s.counters && s.run && s.pid > 0 &&
+                   !s.pmsetPath.isEmpty() && s.endActionHeld,
                "AppModel", "every seam is handed in");
     return s;
 }
@@ -176,6 +176,21 @@ void AppModel::setPhase(Phase phase)
 {
     publish(m_phase, phase, &AppModel::phaseChanged);
     callOnPhaseChange();
+}
+
+ClockReading AppModel::readRunClock()
+{
+    const ClockReading now = readClock();
+    // The lock tells other instances the end on the wall clock.
+    if (m_phase == Phase::running && m_run.followWallClock(now))
+        writeLock();
+    return now;
+}
+
+void AppModel::setNow(const ClockReading& now)
+{
+    m_nowMs = now.elapsedMs;
+    publish(m_now, now.wall, &AppModel::nowChanged);
 }
 
 void AppModel::callOnTick()

@@ -113,12 +113,16 @@ public:
         QString label;
         std::optional<RunningApp> app; // the watched application
         std::optional<QDateTime> endDate;
+        // An until-time run ends when the wall clock shows its end; the others last their length.
+        ActiveRun::EndClock endClock = ActiveRun::EndClock::elapsed;
     };
 
     // What the controller works with, every seam required: the shell hands in the system's own
     // (src/shell/SystemRunServices), tests their fakes. The controller fetches nothing of its own.
     struct Services {
         std::function<QDateTime()> clock;
+        // Milliseconds on a clock that setting the wall clock never moves: how long a run lasts.
+        std::function<qint64()> elapsedClock;
         TimerFactory* timers = nullptr;
         RunAlerts* alerts = nullptr;
         PowerAssertionService* assertionService = nullptr;
@@ -222,9 +226,9 @@ public:
     std::optional<Resolved> resolveChoice(const QDateTime& at) const;
     SetupSummary setupSummary(const QDateTime& at) const;
     void start();
-    qint64 remaining() const { return m_run.remaining(m_now); } // seconds left in a timer run
+    qint64 remaining() const { return m_run.remaining(m_nowMs); } // seconds left in a timer run
     // Seconds since the run began, pauses and waiting included.
-    qint64 elapsed() const { return m_run.elapsed(m_now); }
+    qint64 elapsed() const { return m_run.elapsed(m_nowMs); }
     void refreshRunningApps();
     void backToSetup();
     void again();
@@ -365,6 +369,10 @@ private:
     void setPhase(Phase phase);
     void setLidGuardValue(bool on) { m_lidMode.setGuardValue(on); }
     QDateTime currentTime() const { return m_services.clock(); }
+    ClockReading readClock() const { return {m_services.clock(), m_services.elapsedClock()}; }
+    // A reading for the running run: a wall clock set since the last one moves its end shown.
+    ClockReading readRunClock();
+    void setNow(const ClockReading& now);
     void callOnTick();
     void callOnPhaseChange();
 
@@ -424,6 +432,7 @@ private:
     QDateTime m_now;
 
     // Plain state.
+    qint64 m_nowMs = 0;                   // `now` on the elapsed clock
     std::optional<RunSpec> m_pendingSpec; // recorded in the history when the run begins
     std::function<void()> m_onTick;
     std::function<void()> m_onPhaseChange;

@@ -18,14 +18,14 @@ void AppModel::togglePause()
 {
     if (m_phase != Phase::running || !m_run.isTimed())
         return;
-    const QDateTime t = currentTime();
+    const ClockReading t = readRunClock();
     if (m_run.paused()) {
         m_run.resume(t);
         writeLock();
     } else {
         m_run.pause(t);
     }
-    publish(m_now, t, &AppModel::nowChanged);
+    setNow(t);
     callOnTick();
 }
 
@@ -33,9 +33,10 @@ void AppModel::extend(double seconds)
 {
     if (m_phase != Phase::running || !m_run.isTimed())
         return;
+    const ClockReading t = readRunClock();
     m_run.lengthen(seconds);
     writeLock();
-    publish(m_now, currentTime(), &AppModel::nowChanged);
+    setNow(t);
     callOnTick();
 }
 
@@ -44,10 +45,10 @@ void AppModel::shorten()
 {
     if (m_phase != Phase::running || !m_run.isTimed())
         return;
-    const QDateTime t = currentTime();
+    const ClockReading t = readRunClock();
     m_run.shorten(Tuning::adjustStep, t);
     writeLock();
-    publish(m_now, t, &AppModel::nowChanged);
+    setNow(t);
     callOnTick();
 }
 
@@ -59,7 +60,7 @@ void AppModel::finish(FinishReason reason, bool quitting)
         return;
     m_assertions.release();
     m_dimmer->restore();
-    m_run.end(currentTime(), reason);
+    m_run.end(readClock().elapsedMs, reason);
     if (const auto summary = closedLog().finish(m_settings))
         recordClosed(*summary);
     recordFinish(m_run.guardedSeconds(), reason);

@@ -20,7 +20,7 @@ void AppModel::tickOnce()
 {
     if (m_phase != Phase::running)
         return;
-    publish(m_now, currentTime(), &AppModel::nowChanged);
+    setNow(readRunClock());
     const int tick = m_run.countTick();
     m_conditions.updateDimming();
     const bool closed = watch().lidClosed();
@@ -51,9 +51,9 @@ bool AppModel::checkEnd()
 {
     switch (m_run.mode()) {
     case GuardMode::timer:
-        if (const auto left = m_run.warningDue(m_now))
+        if (const auto left = m_run.warningDue(m_nowMs))
             RunNotice::endWarning(*left, m_run.endDate()).send(m_settings, *m_services.notices);
-        if (!m_run.timeUp(m_now))
+        if (!m_run.timeUp(m_nowMs))
             return true;
         finish(FinishReason::timeup);
         return false;

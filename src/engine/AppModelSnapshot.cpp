@@ -3,6 +3,8 @@
 void AppModel::snapshotSetRunning(const SnapshotRun& run)
 {
     m_run.snapshotSetDates(run.startDate, run.endDate, run.total);
+    // The made-up dates stand for the elapsed clock too.
+    m_nowMs = run.now.toMSecsSinceEpoch();
     publish(m_now, run.now, &AppModel::nowChanged);
     m_lidMode.snapshotSetActive(run.lidActive);
     m_conditions.snapshotSetWaiting(run.waitingReason, run.idleSince);

@@ -20,9 +20,10 @@ AppModel::Resolved infiniteRun()
     return {GuardMode::infinite, 0, L(QStringLiteral("無制限")), std::nullopt, std::nullopt};
 }
 
-AppModel::Resolved timerRun(qint64 seconds, const QString& label, const QDateTime& end)
+AppModel::Resolved timerRun(qint64 seconds, const QString& label, const QDateTime& end,
+                            ActiveRun::EndClock endClock = ActiveRun::EndClock::elapsed)
 {
-    return {GuardMode::timer, seconds, label, std::nullopt, end};
+    return {GuardMode::timer, seconds, label, std::nullopt, end, endClock};
 }
 
 } // namespace
@@ -49,7 +50,8 @@ std::optional<AppModel::Resolved> AppModel::resolveUntil(const QDateTime& at) co
     if (!end)
         return std::nullopt;
     const qint64 seconds = ActiveRun::secondsUp(at, *end);
-    return timerRun(seconds, L(QStringLiteral("%@ まで（%@）"), Fmt::clock(*end), Fmt::jp(seconds)), *end);
+    return timerRun(seconds, L(QStringLiteral("%@ まで（%@）"), Fmt::clock(*end), Fmt::jp(seconds)), *end,
+                    ActiveRun::EndClock::wall);
 }
 
 std::optional<AppModel::Resolved> AppModel::resolveCustom(const QDateTime& at) const
@@ -196,15 +198,15 @@ void AppModel::begin(const Resolved& resolved, bool lid)
 
 void AppModel::resetRunState(const Resolved& resolved, bool lid)
 {
-    const QDateTime start = currentTime();
+    const ClockReading start = readClock();
     std::optional<QString> icon;
     if (resolved.app && !resolved.app->icon.isEmpty())
         icon = resolved.app->icon;
-    m_run.begin(resolved.mode, resolved.label, icon, start, resolved.seconds, resolved.endDate);
+    m_run.begin(resolved.mode, resolved.label, icon, start, resolved.seconds, resolved.endDate, resolved.endClock);
     m_lidMode.beginRun(lid);
     m_conditions.begin(m_settings.conditions, resolved.app);
     m_countdown.reset();
-    publish(m_now, start, &AppModel::nowChanged);
+    setNow(start);
 }
 
 void AppModel::writeLock()

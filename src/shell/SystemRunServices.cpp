@@ -8,6 +8,7 @@
 #include "model/Paths.h"
 #include "model/TestHooks.h"
 #include "platform/Backlight.h"
+#include "platform/BootClock.h"
 #include "platform/IdleSource.h"
 #include "platform/PowerAssertionService.h"
 #include "platform/ProcessInfo.h"
@@ -57,6 +58,8 @@ void SystemRunServices::completeParts(AppModel::Services& s)
     // In UTC: the run's arithmetic then needs no time zone; texts convert for themselves.
     if (!s.clock)
         s.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!s.elapsedClock)
+        s.elapsedClock = &BootClock::msecs;
     if (!s.timers)
         s.timers = made(m_timers);
     // The dialogs belong to the UI layer; the shell hands them in.

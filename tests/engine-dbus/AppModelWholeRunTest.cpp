@@ -98,6 +98,7 @@ protected:
         SystemObjects::install();
         AppModel::Services services;
         services.clock = [this] { return m_time; };
+        services.elapsedClock = [this] { return m_time.toMSecsSinceEpoch(); };
         services.timers = &m_timers;
         services.alerts = &m_alerts;
         services.lid = &LidControl::system();

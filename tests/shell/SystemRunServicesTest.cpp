@@ -3,6 +3,7 @@
 #include "engine/QtTimerFactory.h"
 #include "model/Paths.h"
 #include "model/TestHooks.h"
+#include "platform/BootClock.h"
 #include "services/LockFile.h"
 #include "support/AppModelHarness.h"
 
@@ -44,6 +45,7 @@ TEST_F(SystemRunServicesTest, EmptySeamsTakeTheSystemsOwn)
 {
     AppModel::Services s = services();
     s.clock = {};
+    s.elapsedClock = {};
     s.timers = nullptr;
     s.lock = nullptr;
     s.pid = 0;
@@ -53,6 +55,11 @@ TEST_F(SystemRunServicesTest, EmptySeamsTakeTheSystemsOwn)
 
     ASSERT_TRUE(filled.clock);
     EXPECT_EQ(filled.clock().timeSpec(), Qt::UTC);
+    ASSERT_TRUE(filled.elapsedClock);
+    const qint64 before = BootClock::msecs();
+    const qint64 read = filled.elapsedClock();
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, BootClock::msecs());
     EXPECT_NE(dynamic_cast<QtTimerFactory*>(filled.timers), nullptr);
     const auto own = static_cast<qint32>(QCoreApplication::applicationPid());
     EXPECT_EQ(filled.pid, own);

@@ -67,10 +67,23 @@ protected:
         return [this] { return m_time; };
     }
 
+    // The elapsed clock goes with the wall clock, except where the test sets the wall clock.
+    std::function<qint64()> elapsedClock()
+    {
+        return [this] { return m_time.toMSecsSinceEpoch() - m_wallClockSetMs; };
+    }
+    // The wall clock set by `seconds`, as the user or a time server would; no time passes.
+    void setWallClock(qint64 seconds)
+    {
+        m_time = m_time.addSecs(seconds);
+        m_wallClockSetMs += seconds * 1000;
+    }
+
     AppModel::Services services()
     {
         AppModel::Services s;
         s.clock = clock();
+        s.elapsedClock = elapsedClock();
         s.timers = &m_timers;
         s.alerts = &m_alerts;
         s.assertionService = &m_assertions;
@@ -141,6 +154,7 @@ protected:
     static constexpr qint32 lidPid = 4242; // what the lid-closed watchdog is told to follow
 
     QDateTime m_time = at(12, 0);
+    qint64 m_wallClockSetMs = 0; // how far the tests set the wall clock, in all
     FakePowerSource m_power;
     FakeScreenSource m_screens;
     bool m_lidClosed = false;
