@@ -88,14 +88,24 @@ std::optional<UpdateChecker::Available> UpdateChecker::availableVersion() const
     return Available{m_state.version, m_state.url};
 }
 
+std::optional<QUrl> UpdateChecker::testSource()
+{
+    const std::optional<QString> test = TestHooks::gated(QStringLiteral("TAVREL_TEST_UPDATE_URL"));
+    if (!test)
+        return std::nullopt;
+    const QUrl url(*test, QUrl::StrictMode);
+    return usableTestUrl(url) ? std::optional<QUrl>(url) : std::nullopt;
+}
+
 QUrl UpdateChecker::source()
 {
-    if (const std::optional<QString> test = TestHooks::gated(QStringLiteral("TAVREL_TEST_UPDATE_URL"))) {
-        const QUrl url(*test, QUrl::StrictMode);
-        if (usableTestUrl(url))
-            return url;
-    }
-    return Website::url(QString::fromLatin1(Website::feedPath));
+    return testSource().value_or(Website::url(QString::fromLatin1(Website::feedPath)));
+}
+
+// A test run never asks the website by itself: in the test mode only a test feed is checked.
+bool UpdateChecker::checksByItself()
+{
+    return !UpdateUrls::testMode() || testSource().has_value();
 }
 
 QUrl UpdateChecker::pageURL()
@@ -140,7 +150,7 @@ void UpdateChecker::setEnabled(bool enabled)
 {
     ++m_generation;
     m_daily.stop();
-    if (!enabled)
+    if (!enabled || !checksByItself())
         return;
     m_daily.start();
     QTimer::singleShot(m_firstDelayMs, this, [this, generation = m_generation] {

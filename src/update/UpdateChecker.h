@@ -13,8 +13,9 @@
 #include <variant>
 
 // The daily check for a newer version: 10 seconds after it is switched on, then every 24 hours,
-// and when the user asks. One shared instance on the main thread; the shell switches it on and
-// off, the status menu and the settings read its state. The first automatic check of a launch that
+// and when the user asks; in the test mode it checks by itself only a test feed, never the website.
+// One shared instance on the main thread; the shell switches it on and off, the status menu and the
+// settings read its state. The first automatic check of a launch that
 // gets an answer may hand a newer version to the update offer (`offerFound`); no later one does.
 class UpdateChecker : public QObject {
     Q_OBJECT
@@ -69,6 +70,10 @@ public:
     std::optional<Available> availableVersion() const;
     // The feed: a test address (http, https or a file) in the test mode, else the website's.
     static QUrl source();
+    // The test feed of the test mode, when its switch names a usable one.
+    static std::optional<QUrl> testSource();
+    // Whether the daily check may run: outside the test mode always, in it only with a test feed.
+    static bool checksByItself();
     static QUrl pageURL(); // the download page
 
     // The feed as this check reads it: "version" (text) and the optional "url", taken as written;

@@ -166,6 +166,7 @@ TEST_F(HelpKeysTest, ReturnOnASelectionThatBeginsOnALinkFollowsNothing)
     selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     browser.setTextCursor(selection);
     press(*w, Qt::Key_Return);
+    // Nothing may happen: time for a request that following a link would send.
     TestEnv::waitUntil([] { return false; }, 200);
     EXPECT_EQ(m_server.requests().size(), requests);
     EXPECT_TRUE(m_opened.isEmpty());

@@ -81,6 +81,7 @@ TEST_F(HelpWindowTest, RedirectOutOfTheHelpIsCancelled)
     const qsizetype before = m_server.requests().size();
     w->browser().navigate(help("/apps/tavrel/help/away"), Navigation::other);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return m_server.requests().size() == before + 1; }));
+    // Nothing may happen: time for the redirect's page or the offline page to be shown, were it wrong.
     TestEnv::waitUntil([] { return false; }, 200);
     EXPECT_TRUE(shows(w->browser(), QStringLiteral("サイト")));
     EXPECT_FALSE(w->browser().showsOffline());
@@ -120,6 +121,7 @@ TEST_F(HelpWindowTest, OpenHelpMakesOneWindowAndShowsItAgainInItsState)
     StandardMenus::openHelp(StandardMenus::Help::web(help()), QStringLiteral("OVタヴレルヘルプ"));
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(shows(first->browser(), QStringLiteral("ふたを閉じる")));
+    // Nothing may happen: time for a request that loading the page again would send.
     TestEnv::waitUntil([] { return false; }, 200);
     EXPECT_EQ(m_server.requests().size(), requests);
     int windows = 0;

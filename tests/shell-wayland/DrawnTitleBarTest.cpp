@@ -158,6 +158,7 @@ protected:
         States states(*native);
         act();
         if (!GetParam().resizable) {
+            // Nothing may happen: time for a maximize request to be answered, were one made.
             QTest::qWait(400);
             EXPECT_FALSE(states.maximized());
             EXPECT_EQ(window.size(), before);

@@ -88,11 +88,27 @@ std::optional<QPoint> onScreen(const QWidget& window)
     return QPoint(*x, *y);
 }
 
-// Lets the application and the window manager take what was sent.
+// Nothing may happen meanwhile: the window manager's time to start or follow a move, were one asked
+// for. Its answer to a move that is not asked for cannot be waited for.
 void settle()
 {
     QTest::qWait(400);
 }
+
+// The last place where the application saw the pointer, and whether it saw a button go down.
+struct PointerSeen : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event);
+        if (pointer && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
+            at = pointer->globalPosition().toPoint();
+        else if (event->type() == QEvent::MouseButtonPress)
+            pressed = true;
+        return false;
+    }
+    QPoint at;
+    bool pressed = false;
+};
 
 class BackgroundMoveTest : public WindowHarness, public ::testing::WithParamInterface<Kind> {
 protected:
@@ -102,6 +118,7 @@ protected:
         WindowHarness::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
         makeModel();
+        qApp->installEventFilter(&m_seen);
         if (GetParam() == Kind::mainWindow)
             openMain();
         else
@@ -112,11 +129,11 @@ protected:
         // Away from the screen's edges, so a move of the frame is not held back by them.
         m_window->move(100, 60);
         ASSERT_TRUE(TestEnv::waitUntil([&] { return m_window->frameGeometry().topLeft() == QPoint(100, 60); }));
-        settle();
     }
 
     void TearDown() override
     {
+        qApp->removeEventFilter(&m_seen);
         m_main.reset();
         m_update.reset();
         m_menu.reset();
@@ -172,6 +189,26 @@ protected:
         return at.value_or(QPoint());
     }
 
+    // Whether the application has seen the pointer arrive at the point.
+    bool seenAt(QPoint global)
+    {
+        return TestEnv::waitUntil([&] { return m_seen.at == global; });
+    }
+
+    bool pointerToBackground()
+    {
+        const QPoint target = background();
+        return pointerTo(target) && seenAt(target);
+    }
+
+    // Presses the button and waits until the application has taken the press.
+    bool press()
+    {
+        m_seen.pressed = false;
+        return button("mousedown") && TestEnv::waitUntil([&] { return m_seen.pressed; });
+    }
+
+    PointerSeen m_seen;
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<UpdateWindow::Frame> m_update;
@@ -192,12 +229,12 @@ TEST_P(BackgroundMoveTest, AClickOnTheBackgroundNeverMovesTheWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.click);
         const QPoint start = place();
-        ASSERT_TRUE(pointerTo(background()));
-        settle();
+        ASSERT_TRUE(pointerToBackground());
         if (c.wobble.isNull()) {
             ASSERT_TRUE(button("click"));
         } else {
             ASSERT_TRUE(button("mousedown"));
+            // The times are the input: a tap held for a moment on each side of its wobble.
             QTest::qWait(40);
             ASSERT_TRUE(pointerBy(c.wobble));
             QTest::qWait(40);
@@ -220,13 +257,13 @@ TEST_P(BackgroundMoveTest, ADragOnTheBackgroundMovesTheWindowWithThePointer)
 {
     const int distance = QGuiApplication::styleHints()->startDragDistance();
     const QPoint start = place();
-    ASSERT_TRUE(pointerTo(background()));
-    settle();
-    ASSERT_TRUE(button("mousedown"));
-    settle();
+    const QPoint origin = background();
+    ASSERT_TRUE(pointerTo(origin) && seenAt(origin));
+    ASSERT_TRUE(press());
     const QPoint wobble(distance / 5, distance / 5);
     ASSERT_TRUE(pointerBy(wobble));
     ASSERT_TRUE(pointerBy(wobble));
+    ASSERT_TRUE(seenAt(origin + wobble * 2));
     settle();
     EXPECT_EQ(place(), start) << "moved within the drag distance";
     QPoint travelled = wobble * 2;
@@ -234,15 +271,25 @@ TEST_P(BackgroundMoveTest, ADragOnTheBackgroundMovesTheWindowWithThePointer)
     for (int step = 0; step < 50; ++step) {
         ASSERT_TRUE(pointerBy(QPoint(4, 2)));
         travelled += QPoint(4, 2);
-        if (began.isNull() && travelled.manhattanLength() >= distance)
-            began = travelled;
+        if (began.isNull()) {
+            // Until the drag begins, the application takes each step before the next, so that the
+            // window manager starts the move from where the pointer is then, however busy the machine.
+            ASSERT_TRUE(seenAt(origin + travelled));
+            if (travelled.manhattanLength() >= distance)
+                began = travelled;
+            continue;
+        }
+        // The time is the input: the pace of a person's drag.
         QTest::qWait(10);
     }
-    settle();
+    const QPoint least = travelled - began;
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        const QPoint gone = place() - start;
+        return gone.x() >= least.x() - 1 && gone.y() >= least.y() - 1;
+    })) << "the window did not follow the pointer";
     ASSERT_TRUE(button("mouseup"));
     settle();
     const QPoint moved = place() - start;
-    const QPoint least = travelled - began;
     EXPECT_TRUE(moved.x() >= least.x() - 1 && moved.x() <= travelled.x() + 1 && moved.y() >= least.y() - 1 &&
                 moved.y() <= travelled.y() + 1)
         << "moved by " << moved.x() << "," << moved.y() << " for a drag of " << travelled.x() << "," << travelled.y();

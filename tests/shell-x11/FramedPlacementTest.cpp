@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -75,11 +76,11 @@ protected:
         return TestEnv::waitUntil([&] { return window.frameGeometry().topLeft() == frameOrigin; });
     }
 
-    // Waits a little for the window manager to settle, then answers where the frame lies.
-    static QPoint settledFrame(QWidget& window)
+    // The frame once the window manager has put it where `expected` holds, else where it stayed.
+    static QRect frameWhere(QWidget& window, const std::function<bool(const QRect&)>& expected)
     {
-        QTest::qWait(300);
-        return window.frameGeometry().topLeft();
+        TestEnv::waitUntil([&] { return expected(window.frameGeometry()); }, 3000);
+        return window.frameGeometry();
     }
 
     static QRect room() { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -107,7 +108,7 @@ TEST_F(FramedPlacementTest, TheMainWindowOpensWhereItWasLeftLaunchAfterLaunch)
     for (int launch = 2; launch <= 5; ++launch) {
         SCOPED_TRACE(launch);
         const std::unique_ptr<MainWindow> window = launchMain();
-        const QPoint frame = settledFrame(*window);
+        const QPoint frame = frameWhere(*window, [&](const QRect& f) { return near(f.topLeft(), left); }).topLeft();
         EXPECT_TRUE(near(frame, left)) << frame.x() << "," << frame.y();
         EXPECT_TRUE(room().contains(window->frameGeometry())) << "title bar and borders on the screen";
         window->placement().save();
@@ -136,8 +137,7 @@ TEST_F(FramedPlacementTest, AMainWindowKeptAtAnEdgeOpensWithItsWholeFrameOnTheSc
         UserDefaults::open()->setValue(QStringLiteral("windowPositions/") + layout,
                                        QStringLiteral("%1,%2").arg(c.kept.x()).arg(c.kept.y()));
         const std::unique_ptr<MainWindow> window = launchMain();
-        settledFrame(*window);
-        const QRect frame = window->frameGeometry();
+        const QRect frame = frameWhere(*window, [&](const QRect& f) { return r.contains(f) && f.x() == c.kept.x(); });
         EXPECT_TRUE(r.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                        << frame.height();
         EXPECT_EQ(frame.x(), c.kept.x());
@@ -155,7 +155,8 @@ TEST_F(FramedPlacementTest, TheSettingsWindowOpensWhereItWasLeftLaunchAfterLaunc
     for (int launch = 2; launch <= 4; ++launch) {
         SCOPED_TRACE(launch);
         const std::unique_ptr<SettingsWindowHost> host = launchSettings();
-        const QPoint frame = settledFrame(*host->window());
+        const QPoint frame =
+            frameWhere(*host->window(), [&](const QRect& f) { return near(f.topLeft(), left); }).topLeft();
         EXPECT_TRUE(near(frame, left)) << frame.x() << "," << frame.y();
         EXPECT_TRUE(near(UserDefaults::frame(QString::fromLatin1(UserDefaults::Frame::settings))->topLeft(), left));
     }

@@ -27,10 +27,8 @@ inline void settle()
     draws.last.start();
     qApp->installEventFilter(&draws);
     constexpr qint64 quiet = 80;
-    QElapsedTimer waited;
-    waited.start();
-    while (draws.last.elapsed() < quiet && waited.elapsed() < 3000)
-        QTest::qWait(10);
+    // A window that keeps drawing is let go after three seconds all the same.
+    static_cast<void>(QTest::qWaitFor([&draws] { return draws.last.elapsed() >= quiet; }, 3000));
     qApp->removeEventFilter(&draws);
 }
 

@@ -123,6 +123,43 @@ TEST_F(UpdateCheckerTest, EnabledChecksSoonThenRepeatedly)
     EXPECT_EQ(m_fetched.size(), seen);
 }
 
+// No test run reaches the website by itself: in the test mode the daily check asks only a test feed.
+TEST_F(UpdateCheckerTest, TheTestModeChecksByItselfOnlyATestFeed)
+{
+    const QUrl website(QStringLiteral("https://") + Website::host() + QStringLiteral("/apps/tavrel/version.json"));
+    const QString test = QStringLiteral("http://127.0.0.1:9/feed.json");
+    const struct {
+        const char* name;
+        Environment env;
+        const char* promptFeed; // the update window's test feed, read from the process environment
+        QList<QUrl> fetched;
+    } cases[] = {
+        {"normal mode", {}, nullptr, {website}},
+        {"test feed", {{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", test}}, nullptr, {QUrl(test)}},
+        {"test mode", {{"TAVREL_TEST_NO_ADMIN", "1"}}, nullptr, {}},
+        {"unusable test feed", {{"TAVREL_TEST_NO_ADMIN", "1"}, {"TAVREL_TEST_UPDATE_URL", "not a url"}}, nullptr, {}},
+        {"self-test", {{"TAVREL_SELFTEST", "/tmp/report"}}, nullptr, {}},
+        {"update window's feed", {}, "file:///tmp/v.json", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setEnv(c.env);
+        if (c.promptFeed)
+            qputenv("UPDATE_PROMPT_TEST_FEED", c.promptFeed);
+        else
+            qunsetenv("UPDATE_PROMPT_TEST_FEED");
+        QList<QUrl> fetched;
+        UpdateChecker checker({answering(QStringLiteral("offline"), fetched), {}, {}, 20, 3600 * 1000, {}});
+        checker.setEnabled(true);
+        // A timer of the first check's length started after the switch-on runs out after that check.
+        bool passed = false;
+        QTimer::singleShot(20, Qt::PreciseTimer, &checker, [&passed] { passed = true; });
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return passed && checker.state().kind != State::Kind::Checking; }));
+        EXPECT_EQ(fetched, c.fetched);
+    }
+    qunsetenv("UPDATE_PROMPT_TEST_FEED");
+}
+
 TEST_F(UpdateCheckerTest, OnlyTheLatestSwitchOnChecksFirst)
 {
     UpdateChecker checker({answering(QStringLiteral("offline"), m_fetched), {}, {}, 30, 3600 * 1000, {}});

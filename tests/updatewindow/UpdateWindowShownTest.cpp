@@ -147,6 +147,7 @@ protected:
             const std::shared_ptr<UpdateInstaller::Task>& task = frame->model()->task();
             return task && task->reply && task->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         }));
+        // The time is the input: longer than the layer's 100 ms between progress reports.
         QTest::qWait(150);
     }
 

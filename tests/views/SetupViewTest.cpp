@@ -514,7 +514,7 @@ TEST_F(SetupViewTest, FooterEndTimeMovesWithTheClock)
     // Hidden, it does not follow the clock; shown again, it is current at once.
     view().hide();
     m_time = at(12, 2, 0, 100);
-    // Time passing is the point here: shown, the footer would have followed the clock within a second.
+    // Nothing may happen: shown, the footer would have followed the clock within this time.
     QTest::qWait(1500);
     EXPECT_EQ(footer().detail()->text(), QStringLiteral("終了予定 13:01"));
     view().show();
