@@ -141,13 +141,17 @@ template <typename Field> Key eventsKey(File file, const char* name, Field field
             [field](const Settings& s) { return NotifyEventSet::serialize(at(field, s)); }};
 }
 
+// The other two lines of "config" take fewer bytes than this.
+constexpr qint64 otherConfigLines = 64;
+
 // The command-line tool's last choice, in its own words; the window's choice follows it when
-// the tool's choice is one of ours.
+// the tool's choice is one of ours. A value that would leave the file too large to be read again,
+// once saved beside the other lines, is none of the tool's choices.
 Key lastChoiceKey()
 {
     return {File::config, "LAST_CHOICE",
             [](Settings& s, const QString& v) {
-                if (v.isEmpty())
+                if (v.isEmpty() || v.toUtf8().size() > ConfigFiles::smallLimit - otherConfigLines)
                     return;
                 s.commandLastChoice = v;
                 if (const auto key = DurationOption::fromCommandKey(v))

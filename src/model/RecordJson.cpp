@@ -2,6 +2,16 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
+namespace {
+
+// The seconds of the years 1 to 9999 in UTC, all that a four-digit year can say.
+constexpr qint64 firstSecond = -62135596800; // 0001-01-01T00:00:00Z
+constexpr qint64 lastSecond = 253402300799;  // 9999-12-31T23:59:59Z
+
+} // namespace
+
 namespace RecordJson {
 
 QString uuidText(const QUuid& id)
@@ -20,7 +30,9 @@ std::optional<QUuid> uuidFrom(const QString& text)
 
 QString dateText(const QDateTime& date)
 {
-    const qint64 ms = date.toMSecsSinceEpoch();
+    // A date read with an offset, or taken from a clock, may lie beyond the years that dateFrom
+    // reads: it is written as the nearest end, so the file still reads back.
+    const qint64 ms = std::clamp(date.toMSecsSinceEpoch(), firstSecond * 1000, lastSecond * 1000);
     const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }

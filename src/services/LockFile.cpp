@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -36,6 +37,19 @@ QString oneLine(QString text)
     for (const char16_t c : {u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'})
         text.replace(QChar(c), QLatin1Char(' '));
     return text;
+}
+
+// The reader takes a lock of ConfigFiles::smallLimit bytes at most, and a watched program's name may
+// be as long as its desktop entry: a label that would not fit is cut at the last whole character.
+QByteArray cutToFit(QByteArray utf8, qint64 room)
+{
+    if (utf8.size() <= room)
+        return utf8;
+    qsizetype end = qsizetype(std::max<qint64>(room, 0));
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    utf8.truncate(end);
+    return utf8;
 }
 
 // A process that has ended but is not yet reaped still has its pid, its name in ps and takes signal 0.
@@ -70,11 +84,12 @@ void LockFile::remove() const
 
 void LockFile::write(qint64 endEpoch, const QString& label) const
 {
-    const QString text = QStringLiteral("PID=") + QString::number(m_pid) + QStringLiteral("\nEND_EPOCH=") +
-                         QString::number(endEpoch) + QStringLiteral("\nLABEL=") + oneLine(label) + QStringLiteral("\n");
+    const QByteArray head =
+        "PID=" + QByteArray::number(m_pid) + "\nEND_EPOCH=" + QByteArray::number(endEpoch) + "\nLABEL=";
+    const QByteArray text = head + cutToFit(oneLine(label).toUtf8(), ConfigFiles::smallLimit - head.size() - 1) + "\n";
     ConfigFiles::WriteResult result = ConfigFiles::ensureFolder(m_folder);
     if (result)
-        result = ConfigFiles::writeAtomically(m_path, text.toUtf8());
+        result = ConfigFiles::writeAtomically(m_path, text);
     if (!result)
         SystemLog::write(QStringLiteral("Tavrel: ロックファイルを書けませんでした: ") + result.error);
 }

@@ -2,6 +2,7 @@
 
 #include "model/JsonRead.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,22 +21,28 @@ template <typename T> void putIfPresent(QJsonObject& object, const QString& key,
         object.insert(key, *value);
 }
 
+constexpr double secondsLimit = 9.2e15; // seconds whose milliseconds still fit 64 bits
+
 // Seconds since 1970 as a date; a value that makes no date (not finite, or beyond the millisecond
 // range) is none, so a damaged file cannot overflow the conversion.
 std::optional<QDateTime> dateFromSeconds(double seconds)
 {
-    constexpr double limit = 9.2e15; // seconds whose milliseconds still fit 64 bits
-    if (!std::isfinite(seconds) || std::fabs(seconds) > limit)
+    if (!std::isfinite(seconds) || std::fabs(seconds) > secondsLimit)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
 }
 
 } // namespace
 
+double Sample::storedSeconds(const QDateTime& t)
+{
+    return std::clamp(double(t.toMSecsSinceEpoch()) / 1000.0, -secondsLimit, secondsLimit);
+}
+
 QJsonObject Sample::toJson() const
 {
     QJsonObject object;
-    object.insert(keyT, double(t.toMSecsSinceEpoch()) / 1000.0);
+    object.insert(keyT, storedSeconds(t));
     putIfPresent(object, keyChip, chip);
     putIfPresent(object, keySsd, ssd);
     putIfPresent(object, keyBat, bat);

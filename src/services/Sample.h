@@ -20,6 +20,9 @@ struct Sample {
 
     // "t" as seconds since 1970; absent values are left out.
     QJsonObject toJson() const;
+    // "t" as written: within the seconds that the reader turns back into a date, the nearest end for
+    // a clock beyond them.
+    static double storedSeconds(const QDateTime& t);
     // "t" and "closed" are required; a value of the wrong type fails the whole sample.
     static std::optional<Sample> fromJson(const QJsonObject& object);
 };

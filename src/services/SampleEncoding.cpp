@@ -45,7 +45,7 @@ void appendSample(QByteArray& text, const Sample& sample)
     }
     appendField(text, "\"ssd\":", sample.ssd);
     text += "\"t\":";
-    appendNumber(text, double(sample.t.toMSecsSinceEpoch()) / 1000.0);
+    appendNumber(text, Sample::storedSeconds(sample.t));
     text += '}';
 }
 

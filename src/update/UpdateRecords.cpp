@@ -2,6 +2,8 @@
 
 #include "update/UpdateVersion.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace {
@@ -20,7 +22,16 @@ namespace UpdateRecords {
 
 void skip(const QString& version)
 {
-    UserDefaults::open()->setValue(QLatin1String(UserDefaults::Key::skippedVersion), version);
+    const std::unique_ptr<QSettings> defaults = UserDefaults::open();
+    const QString key = QLatin1String(UserDefaults::Key::skippedVersion);
+    defaults->setValue(key, version);
+    defaults->sync();
+    // A feed's version so long that the defaults grew past what is read again is not kept: the next
+    // start would set every default aside with it.
+    if (QFileInfo(defaults->fileName()).size() <= UserDefaults::sizeLimit)
+        return;
+    defaults->remove(key);
+    defaults->sync();
 }
 
 bool isSkipped(const QString& version)

@@ -3,6 +3,7 @@
 #include "services/SampleRecorder.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 // The history on its own: a sample recorder on nothing and a limit the test sets.
@@ -84,4 +85,41 @@ TEST_F(RunHistoryTest, TheLimitCutsNewRunsLoadingAndALoweredLimit)
     loaded.trim();
     EXPECT_TRUE(loaded.entries().isEmpty());
     EXPECT_TRUE(stored().isEmpty());
+}
+
+// A stored date that lands beyond the year 9999 in UTC, and runs started under clocks outside the
+// years 1 to 9999, are written so that the next save still reads the file: nothing is set aside.
+TEST_F(RunHistoryTest, DatesBeyondTheYearsOfTheFileNeverSetTheHistoryAside)
+{
+    m_limit = 10;
+    const auto entry = [](const char* id, const char* startedAt) {
+        return QByteArray(R"({"id": ")") + id + R"(", "startedAt": ")" + startedAt +
+               R"(", "guardedSeconds": 60, "reason": "user", "spec": {"kind": "infinite", "lid": false, )"
+               R"("preventDisplay": true, "thenAction": "none"}})";
+    };
+    writeFile(PresetStore::historyFile(),
+              "[" + entry("3F2504E0-4F89-11D3-9A0C-0305E82C3301", "2026-03-01T08:30:00Z") + ", " +
+                  entry("1B4E28BA-2FA1-11D2-883F-0016D3CCA427", "9999-12-31T22:00:00-05:00") + ", " +
+                  entry("9B1DEB4D-3B7D-4BAD-9BDD-2B0D7B3DCB6D", "2025-01-01T00:00:00Z") + "]");
+    const QDateTime clocks[] = {m_time, QDateTime(QDate(10035, 6, 1), QTime(12, 0), Qt::UTC),
+                                QDateTime(QDate(-2, 6, 1), QTime(12, 0), Qt::UTC)};
+    qsizetype runs = 3;
+    for (const QDateTime& clock : clocks) {
+        for (int session = 0; session < 2; ++session) {
+            RunHistory history(*m_samples, [this] { return m_limit; });
+            history.load();
+            ASSERT_EQ(history.entries().size(), runs) << clock.toString(Qt::ISODate).toStdString();
+            history.recordStart(timer(QStringLiteral("1")), clock);
+            history.recordFinish(30, FinishReason::user);
+            ++runs;
+        }
+    }
+    const QList<HistoryEntry> kept = stored();
+    ASSERT_EQ(kept.size(), 9);
+    EXPECT_EQ(kept.at(6).id, QUuid::fromString(QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301")));
+    EXPECT_EQ(kept.at(7).startedAt, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    EXPECT_EQ(kept.at(0).guardedSeconds, std::optional<qint64>(30));
+    EXPECT_EQ(kept.at(0).startedAt, QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(kept.at(2).startedAt, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    EXPECT_TRUE(QDir(configDir()).entryList({QStringLiteral("history.json.unreadable*")}).isEmpty());
 }

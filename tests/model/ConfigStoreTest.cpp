@@ -84,6 +84,25 @@ TEST_F(ConfigStoreTest, LastChoiceFromBothFiles)
     EXPECT_EQ(s.lastChoice, QStringLiteral("2"));
 }
 
+// A file that the reader takes whole may hold a LAST_CHOICE too long to be written back beside the
+// other lines: it is left out, so the saved file reads again and is never set aside.
+TEST_F(ConfigStoreTest, ALastChoiceTooLongToBeSavedIsNotTaken)
+{
+    writeFile(Paths::configFile(), "LAST_CHOICE=" + QByteArray(ConfigFiles::smallLimit - 13, '0') + "\n");
+    const Settings s = ConfigStore::load();
+    EXPECT_EQ(s.commandLastChoice, QStringLiteral("4"));
+    ConfigStore::save(s);
+    EXPECT_FALSE(ConfigStore::loadChecked().fromUnreadable);
+    EXPECT_FALSE(QFileInfo::exists(Paths::configFile() + QStringLiteral(".unreadable")));
+
+    Settings longest;
+    longest.thenAction = ThenAction::display;
+    longest.commandLastChoice = QString(ConfigFiles::smallLimit - 64, QLatin1Char('0'));
+    ConfigStore::save(longest);
+    EXPECT_EQ(ConfigStore::loadChecked().settings.commandLastChoice, longest.commandLastChoice);
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+}
+
 TEST_F(ConfigStoreTest, UnusableValuesKeepDefaultsAndFlagsReadAsymmetrically)
 {
     const Settings s = loadWith("PREVENT_DISPLAY_SLEEP=yes\nTHEN_ACTION=Sleep\n",

@@ -102,6 +102,69 @@ TEST_F(PresetStoreTest, DatesAreWrittenInWholeSecondsUtc)
     EXPECT_NE(loaded->at(0), e) << "the fraction is gone";
 }
 
+// A date the reader takes may lie beyond the years a four-digit UTC date can say, after its offset
+// or from a clock set far off: it is written as the nearest end, and the file still reads back whole.
+TEST_F(PresetStoreTest, DatesAtAndPastTheEndsOfTheYearsReadBack)
+{
+    const auto entry = [](const char* id, const char* startedAt) {
+        return QByteArray(R"({"id": ")") + id + R"(", "startedAt": ")" + startedAt + "\", " + goodSpec + "}";
+    };
+    const QByteArray before = entry("3F2504E0-4F89-11D3-9A0C-0305E82C3301", "2026-03-01T08:30:00Z");
+    const QByteArray after = entry("9B1DEB4D-3B7D-4BAD-9BDD-2B0D7B3DCB6D", "2025-12-31T23:00:00-01:00");
+    const char* const first = "0001-01-01T00:00:00Z";
+    const char* const last = "9999-12-31T23:59:59Z";
+    struct Case {
+        const char* stored;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"0001-01-01T00:00:00Z", first},
+        {"9999-12-31T23:59:59Z", last},
+        {"0001-01-01T00:00:00-23:59", "0001-01-01T23:59:00Z"},
+        {"9999-12-31T23:59:59+23:59", "9999-12-31T00:00:59Z"},
+        {"9999-12-31T22:00:00-05:00", last},
+        {"9999-12-31T23:59:59-23:59", last},
+        {"0001-01-01T00:30:00+01:00", first},
+        {"0001-01-01T00:00:00+23:59", first},
+    };
+    for (const Case& c : cases) {
+        writeFile(PresetStore::historyFile(),
+                  "[" + before + ", " + entry("1B4E28BA-2FA1-11D2-883F-0016D3CCA427", c.stored) + ", " + after + "]");
+        const auto read = PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+        ASSERT_TRUE(read) << c.stored;
+        PresetStore::save(*read, PresetStore::historyFile());
+        EXPECT_TRUE(readFile(PresetStore::historyFile()).contains(QByteArray("\"startedAt\": \"") + c.written + '"'))
+            << c.stored;
+        const auto again = PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+        ASSERT_TRUE(again) << c.stored;
+        ASSERT_EQ(again->size(), 3) << c.stored;
+        EXPECT_EQ(again->at(0), read->at(0)) << c.stored;
+        EXPECT_EQ(again->at(1).startedAt, RecordJson::dateFrom(QString::fromLatin1(c.written))) << c.stored;
+        EXPECT_EQ(again->at(2), read->at(2)) << c.stored;
+        EXPECT_FALSE(QFileInfo::exists(PresetStore::historyFile() + QStringLiteral(".unreadable"))) << c.stored;
+    }
+
+    // A run started under a clock beyond those years (the year 0 too, which four digits cannot say).
+    const struct {
+        QDateTime clock;
+        const char* written;
+    } clocks[] = {
+        {QDateTime(QDate(10035, 6, 1), QTime(12, 0), Qt::UTC), last},
+        {QDateTime(QDate(-2, 6, 1), QTime(12, 0), Qt::UTC), first},
+        {QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).addSecs(-1), first},
+        {QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max(), Qt::UTC), last},
+        {QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min(), Qt::UTC), first},
+    };
+    for (const auto& c : clocks) {
+        HistoryEntry e;
+        e.startedAt = c.clock;
+        PresetStore::save(QList<HistoryEntry>{e}, PresetStore::historyFile());
+        const auto read = PresetStore::load<HistoryEntry>(PresetStore::historyFile());
+        ASSERT_TRUE(read) << c.written;
+        EXPECT_EQ(RecordJson::dateText(read->at(0).startedAt), QString::fromLatin1(c.written));
+    }
+}
+
 TEST_F(PresetStoreTest, AcceptedSpellingsOfIdsAndDates)
 {
     const auto history = [this](const char* entry) {

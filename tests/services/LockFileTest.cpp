@@ -1,5 +1,7 @@
 #include "services/LockFile.h"
 
+#include "model/ConfigFiles.h"
+
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -84,6 +86,23 @@ TEST_F(LockFileTest, WritesThreeLinesAndReadsThemBack)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(lock().path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A label as long as a desktop entry may make it is cut, at a whole character, so the lock reads back.
+TEST_F(LockFileTest, ALabelTooLongForTheReaderIsCutSoTheLockReadsBack)
+{
+    for (const QString& letter :
+         {QStringLiteral("a"), QStringLiteral("ä"), QStringLiteral("終"), QStringLiteral("😀")}) {
+        const QString label = letter.repeated(ConfigFiles::smallLimit / letter.toUtf8().size());
+        lock().write(1772353800, label);
+        const auto read = lock().read();
+        ASSERT_TRUE(read) << letter.toStdString();
+        EXPECT_EQ(read->endEpoch, 1772353800);
+        EXPECT_LE(QFileInfo(lock().path()).size(), ConfigFiles::smallLimit);
+        EXPECT_GT(read->label.toUtf8().size(), ConfigFiles::smallLimit - 64) << "only what does not fit is cut";
+        EXPECT_TRUE(label.startsWith(read->label)) << letter.toStdString();
+    }
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
 }
 
 TEST_F(LockFileTest, TheLockIsInItsOwnFolderAndNamesItsOwnProcess)

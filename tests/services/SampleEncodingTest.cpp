@@ -98,7 +98,14 @@ TEST(SampleEncoding, NumbersAreWrittenAsTheJsonWriterWritesThem)
                              std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity()};
-    const qint64 times[] = {0, 1'700'000'000'000, 1'700'000'000'500, 1'700'000'000'001, -1'500, 253'402'300'799'999};
+    const qint64 times[] = {0,
+                            1'700'000'000'000,
+                            1'700'000'000'500,
+                            1'700'000'000'001,
+                            -1'500,
+                            253'402'300'799'999,
+                            std::numeric_limits<qint64>::max(),
+                            std::numeric_limits<qint64>::min()};
     const int percents[] = {0, -1, 100, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
     QList<Sample> samples;
     for (std::size_t i = 0; i < std::size(values); ++i) {

@@ -133,6 +133,39 @@ TEST_F(SampleStoreTest, APercentHoldsSixtyFourBits)
     EXPECT_EQ(SampleStore::load(runA), loaded);
 }
 
+// Samples taken under a clock set far off still read back, those beyond what the reader takes
+// for a date as the nearest end of that range.
+TEST_F(SampleStoreTest, SamplesFromAClockSetFarOffReadBack)
+{
+    constexpr qint64 limitMs = 9'200'000'000'000'000'000;
+    const struct {
+        qint64 ms;
+        qint64 readMs;
+    } clocks[] = {
+        {QDateTime(QDate(10035, 6, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch(),
+         QDateTime(QDate(10035, 6, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()},
+        {QDateTime(QDate(-2, 6, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch(),
+         QDateTime(QDate(-2, 6, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()},
+        {limitMs, limitMs},
+        {limitMs + 1000, limitMs},
+        {std::numeric_limits<qint64>::max(), limitMs},
+        {std::numeric_limits<qint64>::min(), -limitMs},
+    };
+    QList<Sample> samples{full()};
+    for (const auto& c : clocks) {
+        Sample s = bare();
+        s.t = at(c.ms);
+        samples << s;
+    }
+    SampleStore::save(samples, runA);
+    const QList<Sample> loaded = SampleStore::load(runA);
+    ASSERT_EQ(loaded.size(), samples.size());
+    EXPECT_EQ(loaded[0], full());
+    for (std::size_t i = 0; i < std::size(clocks); ++i)
+        EXPECT_EQ(loaded[qsizetype(i) + 1].t, at(clocks[i].readMs)) << i;
+    EXPECT_TRUE(TestEnv::logLines().isEmpty());
+}
+
 TEST_F(SampleStoreTest, AFileThatDoesNotDecodeLoadsEmptyAndIsLogged)
 {
     struct Case {
