@@ -1,12 +1,14 @@
 #include "shell/AppDelegate.h"
 
 #include "model/AppInfo.h"
+#include "model/Paths.h"
 #include "model/Snapshot.h"
 #include "model/TestHooks.h"
 #include "platform/PortalColorScheme.h"
 #include "platform/RunningApps.h"
 #include "platform/TerminationSignals.h"
 #include "services/InfoWatch.h"
+#include "services/InstanceChannel.h"
 #include "services/LidGuard.h"
 #include "services/LidThermalLog.h"
 #include "services/LockFile.h"
@@ -102,6 +104,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_launched = true;
     if (AppUpdates::shared().prompt().beginLaunch())
         return; // the application folder is being renamed; it quits and opens again
+    if (!SelfTest::isRequested() && !Snapshot::isRequested() && handedToFirstInstance())
+        return exit(0);
     m_menu = std::make_unique<MainMenu>(*m_model, MainMenu::Hooks{[this] { showSettings(); }});
     installSignalHandlers();
     qApp->installEventFilter(this);
@@ -116,6 +120,32 @@ void AppDelegate::applicationDidFinishLaunching()
     if (Snapshot::isRequested())
         return handOver("snapshot", m_options.snapshot);
     runNormalMode();
+}
+
+// A later launch shows the first instance's main window and ends; only where that instance asks it
+// to does it go on, to ask whether to stop that instance's run. The self-test and the snapshot mode
+// have folders of their own and take no part.
+bool AppDelegate::handedToFirstInstance()
+{
+    if (!m_channel) {
+        m_channel = new InstanceChannel(InstanceChannel::defaultFolder(), Paths::configDir(), this);
+        m_channel->onRequest = [this] { return answerLaterLaunch(); };
+    }
+    if (m_channel->claim())
+        return false;
+    return m_channel->askFirst() == InstanceChannel::Answer::shown;
+}
+
+// During a run whose window is on screen the later launch asks, as with any other live instance;
+// a window put away is shown, which is the answer.
+InstanceChannel::Answer AppDelegate::answerLaterLaunch()
+{
+    if (m_terminating || !m_window)
+        return InstanceChannel::Answer::asks;
+    if (m_model->phase() == Phase::running && !m_window->isPutAway())
+        return InstanceChannel::Answer::asks;
+    showWindow();
+    return InstanceChannel::Answer::shown;
 }
 
 void AppDelegate::installSignalHandlers()
@@ -263,6 +293,7 @@ void AppDelegate::runNormalMode()
     if (const std::optional<QList<TestMenuScript::Step>> steps = TestMenuScript::fromEnvironment()) {
         m_testMenu = new TestMenuScript(*m_model, m_statusItem->statusMenu(), UpdateChecker::shared(), *steps, this);
         m_testMenu->setCloseToTray([this] { m_window->closeToTray(); });
+        m_testMenu->setCloseWindow([this] { m_window->close(); });
         m_testMenu->start();
     }
 }
@@ -272,6 +303,9 @@ void AppDelegate::launchChecks()
     checkOtherInstance();
     if (m_terminating)
         return;
+    // The earlier instance has gone, or never answered: this one takes its place.
+    if (m_channel)
+        m_channel->claim();
     checkLeftoverLid();
 }
 

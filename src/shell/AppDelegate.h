@@ -3,6 +3,7 @@
 #include "engine/AppModel.h"
 #include "model/Choices.h"
 #include "platform/ColorSchemeSource.h"
+#include "services/InstanceChannel.h"
 #include "shell/RootView.h"
 #include "shell/SystemRunServices.h"
 #include "views/SettingsView.h"
@@ -108,6 +109,8 @@ private:
     void observeScreens();
     void runNormalMode();
     void handOver(const char* mode, const std::function<void(AppDelegate&)>& takeOver);
+    bool handedToFirstInstance();
+    InstanceChannel::Answer answerLaterLaunch();
     void checkOtherInstance();
     void checkLeftoverLid();
     void askRestoreLeftover();
@@ -131,6 +134,7 @@ private:
     TerminationSignals* m_signals = nullptr;
     OnboardingOffer* m_onboarding = nullptr;
     TestMenuScript* m_testMenu = nullptr;
+    InstanceChannel* m_channel = nullptr;
     std::optional<AppAppearance> m_appearance;
     std::optional<CloseAction> m_closeAction;
     std::optional<bool> m_checkUpdates;

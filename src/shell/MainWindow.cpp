@@ -82,6 +82,10 @@ bool MainWindow::event(QEvent* event)
         m_framePending = frameGeometry() == geometry();
     if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
         fitToScreen();
+    // Brought back by the desktop's own means (an X11 window manager's window list).
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized))
+        m_minimisedByClose = false;
     return handled;
 }
 
@@ -94,6 +98,7 @@ void MainWindow::showWindow()
         m_hiddenTopLeft.reset();
         m_placement.keepOnScreen();
     }
+    m_minimisedByClose = false;
     bringToFront(this);
     clearInitialFocus(this);
 }
@@ -124,6 +129,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (m_hooks.updateStatusItem)
         m_hooks.updateStatusItem();
     if (!trayAvailable()) {
+        m_minimisedByClose = true;
         showMinimized();
         return;
     }

@@ -54,6 +54,9 @@ public:
     RootView* rootView() const { return m_root; }
     // Closed to the tray: hidden, without content, its top-left corner kept.
     bool isClosedToTray() const { return m_hiddenTopLeft.has_value(); }
+    // Not on screen by the user's doing: closed to the tray, minimised by the close button where the
+    // desktop has no tray (a Wayland compositor never says whether it still is), or minimised.
+    bool isPutAway() const { return isClosedToTray() || !isVisible() || isMinimized() || m_minimisedByClose; }
     // Hides the window as a close does when the tray holds the application.
     void closeToTray();
     std::optional<QPoint> hiddenTopLeft() const { return m_hiddenTopLeft; }
@@ -89,6 +92,7 @@ private:
     QPointer<RootView> m_root;
     QUndoStack* m_undo = nullptr;
     std::optional<QPoint> m_hiddenTopLeft;
+    bool m_minimisedByClose = false;
     // Shown and not yet framed by the window manager: its title bar's height is still a guess.
     bool m_framePending = false;
     BackgroundDrag m_drag;

@@ -28,12 +28,14 @@ constexpr std::array actionNames{
 
 // Besides the menu: the window closed to the tray, so that a measurement sees the window hidden.
 const QLatin1String closeToTrayName("closeToTray");
+// The window's close button, which the close action and the desktop's tray decide on.
+const QLatin1String closeWindowName("closeWindow");
 // Waits for the update check's answer and prints what it shows.
 const QLatin1String updatesName("updates");
 
 std::optional<MenuAction> actionNamed(const QString& name)
 {
-    if (name == closeToTrayName)
+    if (name == closeToTrayName || name == closeWindowName)
         return MenuAction::none;
     for (const auto& [action, text] : actionNames) {
         if (name == QLatin1String(text))
@@ -156,6 +158,9 @@ void TestMenuScript::next()
     if (step.name == closeToTrayName) {
         if (m_closeToTray)
             m_closeToTray();
+    } else if (step.name == closeWindowName) {
+        if (m_closeWindow)
+            m_closeWindow();
     } else {
         m_menu.perform(step.action, step.tag);
     }

@@ -17,8 +17,8 @@ class UpdateChecker;
 // menu actions, comma-separated, each optionally with ":tag" ("startDuration:0,togglePause"). They
 // are performed one after another, 200 ms apart, as if chosen in the status menu, and each prints
 // one line with the run's state on standard output. "updates" waits for the update check's answer
-// and prints what the status menu and the settings window show of it. Outside the test mode there
-// is no script.
+// and prints what the status menu and the settings window show of it; "closeToTray" puts the main
+// window away and "closeWindow" clicks its close button. Outside the test mode there is no script.
 class TestMenuScript : public QObject {
     Q_OBJECT
 
@@ -40,6 +40,7 @@ public:
                    QObject* parent = nullptr);
     void start();
     void setCloseToTray(std::function<void()> closeToTray) { m_closeToTray = std::move(closeToTray); }
+    void setCloseWindow(std::function<void()> closeWindow) { m_closeWindow = std::move(closeWindow); }
 
     // "test menu: togglePause phase=running paused=1 remaining=1799"
     static QString stateLine(const QString& name, const AppModel& model);
@@ -54,4 +55,5 @@ private:
     UpdateChecker& m_updates;
     QList<Step> m_steps;
     std::function<void()> m_closeToTray;
+    std::function<void()> m_closeWindow;
 };
