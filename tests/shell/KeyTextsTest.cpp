@@ -43,8 +43,8 @@ QList<std::pair<QString, QString>> foreignKeyLiterals()
 {
     const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     QList<std::pair<QString, QString>> found;
-    QDirIterator files(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../src"),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (!file.open(QIODevice::ReadOnly))
@@ -100,8 +100,8 @@ protected:
             model(), SettingsWindow::Options{{m_login, m_push, m_notifier, m_checker, m_apps}, false});
         model().setSettingsTab(SettingsTab::presets);
         QList<QKeySequence> keys;
-        for (QWidget* window : {static_cast<QWidget*>(m_window.get()),
-                                static_cast<QWidget*>(&m_host->makeSettingsWindow())}) {
+        for (QWidget* window :
+             {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(&m_host->makeSettingsWindow())}) {
             for (const QAction* action : window->findChildren<QAction*>())
                 keys << action->shortcuts();
             for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
@@ -152,7 +152,8 @@ TEST_F(KeyTextsTest, EveryKeyATextNamesIsAShortcutHere)
         {L(QStringLiteral("設定（⌘,）")), QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {L(QStringLiteral("あとで許可するときは、「設定…」（⌘,）の「一般」から同じことができます。")),
          QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-        {L(QStringLiteral("%@\nクリックするとすぐ始まります（⌥%@。キーはメニューバーの「プリセット」メニューが受ける）"),
+        {L(QStringLiteral(
+               "%@\nクリックするとすぐ始まります（⌥%@。キーはメニューバーの「プリセット」メニューが受ける）"),
            QStringLiteral("会議"), QStringLiteral("1")),
          QKeySequence(Qt::ALT | Qt::Key_1)},
         {L(QStringLiteral("クリックするとすぐ始まります · ⌥1〜")), QKeySequence(Qt::ALT | Qt::Key_1)},
