@@ -5,12 +5,15 @@
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
 #include "ui/AppearanceState.h"
+#include "ui/Theme.h"
 #include "ui/WidgetShots.h"
 #include "update/UpdateChecker.h"
 
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -69,12 +72,43 @@ protected:
         return text;
     }
 
-    // The window's pixels around the control, with a ring's room.
-    static QImage around(QWidget& window, QWidget* control)
+    // The part of the window around the control, with a ring's room.
+    static QRect areaAround(QWidget& window, QWidget* control)
+    {
+        const QRect area = QRect(control->mapTo(&window, QPoint(0, 0)), control->size()).adjusted(-5, -5, 5, 5);
+        return area.intersected(window.rect());
+    }
+    static QImage grabbed(QWidget& window, const QRect& area)
     {
         WidgetShots::settle();
-        const QRect area = QRect(control->mapTo(&window, QPoint(0, 0)), control->size()).adjusted(-5, -5, 5, 5);
-        return window.grab(area).toImage();
+        return window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static int contrast(QRgb a, QRgb b)
+    {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    }
+
+    // Whether the focus shows: enough pixels change visibly (a 2-pixel ring around a small box). A change in the
+    // ground's colour at the control's own edge does not count, since it only makes the control look a little smaller.
+    static bool focusShows(const QImage& focused, const QImage& unfocused, const QRect& control, const QRect& area)
+    {
+        constexpr int visible = 48;
+        const QRgb ground = Theme::ground().now().rgb();
+        const QRect inner = control.adjusted(2, 2, -2, -2);
+        int seen = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                const QRgb now = focused.pixel(x, y);
+                if (contrast(now, unfocused.pixel(x, y)) < visible)
+                    continue;
+                const QPoint at = area.topLeft() + QPoint(x, y);
+                const bool edge = control.contains(at) && !inner.contains(at);
+                if (edge && contrast(now, ground) < visible)
+                    continue;
+                ++seen;
+            }
+        }
+        return seen >= 60;
     }
 
     // Walks Tab from the window's first control until the focus comes round, and names every stop
@@ -92,9 +126,11 @@ protected:
             if (!stop || stop == &window || stops.contains(stop))
                 break;
             stops << stop;
-            const QImage focused = around(window, stop);
+            const QRect area = areaAround(window, stop);
+            const QImage focused = grabbed(window, area);
             stop->clearFocus();
-            if (around(window, stop) == focused)
+            const QRect control(stop->mapTo(&window, QPoint(0, 0)), stop->size());
+            if (!focusShows(focused, grabbed(window, area), control, area))
                 unseen << describe(stop);
             // Given back as the window gives it back on activation, which the rule allows.
             stop->setFocus(Qt::ActiveWindowFocusReason);
