@@ -103,10 +103,10 @@ std::optional<QString> remove()
     return file.errorString();
 }
 
-void openFolder()
+bool openFolder()
 {
     QDir().mkpath(folder());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder()));
 }
 
 QString execLine(const QStringList& command)

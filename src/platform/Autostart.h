@@ -20,8 +20,8 @@ bool isEnabled();
 std::optional<QString> install(const QString& name, const QStringList& command);
 // Removes the entry; a missing entry is no failure.
 std::optional<QString> remove();
-// Shows the autostart folder in the file manager.
-void openFolder();
+// Shows the autostart folder in the file manager; false when no program showed it.
+bool openFolder();
 
 // The Exec value of `command` by the Desktop Entry rules: the program always quoted, an argument
 // quoted when it holds a reserved character, "%" doubled, then the string escapes.

@@ -1,6 +1,7 @@
 #include "presets/PresetTile.h"
 
 #include "ui/ActionKind.h"
+#include "ui/FocusOutline.h"
 #include "ui/MIcon.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
@@ -67,7 +68,6 @@ void PresetTile::paintEvent(QPaintEvent*)
     }
     if (hasFocus()) {
         painter.setOpacity(1);
-        painter.setPen(QPen(Theme::accent().now(), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Theme::radius, Theme::radius);
+        FocusOutline::paint(painter, QRectF(rect()), Theme::radius, m_selected);
     }
 }

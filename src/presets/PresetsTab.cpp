@@ -104,6 +104,8 @@ QWidget* PresetsTab::makeList()
     m_scroll->setWidget(m_rowsBox);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the rows inside; the area itself would be a stop that shows nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_rowsBox->setAutoFillBackground(false);

@@ -544,7 +544,7 @@ QList<Case> cases()
         {QStringLiteral("条件「外部ディスプレイをつないでいる間だけ」: 外すと待ち、つなぐと戻す"),
          [a] { return conditionCase(*a, onExternalOnly, [] { writeSensors(QStringLiteral("ac"), 80, false); }); }},
         {QStringLiteral("条件「バッテリーが20%以下で終わる」: 15% になったら終わる"), with(batteryFloor)},
-        {QStringLiteral("プリセット: メニューの ⌥1 の項目から始まり、動いているあいだは押せない"),
+        {QStringLiteral("プリセット: メニューの Alt+1 の項目から始まり、動いているあいだは押せない"),
          with(presetFromMenu)},
         {QStringLiteral("最近: 履歴の項目から同じ内容で始まる"), with(recentRun)},
         {QStringLiteral("保存先: テスト用のフォルダにだけ書いている"), with(writesOnlyTestFolder)},

@@ -16,6 +16,12 @@ bool snapshotAsksApproval()
            Snapshot::env().value(QStringLiteral("TAVREL_SNAPSHOT_LOGIN")) == QStringLiteral("approval");
 }
 
+std::function<bool()>& folderOpener()
+{
+    static std::function<bool()> opener;
+    return opener;
+}
+
 } // namespace
 
 LoginItem::LoginItem(QObject* parent) : QObject(parent) {}
@@ -51,9 +57,19 @@ void LoginItem::set(bool on)
     SystemLog::write(QStringLiteral("Tavrel: ログイン項目の") + action + QStringLiteral("に失敗しました: ") + *error);
 }
 
-void LoginItem::openSettings()
+bool LoginItem::openSettings()
 {
-    Autostart::openFolder();
+    return folderOpener() ? folderOpener()() : Autostart::openFolder();
+}
+
+QString LoginItem::settingsFolder()
+{
+    return Autostart::folder();
+}
+
+void LoginItem::setOpenerForTesting(std::function<bool()> opener)
+{
+    folderOpener() = std::move(opener);
 }
 
 void LoginItem::publish(bool enabled, bool needsApproval, const QString& message)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // Opening the application at login, through the desktop's autostart entry. Nothing is stored
 // here: the entry is the only state, read again by every refresh().
 class LoginItem : public QObject {
@@ -24,7 +26,11 @@ public:
 
     void refresh();
     void set(bool on);
-    static void openSettings();
+    // Shows where the entry lives; false when nothing showed it.
+    static bool openSettings();
+    static QString settingsFolder();
+    // Tests answer in place of the file manager; an empty opener goes back to it.
+    static void setOpenerForTesting(std::function<bool()> opener);
 
     // What the entry starts: the application with "--hidden", so that it opens without a window.
     static QStringList command();

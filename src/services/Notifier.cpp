@@ -106,10 +106,12 @@ void Notifier::send(const QString& body, const QString& category)
     });
 }
 
-void Notifier::openSettings()
+bool Notifier::openSettings()
 {
-    if (!m_server.openSettings())
-        SystemLog::write(QStringLiteral("Tavrel: 通知の設定を開けませんでした"));
+    if (m_server.openSettings())
+        return true;
+    SystemLog::write(QStringLiteral("Tavrel: 通知の設定を開けませんでした"));
+    return false;
 }
 
 void Notifier::onAction(uint, const QString& key)

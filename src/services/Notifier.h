@@ -43,7 +43,8 @@ public:
     void request();
     // An empty category gives a notice without buttons.
     void send(const QString& body, const QString& category = {});
-    void openSettings();
+    // Opens the desktop's notification settings; false when it has none to open.
+    bool openSettings();
 
 Q_SIGNALS:
     void statusChanged();

@@ -9,6 +9,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
+#include "views/OutsideSettings.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -150,7 +151,7 @@ QWidget* OnboardingView::notificationAction()
                                    {L(QStringLiteral("「システム設定を開く」をクリックする")),
                                     L(QStringLiteral("「通知を許可」をオンにする")),
                                     L(QStringLiteral("このウインドウに戻る（自動で確認し直します）"))},
-                                   openSettingsButton([this] { m_notifier.openSettings(); }));
+                                   openSettingsButton([this] { OutsideSettings::openNotifications(m_notifier); }));
     }
     auto* action = new QWidget;
     auto* column = new QVBoxLayout(action);
@@ -174,7 +175,7 @@ QWidget* OnboardingView::loginAction()
         {L(QStringLiteral("「システム設定を開く」をクリックする（「一般」→「ログイン項目と機能拡張」が開きます）")),
          L(QStringLiteral("「ログイン時に開く」の一覧で「%@」をオンにする"), AppInfo::name()),
          L(QStringLiteral("このウインドウに戻る（自動で確認し直します）"))},
-        openSettingsButton(&LoginItem::openSettings));
+        openSettingsButton(&OutsideSettings::openLoginItems));
 }
 
 void OnboardingView::refresh()

@@ -1,6 +1,7 @@
 #include "shell/QtTrayBackend.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -24,6 +25,10 @@ bool QtTrayBackend::isAvailable() const
 
 void QtTrayBackend::setVisible(bool visible)
 {
+    // Without a tray Qt falls back to the X11 tray's watch, which only X11 can give; elsewhere it
+    // shows nothing and only warns on stderr. On X11 the watch shows the icon once a tray appears.
+    if (visible && !isAvailable() && QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return;
     m_icon->setVisible(visible);
 }
 

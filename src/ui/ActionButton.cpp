@@ -1,5 +1,6 @@
 #include "ui/ActionButton.h"
 
+#include "ui/FocusOutline.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
@@ -107,11 +108,9 @@ void ActionButton::paintEvent(QPaintEvent*)
     painter.setOpacity(currentOpacity());
     if (const std::optional<QColor> fill = currentFill())
         painter.fillPath(shape(), *fill);
-    if (hasFocus()) {
-        // Only the keyboard brings focus here (quiet-focus windows keep clicks from doing so).
-        painter.setPen(QPen(Theme::accent().now(), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Theme::radius - 1, Theme::radius - 1);
-    }
+    // Only the keyboard brings focus here (quiet-focus windows keep clicks from doing so).
+    if (hasFocus())
+        FocusOutline::paint(painter, QRectF(rect()), Theme::radius - 1, m_kind == ActionKind::primary);
     const qreal labelWidth = LabelRow::width(m_parts, m_spacing, look.font);
     const QRectF labelRect((width() - labelWidth) / 2, 0, labelWidth, height());
     LabelRow::paint(painter, labelRect, m_parts, m_spacing, look.font, look.labelColor.now());

@@ -99,6 +99,15 @@ void fitTitle(QMessageBox& box)
     buttons->setMinimumWidth(std::max(title, buttons->minimumSizeHint().width()));
 }
 
+// Something outside the application could not be opened: a notice whose text can be copied.
+void notOpened(const QString& message, const QString& informative)
+{
+    // "OK" is the one text not looked up.
+    AlertContent content{message, informative, {QStringLiteral("OK")}, 0, true};
+    content.selectable = true;
+    present(content);
+}
+
 } // namespace
 
 namespace Alerts {
@@ -166,15 +175,22 @@ bool askRestoreLeftover(bool fingerprint)
 
 void addressNotOpened(const QUrl& address)
 {
-    // "OK" is the one text not looked up.
-    AlertContent content{L(QStringLiteral("ブラウザで開けませんでした")),
-                         L(QStringLiteral("このアドレスをコピーして、ブラウザで開いてください。")) +
-                             QStringLiteral("\n\n") + address.toDisplayString(),
-                         {QStringLiteral("OK")},
-                         0,
-                         true};
-    content.selectable = true;
-    present(content);
+    notOpened(L(QStringLiteral("ブラウザで開けませんでした")),
+              L(QStringLiteral("このアドレスをコピーして、ブラウザで開いてください。")) + QStringLiteral("\n\n") +
+                  address.toDisplayString());
+}
+
+void notificationSettingsNotOpened()
+{
+    notOpened(L(QStringLiteral("通知の設定を開けませんでした")),
+              L(QStringLiteral("デスクトップの設定の「通知」で、%@の通知をオンにしてください。"), AppInfo::name()));
+}
+
+void folderNotOpened(const QString& folder)
+{
+    notOpened(L(QStringLiteral("フォルダを開けませんでした")),
+              L(QStringLiteral("ファイルマネージャで、このフォルダを開いてください。")) + QStringLiteral("\n\n") +
+                  folder);
 }
 
 void setPresenterForTesting(Presenter presenter)

@@ -36,6 +36,10 @@ bool confirmNewTopic();
 bool askRestoreLeftover(bool fingerprint);
 // No program opened `address` in a browser: the user is given it to copy.
 void addressNotOpened(const QUrl& address);
+// The desktop has no settings program that opened its notification settings.
+void notificationSettingsNotOpened();
+// No file manager showed `folder`: the user is given its path to copy.
+void folderNotOpened(const QString& folder);
 
 // Shows an alert modally and gives the index of the chosen button.
 using Presenter = std::function<int(const AlertContent&)>;

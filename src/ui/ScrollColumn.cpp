@@ -30,6 +30,8 @@ ScrollColumn::ScrollColumn(QWidget* content, QWidget* parent)
     : QScrollArea(parent), m_bar(new QScrollBar(Qt::Vertical, this))
 {
     setFrameShape(QFrame::NoFrame);
+    // The area itself draws no focus; Tab goes to the controls inside, which it scrolls into view.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The area's own bar would take its width from the content; it still does the scrolling.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

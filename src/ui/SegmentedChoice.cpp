@@ -1,6 +1,7 @@
 #include "ui/SegmentedChoice.h"
 
 #include "ui/ActionKind.h"
+#include "ui/FocusOutline.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
 
@@ -64,10 +65,8 @@ protected:
             painter.fillPath(shape, Theme::accent().now());
         else if (underMouse() && isEnabled())
             painter.fillPath(shape, Theme::hover().now());
-        if (hasFocus()) {
-            painter.setPen(QPen(isChecked() ? Theme::accentInk().now() : Theme::accent().now(), 2));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Theme::radius - 1, Theme::radius - 1);
-        }
+        if (hasFocus())
+            FocusOutline::paint(painter, QRectF(rect()), Theme::radius - 1, isChecked());
         painter.setFont(font());
         painter.setPen(isChecked() ? Theme::accentInk().now() : Theme::ink().now());
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());

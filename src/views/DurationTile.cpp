@@ -2,6 +2,7 @@
 
 #include "model/L.h"
 #include "ui/ActionKind.h"
+#include "ui/FocusOutline.h"
 #include "ui/Theme.h"
 #include "ui/ToolTip.h"
 #include "ui/UIType.h"
@@ -140,10 +141,8 @@ void DurationTile::paintEvent(QPaintEvent*)
     painter.setPen(hint);
     painter.drawText(QRectF(rect()).adjusted(0, hintTop, -hintRight, 0), Qt::AlignRight | Qt::AlignTop, hintText());
 
-    if (hasFocus()) {
-        painter.setPen(QPen(m_selected ? Theme::accentInk().now() : Theme::accent().now(), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Theme::radius - 1, Theme::radius - 1);
-    }
+    if (hasFocus())
+        FocusOutline::paint(painter, QRectF(rect()), Theme::radius - 1, m_selected);
 }
 
 // The number and its unit share one baseline, and the pair is centred in the tile.

@@ -21,6 +21,7 @@
 #include "views/FieldNote.h"
 #include "views/FieldRow.h"
 #include "views/InfoTip.h"
+#include "views/OutsideSettings.h"
 #include "views/TouchIDSheet.h"
 #include "views/UpdateStatus.h"
 
@@ -169,7 +170,7 @@ QWidget* GeneralSettings::loginRows()
     });
 
     m_approve = new ActionButton(ActionKind::small, L(QStringLiteral("システム設定を開く")));
-    connect(m_approve, &QAbstractButton::clicked, this, [] { LoginItem::openSettings(); });
+    connect(m_approve, &QAbstractButton::clicked, this, [] { OutsideSettings::openLoginItems(); });
     m_loginCaution = new CautionLine(QString());
     // The caution's first line sits on the button's text baseline.
     const QFontMetrics button(ActionLook::of(ActionKind::small).font);

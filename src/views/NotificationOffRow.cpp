@@ -7,6 +7,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
+#include "views/OutsideSettings.h"
 
 #include <QHBoxLayout>
 
@@ -54,5 +55,5 @@ void NotificationOffRow::clicked()
         m_notifier.request();
         return;
     }
-    m_notifier.openSettings();
+    OutsideSettings::openNotifications(m_notifier);
 }

@@ -7,6 +7,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/UIType.h"
+#include "views/OutsideSettings.h"
 
 #include <QHBoxLayout>
 
@@ -42,7 +43,7 @@ void NotificationStatus::permissionClicked()
         m_notifier.request();
         return;
     }
-    m_notifier.openSettings();
+    OutsideSettings::openNotifications(m_notifier);
 }
 
 void NotificationStatus::refresh()

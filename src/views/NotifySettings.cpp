@@ -6,6 +6,7 @@
 #include "services/PushSender.h"
 #include "ui/ActionButton.h"
 #include "ui/Alerts.h"
+#include "ui/InputFocusRing.h"
 #include "ui/SheetDialog.h"
 #include "ui/SurfaceBox.h"
 #include "ui/SwitchToggle.h"
@@ -131,6 +132,9 @@ QWidget* NotifySettings::eventRow(NotifyEvent event, int colW)
     connect(phoneBox, &QCheckBox::clicked, this, [this, event](bool on) { setEvent(event, true, on); });
     m_macBoxes.insert(event, macBox);
     m_phoneBoxes.insert(event, phoneBox);
+    // The style's own focus on a box without a label is a faint outline, lost in the dark look.
+    new InputFocusRing(macBox);
+    new InputFocusRing(phoneBox);
 
     auto* line = new QWidget;
     line->setMinimumHeight(32);

@@ -343,3 +343,31 @@ TEST_F(HistoryTest, EachLineOfAShownRowHasRoomForItsDescent)
         }
     }
 }
+
+// Tab in the popover goes from control to control; the scrolling area around the rows, which
+// draws no focus, is no stop.
+TEST_F(HistoryTest, TabInThePopoverNeverStopsOnTheScrollingArea)
+{
+    QList<HistoryEntry> entries;
+    for (int i = 0; i < 12; ++i)
+        entries << finished(at(11, 0).addSecs(-3600 * i), QString::number(i % 9 + 1), 600);
+    AppModel& m = modelWith(entries);
+    QWidget window;
+    window.resize(600, 400);
+    auto* button = new HistoryButton(m, *m_samples, &window, clock());
+    WidgetShots::grab(&window, QStringLiteral("history-window"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->isShown());
+    ASSERT_NE(button->list(), nullptr);
+    QScrollArea* scroll = button->list()->scrollArea();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* popover = button->popover();
+    QSet<QWidget*> stops;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(popover->focusWidget() ? popover->focusWidget() : popover, Qt::Key_Tab);
+        if (QWidget* focus = popover->focusWidget())
+            stops.insert(focus);
+    }
+    EXPECT_EQ(stops.size(), 2 * 12); // each row's two buttons
+    EXPECT_FALSE(stops.contains(scroll));
+}

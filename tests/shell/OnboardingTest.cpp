@@ -12,6 +12,7 @@
 #include "shell/OnboardingView.h"
 #include "support/TestEnv.h"
 #include "ui/ActionButton.h"
+#include "ui/Alerts.h"
 #include "ui/MIcon.h"
 #include "ui/QuietFocusWindow.h"
 #include "ui/TextLabel.h"
@@ -42,6 +43,8 @@ protected:
         Snapshot::setEnvForTesting(std::nullopt);
         AppBundle::setPathForTesting(QStringLiteral(TAVREL_TEST_BUNDLE));
         NotifySettings::setGuide(nullptr);
+        Alerts::setPresenterForTesting(nullptr);
+        LoginItem::setOpenerForTesting(nullptr);
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
         TempHomeTest::TearDown();
     }
@@ -191,6 +194,31 @@ TEST_F(OnboardingTest, RefusedStepGuidesToTheSettingsAndTurnsDoneWhenAllowed)
     EXPECT_EQ(view.recheckTimer().interval(), 2000);
     EXPECT_TRUE(view.recheckTimer().isActive());
     WidgetShots::grab(&view, QStringLiteral("onboarding-ready"));
+}
+
+// The sheet's buttons to the desktop's settings say in a box when nothing opened.
+TEST_F(OnboardingTest, SettingsThatCannotBeOpenedAreSaidInABox)
+{
+    QStringList shown;
+    Alerts::setPresenterForTesting([&](const AlertContent& content) {
+        shown << content.message;
+        return 0;
+    });
+    m_server.opens = false;
+    LoginItem::setOpenerForTesting([] { return false; });
+    Snapshot::setEnvForTesting(Environment{{QStringLiteral("TAVREL_SNAPSHOT"), QStringLiteral("/dev/null")},
+                                           {QStringLiteral("TAVREL_SNAPSHOT_LOGIN"), QStringLiteral("approval")}});
+    m_login.refresh();
+    setStatus(Notifier::Status::off);
+    OnboardingView view(m_notifier, m_login, [] {});
+    ASSERT_NE(view.notificationStep()->action(), nullptr);
+    view.notificationStep()->action()->findChild<ActionButton*>()->click();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("通知の設定を開けませんでした")});
+    ASSERT_NE(view.loginStep(), nullptr);
+    ASSERT_NE(view.loginStep()->action(), nullptr);
+    view.loginStep()->action()->findChild<ActionButton*>()->click();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("通知の設定を開けませんでした"),
+                                  QStringLiteral("フォルダを開けませんでした")}));
 }
 
 TEST_F(OnboardingTest, FirstLaunchOffersTheSheetOnceForThisVersion)

@@ -138,6 +138,8 @@ TEST_F(AlertButtonsTest, EveryBoxShowsEveryButtonsWholeLabel)
         {"restore, fingerprint", [] { Alerts::askRestoreLeftover(true); }},
         {"restore, password", [] { Alerts::askRestoreLeftover(false); }},
         {"address not opened", [] { Alerts::addressNotOpened(QUrl(QStringLiteral("https://example.org/tavrel"))); }},
+        {"notification settings not opened", [] { Alerts::notificationSettingsNotOpened(); }},
+        {"folder not opened", [] { Alerts::folderNotOpened(QStringLiteral("/home/user/.config/autostart")); }},
         {"info", [] { Alerts::info(QStringLiteral("始められませんでした"), QStringLiteral("理由")); }},
         {"update completed",
          [] { Alerts::info(QStringLiteral("アップデートが完了しました"), QStringLiteral("バージョン 2.0")); }},

@@ -71,6 +71,8 @@ TEST_F(OwnerWindowTest, EveryBoxIsTransientForTheWindowItWasOpenedFrom)
         {"new topic", [] { Alerts::confirmNewTopic(); }},
         {"left-over", [] { Alerts::askRestoreLeftover(false); }},
         {"address", [] { Alerts::addressNotOpened(QUrl(QStringLiteral("https://example.invalid/contact/"))); }},
+        {"settings", [] { Alerts::notificationSettingsNotOpened(); }},
+        {"folder", [] { Alerts::folderNotOpened(QStringLiteral("/home/user/.config/autostart")); }},
         {"built box",
          [] {
              Alerts::messageBox({QStringLiteral("OVタヴレル"), QString(), {QStringLiteral("OK")}})->exec();

@@ -16,7 +16,7 @@ public:
     bool openSettings() override
     {
         ++settingsOpened;
-        return true;
+        return opens;
     }
 
     // Answers every waiting probe: no error means a server is there.
@@ -30,6 +30,7 @@ public:
 
     int probes = 0;
     int settingsOpened = 0;
+    bool opens = true; // whether the desktop has notification settings to open
 
 private:
     QList<std::function<void(const std::optional<QString>&)>> m_pending;

@@ -280,6 +280,37 @@ TEST_F(NotifySettingsTest, StatusAndOffRowFollowThePermission)
     WidgetShots::grab(&offRow, QStringLiteral("notification-off-row"));
 }
 
+// Where the desktop has no notification settings to open, both buttons say so in a box.
+TEST_F(NotifySettingsTest, OpeningSettingsThatAreNotThereSaysSoInABox)
+{
+    QList<AlertContent> shown;
+    Alerts::setPresenterForTesting([&](const AlertContent& content) {
+        shown << content;
+        return 0;
+    });
+    NotificationStatus status(m_notifier, [] {});
+    QWidget holder;
+    NotificationOffRow& offRow = *new NotificationOffRow(m_notifier, &holder);
+    setStatus(Notifier::Status::off);
+    for (const bool opens : {true, false}) {
+        m_server.opens = opens;
+        for (ActionButton* button : {status.permissionButton(), offRow.button()}) {
+            shown.clear();
+            button->click();
+            if (opens) {
+                EXPECT_TRUE(shown.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown.first().message, QStringLiteral("通知の設定を開けませんでした"));
+            EXPECT_EQ(shown.first().informative,
+                      QStringLiteral("デスクトップの設定の「通知」で、OVタヴレルの通知をオンにしてください。"));
+            EXPECT_EQ(shown.first().buttons, QStringList{QStringLiteral("OK")});
+        }
+    }
+    EXPECT_EQ(m_server.settingsOpened, 4);
+}
+
 TEST_F(NotifySettingsTest, NotAskedOffersToAskAndWaitsWhileAsking)
 {
     NotificationStatus status(m_notifier, [] {});

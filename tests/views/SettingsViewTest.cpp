@@ -43,6 +43,7 @@ protected:
         m_view.reset();
         QThreadPool::globalInstance()->waitForDone();
         Alerts::setPresenterForTesting(nullptr);
+        LoginItem::setOpenerForTesting(nullptr);
         Snapshot::setEnvForTesting(std::nullopt);
         AppBundle::setPathForTesting(QString());
         ViewTest::TearDown();
@@ -315,6 +316,39 @@ TEST_F(SettingsViewTest, LoginSwitchShowsTheAutostartEntry)
     EXPECT_TRUE(shown(general().approveButton()));
     EXPECT_EQ(general().approveButton()->text(), L(QStringLiteral("システム設定を開く")));
     EXPECT_EQ(general().loginCaution()->label()->text(), m_login.message());
+}
+
+// The approval button shows the autostart folder; where nothing can show it, a box gives its path.
+TEST_F(SettingsViewTest, ApprovalButtonGivesTheFolderInABoxWhenNothingShowsIt)
+{
+    Snapshot::setEnvForTesting(Environment{{QStringLiteral("TAVREL_SNAPSHOT"), QStringLiteral("/dev/null")},
+                                           {QStringLiteral("TAVREL_SNAPSHOT_LOGIN"), QStringLiteral("approval")}});
+    makeView(QStringLiteral("settings-login-approval"));
+    m_login.refresh();
+    QList<AlertContent> shown;
+    Alerts::setPresenterForTesting([&](const AlertContent& content) {
+        shown << content;
+        return 0;
+    });
+    for (const bool opens : {true, false}) {
+        int opened = 0;
+        LoginItem::setOpenerForTesting([&] {
+            ++opened;
+            return opens;
+        });
+        shown.clear();
+        general().approveButton()->click();
+        EXPECT_EQ(opened, 1);
+        if (opens) {
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().message, QStringLiteral("フォルダを開けませんでした"));
+        EXPECT_TRUE(shown.first().informative.endsWith(QStringLiteral("\n\n") + LoginItem::settingsFolder()))
+            << shown.first().informative.toStdString();
+        EXPECT_TRUE(shown.first().selectable);
+    }
 }
 
 TEST_F(SettingsViewTest, AutomaticInstallNeedsAPlaceItCanReplaceAndTheDailyCheck)
