@@ -5,6 +5,7 @@
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "ui/OnWayland.h"
+#include "ui/ScreenFit.h"
 #include "ui/WindowFront.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ HelpWindow::HelpWindow(const QUrl& url, const QString& title) : m_browser(new He
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
+    m_fit = new ScreenFit(*this);
     placeInitially();
     m_browser->navigate(url, StandardMenus::HelpLinkPolicy::Navigation::other);
 }
@@ -62,13 +64,22 @@ HelpWindow::HelpWindow(const QUrl& url, const QString& title) : m_browser(new He
 void HelpWindow::placeInitially()
 {
     if (const std::optional<QRect> saved = UserDefaults::frame(QString::fromLatin1(autosaveName))) {
-        resize(saved->size().expandedTo(minimumSize()));
+        resize(fitting(saved->size().expandedTo(minimumSize())));
         move(saved->topLeft());
         return;
     }
-    resize(760, 680);
+    resize(fitting(QSize(760, 680)));
     if (QGuiApplication::primaryScreen())
         move(centred(size()));
+}
+
+// No larger than the screen's free room with the title bar.
+QSize HelpWindow::fitting(QSize size) const
+{
+    const QRect area = m_fit->area();
+    if (area.isEmpty())
+        return size;
+    return size.boundedTo(QSize(area.width(), m_fit->room())).expandedTo(minimumSize());
 }
 
 void HelpWindow::saveFrame()

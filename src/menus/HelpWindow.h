@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class HelpBrowser;
+class ScreenFit;
 
 // The help window: the help pages in a browser of our own, its frame kept under its autosave name.
 class HelpWindow : public QWidget {
@@ -21,8 +22,10 @@ protected:
 
 private:
     void placeInitially();
+    QSize fitting(QSize size) const;
     void saveFrame();
     QPoint keptPosition() const;
 
     HelpBrowser* m_browser;
+    ScreenFit* m_fit = nullptr;
 };

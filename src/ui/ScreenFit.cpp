@@ -1,6 +1,7 @@
 #include "ui/ScreenFit.h"
 
 #include "model/Snapshot.h"
+#include "ui/ScreenRoom.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -20,7 +21,7 @@ QRect ScreenFit::area() const
     if (m_area)
         return m_area(*m_window);
     const QScreen* screen = m_window->isVisible() ? m_window->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return screen ? ScreenRoom::of(*screen) : QRect();
 }
 
 QMargins ScreenFit::frame() const
@@ -57,6 +58,9 @@ void ScreenFit::fit()
 {
     const QRect vf = area();
     if (!m_window || vf.isEmpty() || Snapshot::isRequested())
+        return;
+    // The desktop places a window that fills the screen; a move would put it back to its size.
+    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     const QRect f = frameRect();
     int x = std::min(f.x(), vf.x() + vf.width() - f.width());
