@@ -37,9 +37,14 @@ bool ModalStaysShown::eventFilter(QObject* watched, QEvent* event)
 
 void ModalStaysShown::comeBack()
 {
-    if (!m_window || !m_window->isVisible() || !m_window->isMinimized())
+    if (!m_window || !m_window->isVisible())
         return;
-    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    // xdg-shell reports no minimised state: Qt on Wayland takes the state back at the compositor's
+    // next answer, while the compositor keeps the window hidden.
+    if (!onWayland() && !m_window->isMinimized())
+        return;
+    if (m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     // A Wayland client cannot take a minimised window back: it shows the surface anew, the native
     // window alone, since hiding the widget would end a box's exec().
     if (onWayland()) {
