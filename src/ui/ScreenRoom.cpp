@@ -10,7 +10,9 @@ QRect of(const QRect& geometry, const QRect& available, bool wayland)
 {
     if (!wayland || available != geometry)
         return available;
-    return available.adjusted(0, unseenPanel, 0, 0);
+    // Only its height counts: the compositor places the window, and Qt places a popup by the
+    // window's position as if the window lay at the output's top.
+    return available.adjusted(0, 0, 0, -unseenPanel);
 }
 
 QRect of(const QScreen& screen)

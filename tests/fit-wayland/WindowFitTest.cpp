@@ -11,14 +11,17 @@
 #include "shell/MainMenu.h"
 #include "shell/SettingsWindow.h"
 #include "ui/Alerts.h"
+#include "ui/DimMinutesMenu.h"
 #include "ui/DrawnFrame.h"
 #include "ui/FixedWindowState.h"
+#include "ui/PopupSpan.h"
 #include "ui/ScreenRoom.h"
 #include "ui/TitleBar.h"
 #include "update/UpdateChecker.h"
 #include "updatewindow/UpdateModel.h"
 #include "updatewindow/UpdateWindow.h"
 
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QUuid>
@@ -189,4 +192,39 @@ TEST_F(WaylandWindowTest, TheReleaseNotesContentKeepsItsSizeUnderTheDrawnTitleBa
     EXPECT_EQ(view->size(), QSize(560, 520));
     EXPECT_GE(view->geometry().top(), TitleBar::barHeight);
     WaylandFrames::settle();
+}
+
+// The dimming minutes' menu near the main window's bottom opens inside the window, which is inside
+// the room.
+TEST_F(WaylandWindowTest, TheDimMinutesMenuOpensInsideTheMainWindow)
+{
+    TAVREL_REQUIRE_FAKE_DESKTOP();
+    DrawnFrame::watchApplication();
+    PopupSpan::watchApplication();
+    makeModel();
+    Settings settings = model().settings();
+    settings.dimWhenIdle = true;
+    model().setSettings(settings);
+    MainWindow::Options options(screens(m_notifier));
+    options.hooks.quit = [] {};
+    m_window = std::make_unique<MainWindow>(model(), options);
+    MainMenu menuBar(model(), MainMenu::Hooks{});
+    m_window->setMenuBar(menuBar.menuBar());
+    m_window->placement().restore();
+    m_window->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(paintsTwice(*m_window));
+    auto* minutes = m_window->findChild<DimMinutesMenu*>();
+    ASSERT_NE(minutes, nullptr);
+    ASSERT_TRUE(minutes->isVisible());
+    QTest::mouseClick(minutes, Qt::LeftButton);
+    QMenu* menu = minutes->menu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    WaylandFrames::settle();
+    EXPECT_TRUE(m_window->geometry().contains(menu->geometry()))
+        << menu->geometry().y() << "+" << menu->height() << " in " << m_window->geometry().y() << "+"
+        << m_window->height();
+    menu->hide();
+    WaylandFrames::settle();
+    m_window.reset();
 }

@@ -16,8 +16,7 @@ TEST(ScreenRoomTest, KeepsRoomForAPanelOnlyWhereTheDesktopToldOfNone)
     } cases[] = {
         {"X11, the window manager's work area", panelled, false, panelled},
         {"X11 without panels", output, false, output},
-        {"Wayland, the whole output", output, true,
-         QRect(0, ScreenRoom::unseenPanel, 1280, 720 - ScreenRoom::unseenPanel)},
+        {"Wayland, the whole output", output, true, QRect(0, 0, 1280, 720 - ScreenRoom::unseenPanel)},
         {"Wayland, a compositor that tells", panelled, true, panelled},
     };
     for (const auto& c : cases)
