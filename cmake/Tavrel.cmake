@@ -39,7 +39,7 @@ endfunction()
 # tests/fake-desktop/templates. Listing the tests at build time needs no bus and runs directly.
 # XVFB also starts an X server and sets DISPLAY; WM that X server with a window manager that draws
 # frames (openbox), on which the tests' Qt runs; WESTON a headless Wayland compositor, on which the
-# tests' Qt runs; OUTPUT WIDTHxHEIGHT sets the size of its output.
+# tests' Qt runs; OUTPUT WIDTHxHEIGHT sets the size of the X screen or of weston's output.
 function(tavrel_dbus_test name)
   cmake_parse_arguments(ARG "XVFB;WM;WESTON" "OUTPUT" "DEPS;EXTRA;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/OnWayland.h"
 #include "ui/ScreenFit.h"
+#include "ui/ScreenRoom.h"
 #include "ui/WindowFront.h"
 
 #include <QApplication>
@@ -36,13 +37,15 @@ std::optional<QUrl> bundledPage(const QString& name)
     return std::nullopt;
 }
 
-// Where a window of this size opens without a kept frame: in the middle of the primary screen.
+// Where a window of this size opens without a kept frame: its frame, title bar included, in the
+// middle of the primary screen.
 QPoint centred(QSize size)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
-    QRect frame(QPoint(), size);
+    const int titleBar = onWayland() ? 0 : ScreenFit::assumedTitleBar;
+    QRect frame(QPoint(), size.grownBy({0, titleBar, 0, 0}));
     frame.moveCenter(screen->availableGeometry().center());
     return frame.topLeft();
 }
@@ -56,7 +59,6 @@ HelpWindow::HelpWindow(const QUrl& url, const QString& title) : m_browser(new He
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
-    m_fit = new ScreenFit(*this);
     placeInitially();
     m_browser->navigate(url, StandardMenus::HelpLinkPolicy::Navigation::other);
 }
@@ -73,13 +75,16 @@ void HelpWindow::placeInitially()
         move(centred(size()));
 }
 
-// No larger than the screen's free room with the title bar.
+// No larger than the screen's free room with the title bar, which on Wayland is drawn inside the
+// window.
 QSize HelpWindow::fitting(QSize size) const
 {
-    const QRect area = m_fit->area();
-    if (area.isEmpty())
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
         return size;
-    return size.boundedTo(QSize(area.width(), m_fit->room())).expandedTo(minimumSize());
+    const QRect room = ScreenRoom::of(*screen);
+    const int titleBar = onWayland() ? 0 : ScreenFit::assumedTitleBar;
+    return size.boundedTo(QSize(room.width(), room.height() - titleBar)).expandedTo(minimumSize());
 }
 
 void HelpWindow::saveFrame()

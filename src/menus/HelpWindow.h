@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class HelpBrowser;
-class ScreenFit;
 
 // The help window: the help pages in a browser of our own, its frame kept under its autosave name.
 class HelpWindow : public QWidget {
@@ -27,5 +26,4 @@ private:
     QPoint keptPosition() const;
 
     HelpBrowser* m_browser;
-    ScreenFit* m_fit = nullptr;
 };

@@ -59,9 +59,6 @@ void ScreenFit::fit()
     const QRect vf = area();
     if (!m_window || vf.isEmpty() || Snapshot::isRequested())
         return;
-    // The desktop places a window that fills the screen; a move would put it back to its size.
-    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
     const QRect f = frameRect();
     int x = std::min(f.x(), vf.x() + vf.width() - f.width());
     int y = std::min(f.y(), vf.y() + vf.height() - f.height());
