@@ -2,157 +2,45 @@
 // nothing of: each, with the title bar drawn in it, fits inside the room kept for a panel, also
 // with a very long title; and a window given the size of its content gives its content that size.
 #include "shell-wayland/WaylandWindowTest.h"
+#include "shell/WindowOpeners.h"
 
-#include "graphs/GraphWindows.h"
-#include "menus/StandardMenus.h"
 #include "menus/StandardReleaseNotesView.h"
-#include "services/LoginItem.h"
-#include "services/PushSender.h"
 #include "shell/MainMenu.h"
-#include "shell/SettingsWindow.h"
-#include "ui/Alerts.h"
 #include "ui/DimMinutesMenu.h"
 #include "ui/DrawnFrame.h"
 #include "ui/FixedWindowState.h"
 #include "ui/PopupSpan.h"
 #include "ui/ScreenRoom.h"
 #include "ui/TitleBar.h"
-#include "update/UpdateChecker.h"
-#include "updatewindow/UpdateModel.h"
-#include "updatewindow/UpdateWindow.h"
 
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
-#include <QUuid>
 #include <QWindow>
-
-#include <functional>
-#include <memory>
-#include <ostream>
 
 namespace {
 
-class WindowFitTest;
+using Openers = WindowOpeners<WaylandWindowTest>;
 
-struct Case {
-    const char* name;
-    std::function<QWidget*(WindowFitTest&)> show;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-QString longTitle()
-{
-    return QStringLiteral("とても長い名前のアプリケーションが終わるまで").repeated(8);
-}
-
-class WindowFitTest : public WaylandWindowTest, public ::testing::WithParamInterface<Case> {
-public:
-    QWidget* mainWindow()
-    {
-        makeModel();
-        MainWindow::Options options(screens(m_notifier));
-        options.hooks.quit = [] {};
-        m_window = std::make_unique<MainWindow>(model(), options);
-        m_menu = std::make_unique<MainMenu>(model(), MainMenu::Hooks{});
-        m_window->setMenuBar(m_menu->menuBar());
-        m_window->showWindow();
-        return m_window.get();
-    }
-    QWidget* settingsWindow()
-    {
-        makeModel();
-        m_settings = std::make_unique<SettingsWindowHost>(
-            model(), SettingsWindow::Options{{m_login, m_push, m_notifier, m_checker, m_apps}, std::nullopt});
-        m_settings->showSettings();
-        return m_settings->window();
-    }
-    QWidget* graphWindow()
-    {
-        makeModel();
-        const QUuid id = QUuid::createUuid();
-        m_samples->begin(id);
-        GraphWindows::show(*m_samples, id, longTitle());
-        return GraphWindows::makeWindow(*m_samples, id, QString());
-    }
-    QWidget* own(QWidget* window)
-    {
-        m_own.reset(window);
-        m_own->show();
-        return window;
-    }
-    QWidget* box(std::unique_ptr<QMessageBox> made)
-    {
-        m_box = std::move(made);
-        m_box->show();
-        return m_box.get();
-    }
-    QWidget* helpWindow()
-    {
-        writeFile(home() + QStringLiteral("/page.html"), "<p>help</p>");
-        return own(StandardMenus::makeHelpWindow(QUrl::fromLocalFile(home() + QStringLiteral("/page.html")), {}));
-    }
-    QWidget* updateWindow()
-    {
-        auto* model = new UpdateModel(UpdateServices::withSystemDefaults({}), QStringLiteral("OV Tavrel"),
-                                      QStringLiteral("1.22"), {}, std::nullopt,
-                                      UpdateModel::Phase::failed(QStringLiteral("失敗"), QStringLiteral("理由")));
-        return own(UpdateWindow::makeWindow(model));
-    }
-
+class WindowFitTest : public Openers, public ::testing::WithParamInterface<Openers::Case> {
 protected:
     void SetUp() override
     {
         TAVREL_REQUIRE_FAKE_DESKTOP();
-        WaylandWindowTest::SetUp();
+        Openers::SetUp();
         static const bool watched = [] {
             DrawnFrame::watchApplication();
             FixedWindowState::watchApplication();
             return true;
         }();
         (void)watched;
+        makeModel();
     }
     void TearDown() override
     {
         WaylandFrames::settle();
-        m_box.reset();
-        m_own.reset();
-        m_settings.reset();
-        WaylandWindowTest::TearDown();
-        m_menu.reset();
+        closeAll();
+        Openers::TearDown();
     }
-
-    LoginItem m_login;
-    PushSender m_push;
-    UpdateChecker m_checker;
-    std::unique_ptr<MainMenu> m_menu;
-    std::unique_ptr<SettingsWindowHost> m_settings;
-    std::unique_ptr<QMessageBox> m_box;
-    std::unique_ptr<QWidget> m_own;
-};
-
-const Case cases[] = {
-    {"mainWindow", &WindowFitTest::mainWindow},
-    {"settingsWindow", &WindowFitTest::settingsWindow},
-    {"graphWindowWithALongTitle", &WindowFitTest::graphWindow},
-    {"helpWindow", &WindowFitTest::helpWindow},
-    {"releaseNotes", [](WindowFitTest& t) { return t.own(StandardMenus::makeReleaseNotesWindow({})); }},
-    {"updateWindow", &WindowFitTest::updateWindow},
-    {"aboutBoxOfALongName",
-     [](WindowFitTest& t) { return t.box(StandardMenus::aboutBox(longTitle(), QStringLiteral("1.22"))); }},
-    {"messageBoxWithALongTitle",
-     [](WindowFitTest& t) {
-         return t.box(Alerts::messageBox({QStringLiteral("削除しますか？"),
-                                          QStringLiteral("取り消せません。"),
-                                          {QStringLiteral("キャンセル"), QStringLiteral("削除")},
-                                          0,
-                                          false,
-                                          longTitle()}));
-     }},
 };
 
 } // namespace
@@ -174,8 +62,10 @@ TEST_P(WindowFitTest, TheWindowWithItsTitleBarFitsInsideTheRoom)
     EXPECT_LE(window->frameGeometry().height(), room.height()) << window->height();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowFitTest, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, WindowFitTest, ::testing::ValuesIn(Openers::cases()),
+                         [](const ::testing::TestParamInfo<Openers::Case>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // The release notes keep their content size under the drawn title bar: a text that fits shows no
 // needless scroll.
