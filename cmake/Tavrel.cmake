@@ -39,9 +39,9 @@ endfunction()
 # tests/fake-desktop/templates. Listing the tests at build time needs no bus and runs directly.
 # XVFB also starts an X server and sets DISPLAY; WM that X server with a window manager that draws
 # frames (openbox), on which the tests' Qt runs; WESTON a headless Wayland compositor, on which the
-# tests' Qt runs.
+# tests' Qt runs; OUTPUT WIDTHxHEIGHT sets the size of the X screen or of weston's output.
 function(tavrel_dbus_test name)
-  cmake_parse_arguments(ARG "XVFB;WM;WESTON" "" "DEPS;EXTRA;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;WM;WESTON" "OUTPUT" "DEPS;EXTRA;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources} ${ARG_EXTRA})
   target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
@@ -55,6 +55,9 @@ function(tavrel_dbus_test name)
   endif()
   if(ARG_WESTON)
     list(APPEND runner --weston)
+  endif()
+  if(ARG_OUTPUT)
+    list(APPEND runner --output ${ARG_OUTPUT})
   endif()
   list(APPEND runner --)
   set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")

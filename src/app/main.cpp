@@ -14,6 +14,7 @@
 #include "ui/DrawnFrame.h"
 #include "ui/FixedWindowState.h"
 #include "ui/MaterialSymbols.h"
+#include "ui/ModalStaysShown.h"
 #include "ui/OwnerWindow.h"
 #include "ui/PopupSpan.h"
 #include "ui/UIType.h"
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
     FixedWindowState::watchApplication();
     PopupSpan::watchApplication();
     OwnerWindow::watchApplication();
+    ModalStaysShown::watchApplication();
     // Before the run controller exists, so that it already reads the self-test's folder.
     SelfTest::prepareIfRequested();
     // Ends with the event loop, before the application object, so that its windows go first.

@@ -5,6 +5,7 @@
 #include "graphs/GraphStyle.h"
 #include "model/L.h"
 #include "model/ReadingText.h"
+#include "ui/ElidedLabel.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
@@ -61,7 +62,7 @@ GraphPanel::Line line(const QList<Sample>& samples, const QList<int>& segments, 
 } // namespace
 
 GraphView::GraphView(const QString& title, QList<Sample> samples, QWidget* parent)
-    : QWidget(parent), m_title(new TextLabel(title, UIType::body(), Theme::ink())),
+    : QWidget(parent), m_title(new ElidedLabel(title, UIType::body(), Theme::ink())),
       m_note(
           new TextLabel(L(QStringLiteral("この回の記録はありません。「様子を読む間隔」がオフのあいだは記録しません。")),
                         UIType::note(), Theme::sub())),

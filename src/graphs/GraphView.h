@@ -2,6 +2,7 @@
 
 #include "graphs/GraphPanel.h"
 #include "services/Sample.h"
+#include "ui/ElidedLabel.h"
 
 #include <QList>
 #include <QWidget>
@@ -32,7 +33,7 @@ public:
     std::optional<QDateTime> hover() const { return m_hover; }
     void setHover(const std::optional<QDateTime>& hover);
 
-    TextLabel* title() const { return m_title; }
+    ElidedLabel* title() const { return m_title; }
     TextLabel* note() const { return m_note; }
     GraphLegend* legend() const { return m_legend; }
     GraphReadout* readout() const { return m_readout; }
@@ -55,7 +56,8 @@ private:
 
     QList<Sample> m_samples;
     std::optional<QDateTime> m_hover;
-    TextLabel* m_title;
+    // One line, cut with an ellipsis: a long title never widens the view.
+    ElidedLabel* m_title;
     TextLabel* m_note;
     GraphLegend* m_legend;
     GraphReadout* m_readout;

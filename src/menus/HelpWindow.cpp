@@ -5,6 +5,8 @@
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "ui/OnWayland.h"
+#include "ui/ScreenFit.h"
+#include "ui/ScreenRoom.h"
 #include "ui/WindowFront.h"
 
 #include <QApplication>
@@ -35,13 +37,15 @@ std::optional<QUrl> bundledPage(const QString& name)
     return std::nullopt;
 }
 
-// Where a window of this size opens without a kept frame: in the middle of the primary screen.
+// Where a window of this size opens without a kept frame: its frame, title bar included, in the
+// middle of the primary screen.
 QPoint centred(QSize size)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
-    QRect frame(QPoint(), size);
+    const int titleBar = onWayland() ? 0 : ScreenFit::assumedTitleBar;
+    QRect frame(QPoint(), size.grownBy({0, titleBar, 0, 0}));
     frame.moveCenter(screen->availableGeometry().center());
     return frame.topLeft();
 }
@@ -62,13 +66,25 @@ HelpWindow::HelpWindow(const QUrl& url, const QString& title) : m_browser(new He
 void HelpWindow::placeInitially()
 {
     if (const std::optional<QRect> saved = UserDefaults::frame(QString::fromLatin1(autosaveName))) {
-        resize(saved->size().expandedTo(minimumSize()));
+        resize(fitting(saved->size().expandedTo(minimumSize())));
         move(saved->topLeft());
         return;
     }
-    resize(760, 680);
+    resize(fitting(QSize(760, 680)));
     if (QGuiApplication::primaryScreen())
         move(centred(size()));
+}
+
+// No larger than the screen's free room with the title bar, which on Wayland is drawn inside the
+// window.
+QSize HelpWindow::fitting(QSize size) const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return size;
+    const QRect room = ScreenRoom::of(*screen);
+    const int titleBar = onWayland() ? 0 : ScreenFit::assumedTitleBar;
+    return size.boundedTo(QSize(room.width(), room.height() - titleBar)).expandedTo(minimumSize());
 }
 
 void HelpWindow::saveFrame()

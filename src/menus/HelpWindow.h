@@ -21,6 +21,7 @@ protected:
 
 private:
     void placeInitially();
+    QSize fitting(QSize size) const;
     void saveFrame();
     QPoint keptPosition() const;
 

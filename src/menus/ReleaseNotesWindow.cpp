@@ -1,6 +1,7 @@
 #include "menus/StandardMenus.h"
 
 #include "menus/StandardReleaseNotesView.h"
+#include "ui/ContentSize.h"
 #include "ui/WindowFront.h"
 
 #include <QGuiApplication>
@@ -24,7 +25,7 @@ QWidget* StandardMenus::makeReleaseNotesWindow(const Config& config)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new StandardReleaseNotesView(config.palette.value_or(Palette{}), loadReleaseNotes());
     layout->addWidget(view);
-    window->resize(560, 520);
+    ContentSize::set(*window, QSize(560, 520));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), window->size());
         frame.moveCenter(screen->availableGeometry().center());

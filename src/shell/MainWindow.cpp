@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/FrameOrigin.h"
 #include "shell/RootView.h"
+#include "ui/OnWayland.h"
 #include "ui/ShellActions.h"
 #include "ui/Theme.h"
 #include "ui/Themed.h"
@@ -68,8 +69,12 @@ void MainWindow::fitToScreen()
     const QRect room = m_placement.visibleFrame();
     if (!m_root || room.isEmpty())
         return;
-    // Before the window manager has framed it, a title bar of the usual height is assumed.
-    const int frame = isVisible() && !m_framePending ? frameGeometry().height() - height() : assumedTitleBar;
+    // Before the window manager has framed it, a title bar of the usual height is assumed. On
+    // Wayland nobody frames it: its title bar is drawn in its own margins.
+    const int outer = onWayland()                      ? 0
+                      : isVisible() && !m_framePending ? frameGeometry().height() - height()
+                                                       : assumedTitleBar;
+    const int frame = outer + contentsMargins().top() + contentsMargins().bottom();
     const QWidget* bar = m_layout->menuBar();
     const int menu = bar ? bar->sizeHint().height() : 0;
     m_root->setHeightLimit(room.height() - frame - menu);

@@ -4,6 +4,7 @@
 #include "model/TestHooks.h"
 #include "platform/UserDefaults.h"
 #include "ui/OnWayland.h"
+#include "ui/ScreenRoom.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -111,7 +112,7 @@ QList<PlacementScreen> WindowPlacement::applicationScreens()
         screens.prepend(primary);
     QList<PlacementScreen> list;
     for (const QScreen* s : screens)
-        list << PlacementScreen{s->geometry(), s->availableGeometry()};
+        list << PlacementScreen{s->geometry(), ScreenRoom::of(*s)};
     return list;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ScreenFit.h"
 
 #include "model/Snapshot.h"
+#include "ui/ScreenRoom.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -20,7 +21,7 @@ QRect ScreenFit::area() const
     if (m_area)
         return m_area(*m_window);
     const QScreen* screen = m_window->isVisible() ? m_window->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return screen ? ScreenRoom::of(*screen) : QRect();
 }
 
 QMargins ScreenFit::frame() const

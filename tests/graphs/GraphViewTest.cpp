@@ -167,6 +167,17 @@ TEST_F(GraphViewTest, OneSampleShowsOnlyTheTitleAndTheNote)
     }
 }
 
+// A title longer than the view (a long application's name) is cut with an ellipsis; the view
+// keeps its width.
+TEST_F(GraphViewTest, ALongTitleIsCutAndNeverWidensTheView)
+{
+    GraphView view(QStringLiteral("とても長い名前のアプリケーションが終わるまで").repeated(8), {});
+    WidgetShots::grab(&view, QStringLiteral("graph-long-title"));
+    EXPECT_EQ(view.width(), GraphView::viewWidth);
+    EXPECT_LE(view.title()->width(), GraphView::viewWidth - 2 * GraphView::padding);
+    EXPECT_TRUE(view.title()->shownText().endsWith(QStringLiteral("…"))) << view.title()->shownText().toStdString();
+}
+
 TEST_F(GraphViewTest, BatteryPanelStartsAtTheLowestTenAndTicksFollowThePanels)
 {
     struct Case {
