@@ -9,8 +9,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 namespace {
 
 constexpr qint64 defaultDimMinutes = 5;
@@ -39,9 +37,9 @@ QString fillIntegers(const QString& format, std::initializer_list<qint64> values
     return out;
 }
 
-template <typename T, std::size_t N> bool noneOrOneOf(const std::optional<T>& value, const std::array<T, N>& allowed)
+bool noneOrTaken(const std::optional<qint64>& value, bool (*takes)(qint64))
 {
-    return !value || std::find(allowed.begin(), allowed.end(), *value) != allowed.end();
+    return !value || takes(*value);
 }
 
 bool noneOrWithin(const std::optional<qint64>& value, qint64 low, qint64 high)
@@ -92,9 +90,9 @@ bool RunSpec::isInRange(const QDateTime& now) const
         return false;
     if (customSeconds && (*customSeconds < 1 || !now.addSecs(*customSeconds).isValid()))
         return false;
-    if (!noneOrOneOf(dimMinutes, Settings::dimChoices))
+    if (!noneOrTaken(dimMinutes, Settings::takesDimMinutes))
         return false;
-    return !conditions || noneOrOneOf(conditions->batteryFloor, RunConditions::batteryChoices);
+    return !conditions || noneOrTaken(conditions->batteryFloor, RunConditions::takesBatteryFloor);
 }
 
 QString RunSpec::timeLabel() const

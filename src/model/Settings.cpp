@@ -1,5 +1,7 @@
 #include "model/Settings.h"
 
+#include <limits>
+
 DisplayChoice Settings::display() const
 {
     if (!preventDisplaySleep)
@@ -12,4 +14,9 @@ void Settings::setDisplay(DisplayChoice choice)
     preventDisplaySleep = choice != DisplayChoice::off;
     if (choice != DisplayChoice::off)
         dimWhenIdle = choice == DisplayChoice::dim;
+}
+
+bool Settings::takesDimMinutes(qint64 minutes)
+{
+    return minutes >= 1 && minutes <= std::numeric_limits<int>::max();
 }
