@@ -43,18 +43,10 @@ std::optional<qint64> decimal(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// Which numbers a setting takes.
-using Takes = std::function<bool(qint64)>;
-
-template <std::size_t N> Takes oneOf(const std::array<qint64, N>& allowed)
-{
-    return [allowed](qint64 value) { return std::find(allowed.begin(), allowed.end(), value) != allowed.end(); };
-}
-
-std::optional<qint64> taken(const QString& text, const Takes& takes)
+template <std::size_t N> std::optional<qint64> oneOf(const QString& text, const std::array<qint64, N>& allowed)
 {
     const auto value = decimal(text);
-    if (!value || !takes(*value))
+    if (!value || std::find(allowed.begin(), allowed.end(), *value) == allowed.end())
         return std::nullopt;
     return value;
 }
@@ -107,21 +99,23 @@ template <typename Field> Key wordKey(File file, const char* name, Field field)
             [field](const Settings& s) { return rawValue(at(field, s)); }};
 }
 
-// A number that `takes` accepts.
-template <typename Field> Key choiceKey(File file, const char* name, Field field, Takes takes)
+// A number that must be one of `allowed`.
+template <typename Field, std::size_t N>
+Key choiceKey(File file, const char* name, Field field, const std::array<qint64, N>& allowed)
 {
     return {file, name,
-            [field, takes](Settings& s, const QString& v) {
-                if (const auto value = taken(v, takes))
+            [field, allowed](Settings& s, const QString& v) {
+                if (const auto value = oneOf(v, allowed))
                     at(field, s) = *value;
             },
             [field](const Settings& s) { return QString::number(at(field, s)); }};
 }
 
-// A number that `takes` accepts, or none (an empty value).
-template <typename Field> Key optionalChoiceKey(File file, const char* name, Field field, Takes takes)
+// A number that must be one of `allowed`, or none (an empty value).
+template <typename Field, std::size_t N>
+Key optionalChoiceKey(File file, const char* name, Field field, const std::array<qint64, N>& allowed)
 {
-    return {file, name, [field, takes](Settings& s, const QString& v) { at(field, s) = taken(v, takes); },
+    return {file, name, [field, allowed](Settings& s, const QString& v) { at(field, s) = oneOf(v, allowed); },
             [field](const Settings& s) {
                 const std::optional<qint64>& value = at(field, s);
                 return value ? QString::number(*value) : QString();
@@ -182,25 +176,25 @@ const std::vector<Key>& keys()
         wordKey(F::appConfig, "CLOSE_ACTION", &Settings::closeAction),
         wordKey(F::appConfig, "APPEARANCE", &Settings::appearance),
         textKey(F::appConfig, "LAST_DURATION", &Settings::lastChoice, isDurationKey),
-        choiceKey(F::appConfig, "HISTORY_LIMIT", &Settings::historyLimit, oneOf(Settings::historyLimits)),
+        choiceKey(F::appConfig, "HISTORY_LIMIT", &Settings::historyLimit, Settings::historyLimits),
         flagKey(
             F::appConfig, "COND_IDLE", [](auto& s) -> auto& { return s.conditions.untilIdle; }),
         optionalChoiceKey(
             F::appConfig, "COND_BATTERY", [](auto& s) -> auto& { return s.conditions.batteryFloor; },
-            RunConditions::takesBatteryFloor),
+            RunConditions::batteryChoices),
         flagKey(
             F::appConfig, "COND_POWER", [](auto& s) -> auto& { return s.conditions.whileOnPower; }),
         flagKey(
             F::appConfig, "COND_DISPLAY", [](auto& s) -> auto& { return s.conditions.whileExternalDisplay; }),
         flagKey(F::appConfig, "CHECK_UPDATES", &Settings::checkUpdates),
         flagKey(F::appConfig, "DIM_IDLE", &Settings::dimWhenIdle),
-        choiceKey(F::appConfig, "DIM_MINUTES", &Settings::dimMinutes, Settings::takesDimMinutes),
+        choiceKey(F::appConfig, "DIM_MINUTES", &Settings::dimMinutes, Settings::dimChoices),
         eventsKey(F::appConfig, "NOTIFY_MAC", &Settings::macEvents, NotifyEventSet::macDefault),
         eventsKey(F::appConfig, "NOTIFY_PHONE", &Settings::phoneEvents, NotifyEventSet::phoneDefault),
         flagKey(F::appConfig, "PUSH_ON", &Settings::pushEnabled),
         textKey(F::appConfig, "PUSH_TOPIC", &Settings::pushTopic, PushTopic::isValidTopic),
-        choiceKey(F::appConfig, "INFO_OPEN", &Settings::infoOpenSeconds, oneOf(Settings::infoOpenChoices)),
-        choiceKey(F::appConfig, "INFO_CLOSED", &Settings::infoClosedSeconds, oneOf(Settings::infoClosedChoices)),
+        choiceKey(F::appConfig, "INFO_OPEN", &Settings::infoOpenSeconds, Settings::infoOpenChoices),
+        choiceKey(F::appConfig, "INFO_CLOSED", &Settings::infoClosedSeconds, Settings::infoClosedChoices),
     };
     return table;
 }

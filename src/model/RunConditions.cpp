@@ -48,8 +48,3 @@ std::optional<RunConditions> RunConditions::fromJson(const QJsonObject& object)
         return std::nullopt;
     return c;
 }
-
-bool RunConditions::takesBatteryFloor(qint64 percent)
-{
-    return percent >= 0 && percent <= 100;
-}

@@ -16,9 +16,6 @@ struct RunConditions {
     static constexpr std::array<qint64, 3> batteryChoices{10, 20, 30};
     static constexpr qint64 defaultBatteryFloor = 20;
 
-    // The editor offers batteryChoices, but a preset may carry any percentage.
-    static bool takesBatteryFloor(qint64 percent);
-
     bool operator==(const RunConditions&) const = default;
 
     bool isEmpty() const;

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 defaultDimMinutes = 5;
@@ -37,9 +39,9 @@ QString fillIntegers(const QString& format, std::initializer_list<qint64> values
     return out;
 }
 
-bool noneOrTaken(const std::optional<qint64>& value, bool (*takes)(qint64))
+template <typename T, std::size_t N> bool noneOrOneOf(const std::optional<T>& value, const std::array<T, N>& allowed)
 {
-    return !value || takes(*value);
+    return !value || std::find(allowed.begin(), allowed.end(), *value) != allowed.end();
 }
 
 bool noneOrWithin(const std::optional<qint64>& value, qint64 low, qint64 high)
@@ -90,9 +92,9 @@ bool RunSpec::isInRange(const QDateTime& now) const
         return false;
     if (customSeconds && (*customSeconds < 1 || !now.addSecs(*customSeconds).isValid()))
         return false;
-    if (!noneOrTaken(dimMinutes, Settings::takesDimMinutes))
+    if (!noneOrOneOf(dimMinutes, Settings::dimChoices))
         return false;
-    return !conditions || noneOrTaken(conditions->batteryFloor, RunConditions::takesBatteryFloor);
+    return !conditions || noneOrOneOf(conditions->batteryFloor, RunConditions::batteryChoices);
 }
 
 QString RunSpec::timeLabel() const

@@ -33,9 +33,6 @@ struct Settings {
     static constexpr std::array<qint64, 4> infoOpenChoices{0, 30, 60, 300};
     static constexpr std::array<qint64, 3> infoClosedChoices{0, 60, 300};
 
-    // The menu offers dimChoices, but a preset may carry any number of minutes the window can show.
-    static bool takesDimMinutes(qint64 minutes);
-
     bool operator==(const Settings&) const = default;
 
     DisplayChoice display() const;

@@ -531,40 +531,6 @@ TEST_F(AppModelPresetsTest, SaveFailureIsLoggedAndTheListInMemoryKeepsTheChange)
     EXPECT_TRUE(m.presets().isEmpty());
 }
 
-// A preset file may hold minutes and floors the menus do not offer: the run uses them, and the
-// settings they were written into read them back in the next session.
-TEST_F(AppModelPresetsTest, APresetsMinutesAndFloorBeyondTheMenusRunAndReadBackNextSession)
-{
-    struct Case {
-        qint64 dim;
-        qint64 floor;
-    };
-    const Case cases[] = {{1, 0}, {7, 50}, {30, 100}, {std::numeric_limits<int>::max(), 1}};
-    for (const Case& c : cases) {
-        const std::string name = std::to_string(c.dim) + " minutes, " + std::to_string(c.floor) + "%";
-        UserPreset p = preset(QStringLiteral("P"));
-        p.spec.preventDisplay = true;
-        p.spec.dimMinutes = c.dim;
-        p.spec.conditions = RunConditions();
-        p.spec.conditions->batteryFloor = c.floor;
-        PresetStore::save(QList<UserPreset>{p}, PresetStore::presetsFile());
-        AppModel& m = makeModel();
-
-        m.start(m.presets().first().spec);
-
-        ASSERT_EQ(m.phase(), Phase::running) << name;
-        EXPECT_EQ(m.runConditions().batteryFloor, c.floor) << name;
-        const Settings written = m.settings();
-        EXPECT_EQ(written.dimMinutes, c.dim) << name;
-        EXPECT_TRUE(written.dimWhenIdle) << name;
-        m.finish(FinishReason::user);
-        destroyModel();
-
-        EXPECT_EQ(makeModel().settings(), written) << name;
-        destroyModel();
-    }
-}
-
 TEST_F(AppModelPresetsTest, AStoredSpecWithValuesOutOfRangeNeverStartsAndLeavesTheSettings)
 {
     AppModel& m = makeModel();
@@ -587,15 +553,9 @@ TEST_F(AppModelPresetsTest, AStoredSpecWithValuesOutOfRangeNeverStartsAndLeavesT
     minute.untilMinute = 60;
     RunSpec dim = durationSpec(QStringLiteral("2"));
     dim.dimMinutes = -1;
-    RunSpec noDim = durationSpec(QStringLiteral("2"));
-    noDim.dimMinutes = 0;
-    RunSpec beyondMenu = durationSpec(QStringLiteral("2"));
-    beyondMenu.dimMinutes = qint64(std::numeric_limits<int>::max()) + 1;
     RunSpec battery = durationSpec(QStringLiteral("2"));
     battery.conditions = RunConditions();
-    battery.conditions->batteryFloor = 101;
-    RunSpec belowEmpty = battery;
-    belowEmpty.conditions->batteryFloor = -1;
+    battery.conditions->batteryFloor = 15;
     const std::pair<const char*, RunSpec> cases[] = {
         {"negative length", custom(-5)},
         {"no length", custom(0)},
@@ -603,10 +563,7 @@ TEST_F(AppModelPresetsTest, AStoredSpecWithValuesOutOfRangeNeverStartsAndLeavesT
         {"hour 99", until},
         {"minute 60", minute},
         {"dimming -1 minutes", dim},
-        {"dimming 0 minutes", noDim},
-        {"more minutes than the menu shows", beyondMenu},
-        {"battery floor 101", battery},
-        {"battery floor -1", belowEmpty},
+        {"battery floor 15", battery},
         {"unknown duration", durationSpec(QStringLiteral("x"))},
     };
     for (const auto& [name, spec] : cases) {

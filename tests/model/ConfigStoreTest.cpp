@@ -106,7 +106,7 @@ TEST_F(ConfigStoreTest, ALastChoiceTooLongToBeSavedIsNotTaken)
 TEST_F(ConfigStoreTest, UnusableValuesKeepDefaultsAndFlagsReadAsymmetrically)
 {
     const Settings s = loadWith("PREVENT_DISPLAY_SLEEP=yes\nTHEN_ACTION=Sleep\n",
-                                "HISTORY_LIMIT=50\nDIM_MINUTES=ten\nCOND_BATTERY=101\nCHECK_UPDATES=no\nPUSH_ON=true\n"
+                                "HISTORY_LIMIT=50\nDIM_MINUTES=ten\nCOND_BATTERY=15\nCHECK_UPDATES=no\nPUSH_ON=true\n"
                                 "CLOSE_ACTION=Quit\nINFO_OPEN=45\nINFO_CLOSED=300\nPUSH_TOPIC=has space\n"
                                 "NOTIFY_MAC=\nNOTIFY_PHONE=wait,nope,,temp\n COND_IDLE=1\n");
     EXPECT_TRUE(s.preventDisplaySleep);
@@ -125,30 +125,8 @@ TEST_F(ConfigStoreTest, UnusableValuesKeepDefaultsAndFlagsReadAsymmetrically)
     EXPECT_FALSE(s.conditions.untilIdle);
 
     EXPECT_EQ(loadWith(nullptr, "HISTORY_LIMIT= 30\nHISTORY_LIMIT=+100\n").historyLimit, 100);
+    EXPECT_EQ(loadWith(nullptr, "COND_BATTERY=20\n").conditions.batteryFloor, 20);
     EXPECT_FALSE(loadWith(nullptr, "CHECK_UPDATES=0\n").checkUpdates);
-}
-
-// The menus offer a few minutes and floors; a preset may carry any the window can show.
-TEST_F(ConfigStoreTest, DimMinutesAndBatteryFloorTakeWhatAPresetMayCarry)
-{
-    struct Case {
-        const char* text;
-        qint64 dim;
-        std::optional<qint64> floor;
-    };
-    const Case cases[] = {
-        {"DIM_MINUTES=1\nCOND_BATTERY=0\n", 1, 0},
-        {"DIM_MINUTES=7\nCOND_BATTERY=15\n", 7, 15},
-        {"DIM_MINUTES=2147483647\nCOND_BATTERY=100\n", 2147483647, 100},
-        {"DIM_MINUTES=0\nCOND_BATTERY=101\n", 5, std::nullopt},
-        {"DIM_MINUTES=-1\nCOND_BATTERY=-1\n", 5, std::nullopt},
-        {"DIM_MINUTES=2147483648\nCOND_BATTERY=\n", 5, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const Settings s = loadWith(nullptr, c.text);
-        EXPECT_EQ(s.dimMinutes, c.dim) << c.text;
-        EXPECT_EQ(s.conditions.batteryFloor, c.floor) << c.text;
-    }
 }
 
 TEST_F(ConfigStoreTest, EverySettingRoundTrips)
