@@ -21,6 +21,15 @@ QSet<QUuid> idsOf(const QList<HistoryEntry>& history)
     return ids;
 }
 
+// A hand-edited entry may already hold nearly the most a 64-bit count holds.
+qint64 saturatedSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return sum;
+}
+
 } // namespace
 
 RunHistory::RunHistory(SampleRecorder& samples, std::function<int()> limit, QObject* parent)
@@ -126,7 +135,7 @@ void RunHistory::recordClosed(const ClosedSummary& summary)
     HistoryEntry* entry = openEntry(entries);
     if (!entry)
         return;
-    entry->closedSeconds = entry->closedSeconds.value_or(0) + summary.seconds;
+    entry->closedSeconds = saturatedSum(entry->closedSeconds.value_or(0), summary.seconds);
     if (const auto chip = summary.max.chip)
         entry->closedMaxChip = std::max(entry->closedMaxChip.value_or(*chip), *chip);
     set(entries);

@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace {
@@ -42,12 +44,23 @@ struct Records {
     bool operator==(const Records&) const = default;
 };
 
+// A time of change beyond what 64 bits of nanoseconds hold (before 1678, after 2262) is stored as
+// the nearest that is held, so its record still reads back.
+qint64 nanosecondsOf(const timespec& time)
+{
+    qint64 ns = 0;
+    if (__builtin_mul_overflow(qint64(time.tv_sec), qint64(1'000'000'000), &ns) ||
+        __builtin_add_overflow(ns, qint64(time.tv_nsec), &ns))
+        return time.tv_sec < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return ns;
+}
+
 std::optional<Stamp> stampOf(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return Stamp{st.st_size, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return Stamp{st.st_size, nanosecondsOf(st.st_mtim)};
 }
 
 bool stopped(const std::atomic_bool* stop)

@@ -1,5 +1,6 @@
 #include "engine/RunHistory.h"
 #include "model/PresetStore.h"
+#include "model/RecordJson.h"
 #include "services/SampleRecorder.h"
 #include "support/TestEnv.h"
 
@@ -89,6 +90,34 @@ TEST_F(RunHistoryTest, TheLimitCutsNewRunsLoadingAndALoweredLimit)
 
 // A stored date that lands beyond the year 9999 in UTC, and runs started under clocks outside the
 // years 1 to 9999, are written so that the next save still reads the file: nothing is set aside.
+// The open run's entry, edited by hand in the file to nearly the most a 64-bit count holds, takes
+// the run's closed seconds without wrapping round and still reads back.
+TEST_F(RunHistoryTest, ClosedSecondsEditedByHandNearTheLargestCountStopAtIt)
+{
+    m_limit = 3;
+    RunHistory history(*m_samples, [this] { return m_limit; });
+    history.recordStart(timer(QStringLiteral("1")), m_time);
+    history.recordStart(timer(QStringLiteral("2")), m_time);
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    QByteArray text = readFile(PresetStore::historyFile());
+    const QByteArray open = "\"id\": \"" + RecordJson::uuidText(history.entries().constFirst().id).toLatin1() + "\"";
+    ASSERT_TRUE(text.contains(open));
+    text.replace(open, "\"closedSeconds\": " + QByteArray::number(largest - 10) + ", " + open);
+    writeFile(PresetStore::historyFile(), text);
+    m_limit = 1;
+    history.trim(); // leaves the open entry alone, so the file's version of it is taken
+    ASSERT_EQ(history.entries().constFirst().closedSeconds, largest - 10);
+
+    history.recordClosed({30, {}});
+    history.recordClosed({5, {}});
+
+    EXPECT_EQ(history.entries().constFirst().closedSeconds, largest);
+    RunHistory next(*m_samples, [this] { return m_limit; });
+    next.load();
+    EXPECT_EQ(next.entries(), history.entries());
+    EXPECT_EQ(next.entries().constFirst().closedSeconds, largest);
+}
+
 TEST_F(RunHistoryTest, DatesBeyondTheYearsOfTheFileNeverSetTheHistoryAside)
 {
     m_limit = 10;

@@ -96,6 +96,28 @@ TEST_F(KeptCopyIdsTest, ACopyIsReadOnceAndAgainOnlyWhenItChanged)
     EXPECT_FALSE(readFile(remembered).contains(RecordJson::uuidText(b).toLatin1()));
 }
 
+// Times of change a 64-bit count of nanoseconds does not hold still give a record that reads back.
+TEST_F(KeptCopyIdsTest, ACopyChangedFarFromNowIsRememberedAsWell)
+{
+    const std::pair<const char*, time_t> cases[] = {
+        {"2300", 10'413'792'000},
+        {"1600", -11'676'096'000},
+        {"the second in which the count runs out", 9'223'372'036},
+    };
+    for (const auto& [name, seconds] : cases) {
+        const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+        writeFile(copy(), naming(a));
+        const timespec times[2] = {{seconds, 999'999'999}, {seconds, 999'999'999}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copy()).constData(), times, 0), 0) << name;
+        EXPECT_EQ(KeptCopyIds::of(history()), QSet<QUuid>{a}) << name;
+        EXPECT_TRUE(KeptCopyIds::remembered(history()).current) << name;
+
+        rewriteKeepingTime(copy(), naming(b)); // not read again: the record matched
+        EXPECT_EQ(KeptCopyIds::of(history()), QSet<QUuid>{a}) << name;
+        QFile::remove(copy());
+    }
+}
+
 TEST_F(KeptCopyIdsTest, WhatIsRememberedIsKnownWithoutReadingACopy)
 {
     EXPECT_EQ(KeptCopyIds::remembered(history()), known({}, true, true)) << "no copies";
