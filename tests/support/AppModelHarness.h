@@ -39,12 +39,14 @@ protected:
         info.memory = [] { return MemoryPressure::Reading(); };
         info.disk = [] { return DiskSpace::Reading(); };
         m_info = std::make_unique<InfoWatch>(info);
-        m_closedLog = std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), clock()});
+        m_closedLog =
+            std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), elapsedClock()});
         SampleRecorder::Options samples;
         samples.readAll = [] { return QList<TemperatureValue>(); };
         samples.power = [] { return PowerInfo(); };
         samples.counters = [] { return std::optional<ActivitySampler::Counts>(); };
         samples.clock = clock();
+        samples.elapsedClock = elapsedClock();
         m_samples = std::make_unique<SampleRecorder>(samples);
         m_lock =
             std::make_unique<LockFile>(Paths::configDir(), static_cast<qint32>(QCoreApplication::applicationPid()));
