@@ -46,7 +46,6 @@ protected:
         samples.power = [] { return PowerInfo(); };
         samples.counters = [] { return std::optional<ActivitySampler::Counts>(); };
         samples.clock = clock();
-        samples.elapsedClock = elapsedClock();
         m_samples = std::make_unique<SampleRecorder>(samples);
         m_lock =
             std::make_unique<LockFile>(Paths::configDir(), static_cast<qint32>(QCoreApplication::applicationPid()));
