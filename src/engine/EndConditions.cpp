@@ -128,12 +128,22 @@ bool EndConditions::idleHeld(const ClockReading& now)
     }
     if (!m_idleSince)
         m_idleSinceMs = now.elapsedMs;
-    const qint64 idleMs = now.elapsedMs - m_idleSinceMs;
-    // Read back from the wall clock, so that a clock set meanwhile moves the start shown.
-    const QDateTime since = now.wall.addMSecs(-idleMs);
+    showIdleSince(now);
+    return now.elapsedMs - m_idleSinceMs >= qint64(ConditionTuning::idleHold * 1000);
+}
+
+void EndConditions::followWallClock(const ClockReading& now)
+{
+    if (m_idleSince)
+        showIdleSince(now);
+}
+
+// Read back from the wall clock, so that a clock set meanwhile moves the start shown.
+void EndConditions::showIdleSince(const ClockReading& now)
+{
+    const QDateTime since = now.wall.addMSecs(m_idleSinceMs - now.elapsedMs);
     if (!m_idleSince || std::abs(since.msecsTo(*m_idleSince)) >= ActiveRun::clockSetMs)
         publishValue(this, m_idleSince, std::optional(since), &EndConditions::idleSinceChanged);
-    return idleMs >= qint64(ConditionTuning::idleHold * 1000);
 }
 
 void EndConditions::checkTemperature()

@@ -58,6 +58,8 @@ public:
     // and one busy sample starts the count again. The hold goes by the elapsed clock; the idle
     // start shown follows the wall clock.
     bool idleHeld(const ClockReading& now);
+    // Each tick: the idle start shown moves with a wall clock set since the last one.
+    void followWallClock(const ClockReading& now);
     // Each level is told once per run, and again only after the chip has cooled below it.
     void checkTemperature();
     // Dims while the display may dim and the run is not waiting. Where the idle time cannot be
@@ -82,6 +84,7 @@ private:
     bool batteryFloorReached() const;
     std::optional<QString> waitingReasonNow() const;
     void setWaiting(const std::optional<QString>& reason);
+    void showIdleSince(const ClockReading& now);
 
     Seams m_seams;
     ActivitySampler m_sampler;

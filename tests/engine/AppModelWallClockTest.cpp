@@ -138,7 +138,7 @@ TEST_F(AppModelWallClockTest, SnapshotDatesGiveTheTimesShown)
 
 // The conditions are checked every fifth second from 4 s on; the machine is idle from the check at
 // 9 s and the clock is set at 60 s. The idle end still comes 180 s after, at 189 s, and the idle
-// start shown moves with the clock.
+// start shown moves with the clock at the next second.
 TEST_F(AppModelWallClockTest, TheIdleEndComesAfterTheIdleHoldInElapsedTime)
 {
     for (const qint64 set : {-day, 2 * day}) {
@@ -149,7 +149,9 @@ TEST_F(AppModelWallClockTest, TheIdleEndComesAfterTheIdleHoldInElapsedTime)
         tick(60);
         ASSERT_EQ(m.idleSince(), at(12, 0, 9));
         setWallClock(set);
-        tick(4);
+        tick();
+        EXPECT_EQ(m.idleSince(), m.now().addSecs(-52));
+        tick(3);
         ASSERT_EQ(m.phase(), Phase::running);
         EXPECT_EQ(m.idleSince(), m.now().addSecs(-55));
 
