@@ -97,6 +97,7 @@ private:
     {
         AppModel::Services s;
         s.clock = [this] { return m_time; };
+        s.elapsedClock = [this] { return m_time.toMSecsSinceEpoch(); };
         s.timers = &m_timers;
         s.alerts = &m_alerts;
         s.assertionService = &m_assertions;
@@ -160,7 +161,8 @@ private:
                               },
                               std::nullopt, 1000}};
     InfoWatch m_info{infoOptions(m_power)};
-    LidThermalLog m_closedLog{LidThermalLog::Options{&m_thermal, &m_info, [this] { return m_time; }}};
+    LidThermalLog m_closedLog{
+        LidThermalLog::Options{&m_thermal, &m_info, [this] { return m_time.toMSecsSinceEpoch(); }}};
     SampleRecorder m_samples{sampleOptions([this] { return m_time; })};
     FakeTimerFactory m_timers;
     FakeRunAlerts m_alerts;

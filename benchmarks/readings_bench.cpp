@@ -21,10 +21,10 @@ const QString laptop = QStringLiteral(TAVREL_TEST_DATA "/readings/laptop");
 void activitySample(benchmark::State& state, ActivitySampler::Reader reader)
 {
     ActivitySampler sampler(std::move(reader));
-    QDateTime at = QDateTime::currentDateTimeUtc();
+    qint64 atMs = 0;
     for (auto _ : state) {
-        at = at.addSecs(1);
-        benchmark::DoNotOptimize(sampler.sample(at));
+        atMs += 1000;
+        benchmark::DoNotOptimize(sampler.sample(atMs));
     }
 }
 

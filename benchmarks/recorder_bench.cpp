@@ -69,7 +69,7 @@ public:
         const auto arrived = QObject::connect(&m_recorder, &SampleRecorder::samplesChanged, &loop, &QEventLoop::quit);
         const double start = threadSeconds();
         m_now = m_now.addSecs(1);
-        m_recorder.tick(m_now, false, m_settings);
+        m_recorder.tick({m_now, m_now.toMSecsSinceEpoch()}, false, m_settings);
         if (m_recorder.samples().size() == before)
             loop.exec();
         const double spent = threadSeconds() - start;

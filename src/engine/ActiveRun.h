@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ClockReading.h"
 #include "engine/RunTimer.h"
+#include "model/ClockReading.h"
 #include "model/RunState.h"
 
 #include <QDateTime>

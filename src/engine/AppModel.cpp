@@ -190,6 +190,7 @@ ClockReading AppModel::readRunClock()
 void AppModel::setNow(const ClockReading& now)
 {
     m_nowMs = now.elapsedMs;
+    m_conditions.followWallClock(now);
     publish(m_now, now.wall, &AppModel::nowChanged);
 }
 

@@ -24,9 +24,9 @@ void AppModel::tickOnce()
     const int tick = m_run.countTick();
     m_conditions.updateDimming();
     const bool closed = watch().lidClosed();
-    samples().tick(m_now, closed, m_settings);
+    samples().tick({m_now, m_nowMs}, closed, m_settings);
     // One clock read a tick serves every part of it.
-    if (const auto summary = closedLog().update(true, closed, m_settings, m_now))
+    if (const auto summary = closedLog().update(true, closed, m_settings, m_nowMs))
         recordClosed(*summary);
     if (tick % conditionPeriod == 0 && !runConditionChecks())
         return;
@@ -86,6 +86,6 @@ void AppModel::evaluateConditions()
 
 void AppModel::checkIdle()
 {
-    if (m_phase == Phase::running && m_conditions.idleHeld(m_now))
+    if (m_phase == Phase::running && m_conditions.idleHeld({m_now, m_nowMs}))
         finish(FinishReason::idle);
 }

@@ -1,5 +1,6 @@
 #include "engine/EndConditions.h"
 
+#include "engine/ActiveRun.h"
 #include "engine/DisplayDimmer.h"
 #include "engine/PowerAssertions.h"
 #include "engine/PublishValue.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -113,11 +115,11 @@ void EndConditions::setWaiting(const std::optional<QString>& reason)
     RunNotice::waitingEnds().send(m_seams.settings, m_seams.notices);
 }
 
-bool EndConditions::idleHeld(const QDateTime& now)
+bool EndConditions::idleHeld(const ClockReading& now)
 {
     if (!m_conditions.untilIdle || m_waitingReason)
         return false;
-    const auto activity = m_sampler.sample(now);
+    const auto activity = m_sampler.sample(now.elapsedMs);
     if (!activity)
         return false;
     if (activity->cpu >= ConditionTuning::idleCPUPercent || activity->net >= ConditionTuning::idleNetBytesPerSecond) {
@@ -125,8 +127,23 @@ bool EndConditions::idleHeld(const QDateTime& now)
         return false;
     }
     if (!m_idleSince)
-        publishValue(this, m_idleSince, std::optional(now), &EndConditions::idleSinceChanged);
-    return m_idleSince->msecsTo(now) >= qint64(ConditionTuning::idleHold * 1000);
+        m_idleSinceMs = now.elapsedMs;
+    showIdleSince(now);
+    return now.elapsedMs - m_idleSinceMs >= qint64(ConditionTuning::idleHold * 1000);
+}
+
+void EndConditions::followWallClock(const ClockReading& now)
+{
+    if (m_idleSince)
+        showIdleSince(now);
+}
+
+// Read back from the wall clock, so that a clock set meanwhile moves the start shown.
+void EndConditions::showIdleSince(const ClockReading& now)
+{
+    const QDateTime since = now.wall.addMSecs(m_idleSinceMs - now.elapsedMs);
+    if (!m_idleSince || std::abs(since.msecsTo(*m_idleSince)) >= ActiveRun::clockSetMs)
+        publishValue(this, m_idleSince, std::optional(since), &EndConditions::idleSinceChanged);
 }
 
 void EndConditions::checkTemperature()
@@ -192,4 +209,6 @@ void EndConditions::snapshotSetWaiting(const std::optional<QString>& reason, con
 {
     publishValue(this, m_waitingReason, reason, &EndConditions::waitingReasonChanged);
     publishValue(this, m_idleSince, idleSince, &EndConditions::idleSinceChanged);
+    // The snapshot's elapsed clock reads the wall clock's milliseconds since 1970.
+    m_idleSinceMs = idleSince ? idleSince->toMSecsSinceEpoch() : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ClockReading.h"
 #include "model/RunConditions.h"
 #include "platform/RunningApps.h"
 #include "services/ActivitySampler.h"
@@ -54,8 +55,11 @@ public:
     // which a notice of a lost display tells.
     Outcome evaluate(bool lidHeld);
     // True once the machine has been idle long enough; idleness counts from the first idle sample
-    // and one busy sample starts the count again.
-    bool idleHeld(const QDateTime& now);
+    // and one busy sample starts the count again. The hold goes by the elapsed clock; the idle
+    // start shown follows the wall clock.
+    bool idleHeld(const ClockReading& now);
+    // Each tick: the idle start shown moves with a wall clock set since the last one.
+    void followWallClock(const ClockReading& now);
     // Each level is told once per run, and again only after the chip has cooled below it.
     void checkTemperature();
     // Dims while the display may dim and the run is not waiting. Where the idle time cannot be
@@ -80,6 +84,7 @@ private:
     bool batteryFloorReached() const;
     std::optional<QString> waitingReasonNow() const;
     void setWaiting(const std::optional<QString>& reason);
+    void showIdleSince(const ClockReading& now);
 
     Seams m_seams;
     ActivitySampler m_sampler;
@@ -93,4 +98,5 @@ private:
     bool m_onBattery = false;
     std::optional<QString> m_waitingReason;
     std::optional<QDateTime> m_idleSince;
+    qint64 m_idleSinceMs = 0; // m_idleSince on the elapsed clock
 };

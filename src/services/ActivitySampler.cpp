@@ -38,7 +38,7 @@ std::optional<ActivitySampler::Counts> ActivitySampler::systemCounts()
     return readCounts(root);
 }
 
-std::optional<ActivitySampler::Result> ActivitySampler::sample(const QDateTime& at)
+std::optional<ActivitySampler::Result> ActivitySampler::sample(qint64 atMs)
 {
     if (const auto values = TestSensors::values()) {
         return Result{TestSensors::number(*values, QStringLiteral("CPU")).value_or(0),
@@ -47,22 +47,22 @@ std::optional<ActivitySampler::Result> ActivitySampler::sample(const QDateTime& 
     const auto counts = m_reader ? m_reader() : std::nullopt;
     if (!counts)
         return std::nullopt;
-    return measure(*counts, at);
+    return measure(*counts, atMs);
 }
 
-std::optional<ActivitySampler::Result> ActivitySampler::measure(const Counts& counts, const QDateTime& at)
+std::optional<ActivitySampler::Result> ActivitySampler::measure(const Counts& counts, qint64 atMs)
 {
     if (!m_readings.isEmpty() && wentBackwards(m_readings.last(), counts))
         m_readings.clear();
-    m_readings.append({at, counts.busy, counts.total, counts.bytes});
+    m_readings.append({atMs, counts.busy, counts.total, counts.bytes});
     // Keep the newest reading that is at least a window old, and at least two readings.
-    while (m_readings.size() > 2 && m_readings[1].at.msecsTo(at) >= qint64(window * 1000))
+    while (m_readings.size() > 2 && atMs - m_readings[1].atMs >= qint64(window * 1000))
         m_readings.removeFirst();
     if (m_readings.size() < 2)
         return std::nullopt;
     const Reading& first = m_readings.first();
     const Reading& last = m_readings.last();
-    const qint64 ms = first.at.msecsTo(last.at);
+    const qint64 ms = last.atMs - first.atMs;
     if (last.total == first.total || ms <= 0)
         return std::nullopt;
     const double cpu = double(last.busy - first.busy) / double(last.total - first.total) * 100.0;

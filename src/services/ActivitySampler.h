@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "platform/BootClock.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,8 +9,9 @@
 #include <optional>
 
 // CPU load and network throughput over a sliding window of about 30 seconds, from successive
-// readings of the kernel's tick and byte counters. Each owner keeps its own sampler and uses it on
-// one thread only.
+// readings of the kernel's tick and byte counters. The readings are timed on the elapsed clock: a
+// wall clock set between two of them must not give a rate over a made-up interval. Each owner
+// keeps its own sampler and uses it on one thread only.
 class ActivitySampler {
 public:
     // The counters at one moment.
@@ -20,7 +22,7 @@ public:
     };
 
     struct Reading {
-        QDateTime at;
+        qint64 atMs = 0; // on the elapsed clock
         quint64 busy = 0;
         quint64 total = 0;
         quint64 bytes = 0;
@@ -45,10 +47,11 @@ public:
     void reset() { m_readings.clear(); }
     // Nothing for the first reading of a window, or when a counter went backwards (a wrapped
     // counter or a vanished interface): the window then starts again from this reading.
-    std::optional<Result> sample(const QDateTime& at = QDateTime::currentDateTimeUtc());
+    // atMs: milliseconds on the elapsed clock.
+    std::optional<Result> sample(qint64 atMs = BootClock::msecs());
 
 private:
-    std::optional<Result> measure(const Counts& counts, const QDateTime& at);
+    std::optional<Result> measure(const Counts& counts, qint64 atMs);
 
     Reader m_reader;
     QList<Reading> m_readings;

@@ -16,11 +16,11 @@ std::optional<double> higher(std::optional<double> peak, std::optional<double> v
 
 } // namespace
 
-std::optional<ClosedSummary> ClosedTracker::lid(bool closed, const QDateTime& at)
+std::optional<ClosedSummary> ClosedTracker::lid(bool closed, qint64 atMs)
 {
     if (closed) {
         if (!since) {
-            since = at;
+            since = atMs;
             peak = {};
             last.reset();
         }
@@ -28,7 +28,7 @@ std::optional<ClosedSummary> ClosedTracker::lid(bool closed, const QDateTime& at
     }
     if (!since)
         return std::nullopt;
-    const ClosedSummary summary = summaryAt(at);
+    const ClosedSummary summary = summaryAt(atMs);
     since.reset();
     last = summary;
     return summary;
@@ -43,20 +43,20 @@ void ClosedTracker::sample(const ThermalReading& reading)
     peak.battery = higher(peak.battery, reading.battery);
 }
 
-std::optional<ClosedSummary> ClosedTracker::finish(const QDateTime& at)
+std::optional<ClosedSummary> ClosedTracker::finish(qint64 atMs)
 {
     std::optional<ClosedSummary> summary;
     if (since) {
-        summary = summaryAt(at);
+        summary = summaryAt(atMs);
         since.reset();
     }
     last.reset();
     return summary;
 }
 
-ClosedSummary ClosedTracker::summaryAt(const QDateTime& at) const
+ClosedSummary ClosedTracker::summaryAt(qint64 atMs) const
 {
-    // Rounded half away from zero; a clock set back gives 0.
-    const double seconds = double(since->msecsTo(at)) / 1000.0;
+    // Rounded half away from zero; never negative.
+    const double seconds = double(atMs - *since) / 1000.0;
     return {std::max<qint64>(std::llround(seconds), 0), peak};
 }

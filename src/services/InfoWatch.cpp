@@ -149,7 +149,7 @@ void InfoWatch::refresh()
         m_power = power;
         Q_EMIT powerChanged();
     }
-    if (const auto activity = m_sampler.sample(QDateTime::currentDateTimeUtc())) {
+    if (const auto activity = m_sampler.sample()) {
         m_cpu = activity->cpu;
         m_net = activity->net;
         Q_EMIT cpuChanged();

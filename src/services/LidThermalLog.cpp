@@ -2,6 +2,7 @@
 
 #include "model/Settings.h"
 #include "model/Snapshot.h"
+#include "platform/BootClock.h"
 #include "services/InfoWatch.h"
 #include "services/SystemInstance.h"
 #include "services/ThermalWatch.h"
@@ -32,8 +33,8 @@ std::optional<double> temperatureAt(const QStringList& pieces, qsizetype index)
 
 LidThermalLog::LidThermalLog(Options options, QObject* parent) : QObject(parent), m_options(std::move(options))
 {
-    if (!m_options.clock)
-        m_options.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_options.elapsedClock)
+        m_options.elapsedClock = &BootClock::msecs;
     const Environment& env = Snapshot::env();
     const auto snapshot = env.constFind(QStringLiteral("TAVREL_SNAPSHOT_CLOSED"));
     if (snapshot != env.constEnd())
@@ -78,17 +79,16 @@ std::optional<ClosedSummary> LidThermalLog::update(bool running, bool lidClosed,
 {
     if (!running)
         return std::nullopt;
-    return update(running, lidClosed, settings, m_options.clock());
+    return update(running, lidClosed, settings, m_options.elapsedClock());
 }
 
-std::optional<ClosedSummary> LidThermalLog::update(bool running, bool lidClosed, const Settings& settings,
-                                                   const QDateTime& now)
+std::optional<ClosedSummary> LidThermalLog::update(bool running, bool lidClosed, const Settings& settings, qint64 nowMs)
 {
     if (!running)
         return std::nullopt;
     // With no lid-closed interval the lid counts as open.
     const bool closed = lidClosed && settings.infoClosedSeconds > 0;
-    const auto summary = m_tracker.lid(closed, now);
+    const auto summary = m_tracker.lid(closed, nowMs);
     if (closed && !m_watching)
         beginWatching(settings);
     else if (!closed && m_watching)
@@ -99,7 +99,7 @@ std::optional<ClosedSummary> LidThermalLog::update(bool running, bool lidClosed,
 
 std::optional<ClosedSummary> LidThermalLog::finish(const Settings& settings)
 {
-    const auto summary = m_tracker.finish(m_options.clock());
+    const auto summary = m_tracker.finish(m_options.elapsedClock());
     if (m_watching)
         endWatching(settings);
     publish();

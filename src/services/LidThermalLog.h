@@ -3,7 +3,6 @@
 #include "services/ClosedSummary.h"
 #include "services/ClosedTracker.h"
 
-#include <QDateTime>
 #include <QObject>
 
 #include <functional>
@@ -23,7 +22,9 @@ public:
     struct Options {
         ThermalWatch* thermal = nullptr; // both watches are always given
         InfoWatch* info = nullptr;
-        std::function<QDateTime()> clock;
+        // Milliseconds on a clock that setting the wall clock never moves; the time since boot
+        // when none is given.
+        std::function<qint64()> elapsedClock;
     };
 
     static constexpr const char* activityReason = "Tavrel: ふたを閉じているあいだの温度を読む";
@@ -47,8 +48,8 @@ public:
 
     // Each tick of a run: gives the stretch that ended at this call.
     std::optional<ClosedSummary> update(bool running, bool lidClosed, const Settings& settings);
-    // The same at `now`, read off the same clock by a caller that already has it.
-    std::optional<ClosedSummary> update(bool running, bool lidClosed, const Settings& settings, const QDateTime& now);
+    // The same at `nowMs`, read off the same clock by a caller that already has it.
+    std::optional<ClosedSummary> update(bool running, bool lidClosed, const Settings& settings, qint64 nowMs);
     // The end of a run: gives the stretch still in progress.
     std::optional<ClosedSummary> finish(const Settings& settings);
     // The sampling intervals of the settings, for both watches.

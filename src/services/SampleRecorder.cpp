@@ -2,6 +2,7 @@
 
 #include "model/Settings.h"
 #include "model/Snapshot.h"
+#include "platform/BootClock.h"
 #include "services/SampleEncoding.h"
 #include "services/SampleStore.h"
 #include "services/SystemInstance.h"
@@ -22,6 +23,8 @@ SampleRecorder::Options withDefaults(SampleRecorder::Options options)
         options.counters = ActivitySampler::systemCounts;
     if (!options.clock)
         options.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!options.elapsedClock)
+        options.elapsedClock = &BootClock::msecs;
     if (!options.write) {
         // The saver's jobs run one at a time, so its encoding is only ever used by one of them.
         options.write = [encoding = std::make_shared<SampleEncoding>()](const QList<Sample>& samples, const QUuid& id) {
@@ -94,9 +97,9 @@ void SampleRecorder::begin(const QUuid& id)
     m_last.reset();
     const QDateTime start = now();
     // Through the queue, so that it never overlaps a read still in flight from an earlier run.
-    m_queue.start([this, start] {
+    m_queue.start([this] {
         m_sampler.reset();
-        m_sampler.sample(start);
+        m_sampler.sample(m_options.elapsedClock());
     });
     m_samples = fakeSeriesRequested(Snapshot::env()) ? fakeSeries(start) : QList<Sample>{};
     Q_EMIT samplesChanged();
@@ -104,19 +107,23 @@ void SampleRecorder::begin(const QUuid& id)
         m_saver.save(m_samples, id);
 }
 
-void SampleRecorder::tick(const QDateTime& now, bool closed, const Settings& settings)
+void SampleRecorder::tick(const ClockReading& now, bool closed, const Settings& settings)
 {
     if (!m_runID)
         return;
     const qint64 interval = closed ? settings.infoClosedSeconds : settings.infoOpenSeconds;
     if (interval < 1 || m_reading)
         return;
-    const qint64 at = now.toMSecsSinceEpoch();
-    if (m_last && at - *m_last < interval * 1000)
-        return;
+    ClockReading at = now;
+    if (m_last) {
+        const qint64 passed = now.elapsedMs - m_last->elapsedMs;
+        if (passed < interval * 1000)
+            return;
+        at.wall = std::max(now.wall, m_last->wall.addMSecs(passed));
+    }
     m_last = at;
     m_reading = true;
-    read(*m_runID, now, closed);
+    read(*m_runID, at.wall, closed);
 }
 
 void SampleRecorder::read(const QUuid& id, const QDateTime& at, bool closed)
@@ -130,7 +137,7 @@ void SampleRecorder::read(const QUuid& id, const QDateTime& at, bool closed)
         sample.ssd = temperatures.ssd;
         sample.bat = temperatures.battery;
         sample.pct = m_options.power().percent;
-        if (const auto activity = m_sampler.sample(now()))
+        if (const auto activity = m_sampler.sample(m_options.elapsedClock()))
             sample.cpu = activity->cpu;
         sample.closed = closed;
         QMetaObject::invokeMethod(

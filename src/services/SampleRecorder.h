@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ClockReading.h"
 #include "model/TestHooks.h"
 #include "platform/TemperatureSensors.h"
 #include "services/ActivitySampler.h"
@@ -33,7 +34,10 @@ public:
         std::function<PowerInfo()> power;
         ActivitySampler::Reader counters;
         std::function<QDateTime()> clock; // the current time, on either thread
-        SampleSaver::Write write;         // the run's file
+        // Milliseconds that setting the wall clock never moves, on either thread; the time since
+        // boot when none is given.
+        std::function<qint64()> elapsedClock;
+        SampleSaver::Write write; // the run's file
     };
 
     static constexpr qsizetype maxPoints = 3000; // the thinning threshold
@@ -50,7 +54,10 @@ public:
     bool isReading() const { return m_reading; }
 
     void begin(const QUuid& id);
-    void tick(const QDateTime& now, bool closed, const Settings& settings);
+    // The sampling interval goes by the elapsed clock. A sample's time is the wall clock's, but
+    // never before the last sample's time plus the time that really passed since: a clock set
+    // back keeps the series in order.
+    void tick(const ClockReading& now, bool closed, const Settings& settings);
     // Saves the series behind any write still out and returns once it is written.
     void end();
 
@@ -71,7 +78,7 @@ private:
     Options m_options;
     QList<Sample> m_samples;
     std::optional<QUuid> m_runID;
-    std::optional<qint64> m_last; // the last read, in ms since 1970; absent: the distant past
+    std::optional<ClockReading> m_last; // the last read, its time as stamped; absent: the distant past
     bool m_reading = false;
     ActivitySampler m_sampler; // only on m_queue
     SerialQueue m_queue;

@@ -9,6 +9,22 @@ constexpr qint64 day = 86400;
 class AppModelWallClockTest : public RunHarness {
 protected:
     qint64 lockEnd() const { return m_lock->read().value_or(LockInfo{}).endEpoch; }
+    // Counters of a machine at 10 % CPU that sends `bytes` between two readings.
+    void machineSending(quint64 bytes)
+    {
+        m_counters = [counts = std::make_shared<ActivitySampler::Counts>(), bytes] {
+            counts->total += 1000;
+            counts->busy += 100;
+            counts->bytes += bytes;
+            return std::optional(*counts);
+        };
+    }
+    AppModel& startUntilIdle()
+    {
+        Settings s;
+        s.conditions.untilIdle = true;
+        return startRun(QStringLiteral("n"), s);
+    }
     QStringList warnings() const { return macTexts().filter(QStringLiteral("で終わります。")); }
 };
 
@@ -116,6 +132,86 @@ TEST_F(AppModelWallClockTest, SnapshotDatesGiveTheTimesShown)
         m.snapshotSetRunning(run);
         EXPECT_EQ(m.remaining(), paused ? 3000 : 2400);
         EXPECT_EQ(m.elapsed(), 1200);
+        destroyModel();
+    }
+}
+
+// The conditions are checked every fifth second from 4 s on; the machine is idle from the check at
+// 9 s and the clock is set at 60 s. The idle end still comes 180 s after, at 189 s, and the idle
+// start shown moves with the clock at the next second.
+TEST_F(AppModelWallClockTest, TheIdleEndComesAfterTheIdleHoldInElapsedTime)
+{
+    for (const qint64 set : {-day, 2 * day}) {
+        SCOPED_TRACE(set);
+        m_time = at(12, 0);
+        machineSending(0);
+        AppModel& m = startUntilIdle();
+        tick(60);
+        ASSERT_EQ(m.idleSince(), at(12, 0, 9));
+        setWallClock(set);
+        tick();
+        EXPECT_EQ(m.idleSince(), m.now().addSecs(-52));
+        tick(3);
+        ASSERT_EQ(m.phase(), Phase::running);
+        EXPECT_EQ(m.idleSince(), m.now().addSecs(-55));
+
+        tick(120);
+        EXPECT_EQ(m.phase(), Phase::running);
+        tick(5);
+        EXPECT_EQ(m.phase(), Phase::finished);
+        EXPECT_EQ(m.finishReason(), FinishReason::idle);
+        EXPECT_EQ(m.guardedSeconds(), 189);
+        destroyModel();
+    }
+}
+
+// Traffic over the seconds that passed, not over the distance the clock jumped: a busy machine is
+// never taken as idle for a moment.
+TEST_F(AppModelWallClockTest, ABusyMachineStaysBusyWhenTheClockIsSet)
+{
+    for (const qint64 set : {-day, 2 * day}) {
+        SCOPED_TRACE(set);
+        m_time = at(12, 0);
+        machineSending(5'000'000); // a megabyte a second at one reading a check
+        AppModel& m = startUntilIdle();
+        tick(60);
+        setWallClock(set);
+        for (int check = 0; check < 10; ++check) {
+            tick(5);
+            ASSERT_FALSE(m.idleSince()) << check;
+        }
+        EXPECT_EQ(m.phase(), Phase::running);
+        destroyModel();
+    }
+}
+
+// A lid-closed stretch across a set clock counts the seconds that passed, also the one still open
+// when the run ends.
+TEST_F(AppModelWallClockTest, ClosedSecondsAreTheTimeThatPassed)
+{
+    for (const qint64 set : {-day, 2 * day}) {
+        SCOPED_TRACE(set);
+        m_time = at(12, 0);
+        AppModel& m = startRun(QStringLiteral("n"));
+        m_lidClosed = true;
+        m_screens.setNames({});
+        tick(20);
+        setWallClock(set);
+        tick(40);
+        m_lidClosed = false;
+        m_screens.setNames({});
+        tick();
+        EXPECT_EQ(m.history().first().closedSeconds, 60);
+
+        m_lidClosed = true;
+        m_screens.setNames({});
+        tick(10);
+        setWallClock(set);
+        tick(21);
+        m.finish(FinishReason::user);
+        EXPECT_EQ(m.history().first().closedSeconds, 90);
+        m_lidClosed = false;
+        m_screens.setNames({});
         destroyModel();
     }
 }

@@ -20,6 +20,12 @@ namespace {
 
 const QDateTime t0(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC);
 
+// A reading where the elapsed clock goes with the wall clock.
+ClockReading onBoth(const QDateTime& wall)
+{
+    return {wall, wall.toMSecsSinceEpoch()};
+}
+
 PowerSnapshot onAdapter(qint64 percent)
 {
     return {QStringLiteral("AC Power"), {FakePowerSource::battery(percent, 100)}};
@@ -179,24 +185,24 @@ TEST_F(EndConditionsTest, IdlenessCountsFromTheFirstIdleSampleAndABusyOneStartsA
     RunConditions conditions;
     conditions.untilIdle = true;
     m_part->begin(conditions, std::nullopt);
-    EXPECT_FALSE(m_part->idleHeld(t0)); // the first reading gives no sample
-    EXPECT_FALSE(m_part->idleHeld(t0.addSecs(5)));
+    EXPECT_FALSE(m_part->idleHeld(onBoth(t0))); // the first reading gives no sample
+    EXPECT_FALSE(m_part->idleHeld(onBoth(t0.addSecs(5))));
     EXPECT_EQ(m_part->idleSince(), std::optional(t0.addSecs(5)));
 
     m_cpuShare = 0.9;
-    EXPECT_FALSE(m_part->idleHeld(t0.addSecs(10)));
+    EXPECT_FALSE(m_part->idleHeld(onBoth(t0.addSecs(10))));
     EXPECT_FALSE(m_part->idleSince());
 
     m_cpuShare = 0.1;
     const QDateTime since = t0.addSecs(200);
-    EXPECT_FALSE(m_part->idleHeld(since));
+    EXPECT_FALSE(m_part->idleHeld(onBoth(since)));
     ASSERT_TRUE(m_part->idleSince());
-    EXPECT_FALSE(m_part->idleHeld(since.addSecs(179)));
-    EXPECT_TRUE(m_part->idleHeld(since.addSecs(180)));
+    EXPECT_FALSE(m_part->idleHeld(onBoth(since.addSecs(179))));
+    EXPECT_TRUE(m_part->idleHeld(onBoth(since.addSecs(180))));
 
     // Without the condition idleness means nothing.
     m_part->begin(RunConditions(), std::nullopt);
-    EXPECT_FALSE(m_part->idleHeld(since.addSecs(400)));
+    EXPECT_FALSE(m_part->idleHeld(onBoth(since.addSecs(400))));
     EXPECT_FALSE(m_part->idleSince());
 }
 

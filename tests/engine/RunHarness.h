@@ -21,7 +21,8 @@ protected:
                                                       : QList<TemperatureValue>{};
                                   },
                                   std::nullopt, 1000});
-        m_closedLog = std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), clock()});
+        m_closedLog =
+            std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), elapsedClock()});
     }
 
     // A model whose settings are `settings`, started with `choice`.

@@ -66,7 +66,7 @@ protected:
     {
         m_chip = chip;
         const qsizetype before = m_recorder->samples().size();
-        m_recorder->tick(m_time, false, Settings());
+        m_recorder->tick({m_time, m_time.toMSecsSinceEpoch()}, false, Settings());
         ASSERT_TRUE(TestEnv::waitUntil([&] { return m_recorder->samples().size() > before; }));
         m_time = m_time.addSecs(60);
     }

@@ -9,11 +9,12 @@
 
 namespace {
 
-const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+// On the elapsed clock.
+constexpr qint64 t0 = 1'700'000'000'000;
 
-QDateTime at(double seconds)
+qint64 at(double seconds)
 {
-    return t0.addMSecs(qint64(seconds * 1000));
+    return t0 + qint64(seconds * 1000);
 }
 
 // A sampler fed counters from a script, one entry per reading.
@@ -158,12 +159,10 @@ TEST_F(ActivitySamplerTest, FixtureCountersAndTheirFailures)
 TEST_F(ActivitySamplerTest, ThisMachineGivesPlausibleValues)
 {
     ActivitySampler sampler;
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    EXPECT_FALSE(sampler.sample(start));
+    EXPECT_FALSE(sampler.sample());
     // The kernel counts ticks every few milliseconds; wait until some have passed.
     std::optional<ActivitySampler::Result> r;
-    ASSERT_TRUE(
-        TestEnv::waitUntil([&] { return (r = sampler.sample(QDateTime::currentDateTimeUtc())).has_value(); }, 10000));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return (r = sampler.sample()).has_value(); }, 10000));
     EXPECT_GE(r->cpu, 0.0);
     EXPECT_LE(r->cpu, 100.0);
     EXPECT_GE(r->net, 0.0);

@@ -19,11 +19,12 @@ namespace {
 
 constexpr int generousMs = 10000;
 
-const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+// On the elapsed clock.
+constexpr qint64 t0 = 1'700'000'000'000;
 
-QDateTime afterMs(qint64 ms)
+qint64 afterMs(qint64 ms)
 {
-    return t0.addMSecs(ms);
+    return t0 + ms;
 }
 
 Settings intervals(int open, int closed)
@@ -100,7 +101,7 @@ protected:
     std::unique_ptr<ThermalWatch> m_thermal;
     std::unique_ptr<InfoWatch> m_info;
     std::unique_ptr<LidThermalLog> m_log;
-    QDateTime m_now = t0;
+    qint64 m_now = t0;
     std::atomic<double> m_chip = 50;
     std::atomic<double> m_ssd = 0; // 0: no drive sensor
     std::atomic<int> m_thermalReads = 0;

@@ -29,6 +29,12 @@ QDateTime later(int seconds)
     return t0.addSecs(seconds);
 }
 
+// A reading where the elapsed clock goes with the wall clock.
+ClockReading onBoth(const QDateTime& wall)
+{
+    return {wall, wall.toMSecsSinceEpoch()};
+}
+
 Settings intervals(int open, int closed)
 {
     Settings s;
@@ -77,12 +83,17 @@ protected:
             return ActivitySampler::Counts{m_ticks / 4, m_ticks, 0};
         };
         options.clock = [this] { return t0.addSecs(++m_clockSeconds); };
+        options.elapsedClock = [this] { return qint64(++m_clockSeconds) * 1000; };
         m_recorder = std::make_unique<SampleRecorder>(options);
         return *m_recorder;
     }
 
     // Ticks and waits for the sample it starts.
     void sampleAt(const QDateTime& now, bool closed, const Settings& settings)
+    {
+        sampleAt(onBoth(now), closed, settings);
+    }
+    void sampleAt(const ClockReading& now, bool closed, const Settings& settings)
     {
         const qsizetype before = recorder().samples().size();
         recorder().tick(now, closed, settings);
@@ -118,10 +129,10 @@ TEST_F(SampleRecorderTest, SamplesAtTheIntervalOfTheLidState)
     EXPECT_TRUE(recorder().samples().isEmpty());
 
     sampleAt(later(0), false, settings); // the first tick samples at once
-    recorder().tick(later(59), false, settings);
+    recorder().tick(onBoth(later(59)), false, settings);
     EXPECT_FALSE(recorder().isReading());
     sampleAt(later(60), false, settings);
-    recorder().tick(later(120), true, settings); // closed: 300 seconds
+    recorder().tick(onBoth(later(120)), true, settings); // closed: 300 seconds
     EXPECT_FALSE(recorder().isReading());
     sampleAt(later(360), true, settings);
 
@@ -135,13 +146,41 @@ TEST_F(SampleRecorderTest, SamplesAtTheIntervalOfTheLidState)
     ASSERT_TRUE(TestEnv::waitUntil([&] { return SampleStore::load(m_run) == samples; }));
 }
 
+// The wall clock is set back a day or on two days after the first sample. The interval is the
+// time that passed; the times stay the wall clock's where they can, and in order where they cannot.
+TEST_F(SampleRecorderTest, ASetWallClockKeepsTheIntervalAndTheOrder)
+{
+    constexpr qint64 day = 86400;
+    const Settings settings = intervals(60, 300);
+    for (const qint64 set : {-day, 2 * day}) {
+        SCOPED_TRACE(set);
+        recorder().begin(QUuid::createUuid());
+        const auto afterSet = [&](int seconds) {
+            return ClockReading{later(seconds).addSecs(set), later(seconds).toMSecsSinceEpoch()};
+        };
+        sampleAt(later(0), false, settings);
+        recorder().tick(afterSet(59), false, settings);
+        EXPECT_FALSE(recorder().isReading());
+        sampleAt(afterSet(60), false, settings);
+        sampleAt(afterSet(120), false, settings);
+
+        const QList<Sample> samples = recorder().samples();
+        ASSERT_EQ(samples.size(), 3);
+        const QDateTime shifted = set < 0 ? later(0) : later(0).addSecs(set);
+        EXPECT_EQ(samples[1].t, shifted.addSecs(60));
+        EXPECT_EQ(samples[2].t, shifted.addSecs(120));
+        EXPECT_EQ(samples[2].cpu, std::optional(25.0));
+        recorder().end();
+    }
+}
+
 TEST_F(SampleRecorderTest, AnIntervalBelowOneSecondTakesNoSample)
 {
     recorder().begin(m_run);
-    recorder().tick(later(0), false, intervals(0, 60));
-    recorder().tick(later(1), true, intervals(60, 0));
+    recorder().tick(onBoth(later(0)), false, intervals(0, 60));
+    recorder().tick(onBoth(later(1)), true, intervals(60, 0));
     EXPECT_FALSE(recorder().isReading());
-    recorder().tick(later(2), true, intervals(0, 60)); // closed still samples
+    recorder().tick(onBoth(later(2)), true, intervals(0, 60)); // closed still samples
     EXPECT_TRUE(recorder().isReading());
 }
 
@@ -150,9 +189,9 @@ TEST_F(SampleRecorderTest, TickDuringAReadNeitherSamplesNorMovesTheClock)
     const Settings settings = intervals(60, 60);
     recorder().begin(m_run);
     m_hold = true;
-    recorder().tick(later(0), false, settings);
+    recorder().tick(onBoth(later(0)), false, settings);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_reads == 1; }, generousMs));
-    recorder().tick(later(60), false, settings);
+    recorder().tick(onBoth(later(60)), false, settings);
     m_gate.release();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(m_reads, 1);
@@ -168,7 +207,7 @@ TEST_F(SampleRecorderTest, ASampleThatReturnsAfterTheRunIsDropped)
     const Settings settings = intervals(60, 60);
     recorder().begin(m_run);
     m_hold = true;
-    recorder().tick(later(0), false, settings);
+    recorder().tick(onBoth(later(0)), false, settings);
     recorder().end();
     EXPECT_FALSE(recorder().runID());
     m_gate.release();
@@ -182,12 +221,12 @@ TEST_F(SampleRecorderTest, ANewRunWaitsForTheReadOfTheOldOne)
     const Settings settings = intervals(60, 60);
     recorder().begin(m_run);
     m_hold = true;
-    recorder().tick(later(0), false, settings);
+    recorder().tick(onBoth(later(0)), false, settings);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_reads == 1; }, generousMs));
 
     const QUuid next = QUuid::createUuid();
     recorder().begin(next);
-    recorder().tick(later(1), false, settings); // skipped: the old read is still out
+    recorder().tick(onBoth(later(1)), false, settings); // skipped: the old read is still out
     EXPECT_EQ(m_reads, 1);
     m_hold = false;
     m_gate.release();
@@ -207,7 +246,7 @@ TEST_F(SampleRecorderTest, EndKeepsTheSeriesAndSavesIt)
     recorder().end();
     EXPECT_EQ(SampleStore::load(m_run).size(), 1);
     EXPECT_EQ(recorder().samples().size(), 1);
-    recorder().tick(later(60), false, intervals(60, 60)); // no run: nothing
+    recorder().tick(onBoth(later(60)), false, intervals(60, 60)); // no run: nothing
     EXPECT_FALSE(recorder().isReading());
 }
 
@@ -239,7 +278,7 @@ TEST_F(SampleRecorderTest, TheTestSensorsFileStandsInForEveryReading)
     options.power = [&power] { return InfoWatch::currentPower(power); };
     SampleRecorder withFile(options);
     withFile.begin(m_run);
-    withFile.tick(later(0), false, intervals(60, 60));
+    withFile.tick(onBoth(later(0)), false, intervals(60, 60));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !withFile.samples().isEmpty(); }, generousMs));
     const Sample s = withFile.samples().first();
     EXPECT_EQ(s.chip, 70.5);
@@ -366,7 +405,7 @@ TEST_F(SampleRecorderTest, TheEndWaitsForTheWriteInFlightAndThenItsOwn)
     };
     SampleRecorder slow(options);
     slow.begin(m_run);
-    slow.tick(later(0), false, intervals(60, 60));
+    slow.tick(onBoth(later(0)), false, intervals(60, 60));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return writing.load(); })); // the sample's write is held
 
     std::atomic<bool> ending = false;

@@ -39,7 +39,8 @@ protected:
         info.memory = [] { return MemoryPressure::Reading(); };
         info.disk = [] { return DiskSpace::Reading(); };
         m_info = std::make_unique<InfoWatch>(info);
-        m_closedLog = std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), clock()});
+        m_closedLog =
+            std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), elapsedClock()});
         SampleRecorder::Options samples;
         samples.readAll = [] { return QList<TemperatureValue>(); };
         samples.power = [] { return PowerInfo(); };

@@ -14,7 +14,8 @@ protected:
     {
         m_closedLog.reset();
         m_thermal = std::make_unique<ThermalWatch>(ThermalWatch::Options{{}, reading, 1000});
-        m_closedLog = std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), clock()});
+        m_closedLog =
+            std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), elapsedClock()});
     }
 
     // An information watch on the test's power source, memory level and free disk space.
@@ -34,7 +35,8 @@ protected:
         info.disk = [diskFree] { return DiskSpace::Reading{diskFree, {}}; };
         m_closedLog.reset();
         m_info = std::make_unique<InfoWatch>(info);
-        m_closedLog = std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), clock()});
+        m_closedLog =
+            std::make_unique<LidThermalLog>(LidThermalLog::Options{m_thermal.get(), m_info.get(), elapsedClock()});
     }
 
     // One finished lid-closed stretch of `seconds` at the watch's reading.
