@@ -53,6 +53,8 @@ AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
 AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
 {
     SystemObjects::install();
+    // Before anything slow: a signal that came already is answered as the event loop begins.
+    installSignalHandlers();
     if (m_options.arguments.isEmpty())
         m_options.arguments = QCoreApplication::arguments();
     if (!m_options.tray)
@@ -97,13 +99,13 @@ SettingsView::Services AppDelegate::settingsServices() const
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    if (m_launched)
+    // A signal before the start-up is already ending the application.
+    if (m_launched || m_terminating)
         return;
     m_launched = true;
     if (AppUpdates::shared().prompt().beginLaunch())
         return; // the application folder is being renamed; it quits and opens again
     m_menu = std::make_unique<MainMenu>(*m_model, MainMenu::Hooks{[this] { showSettings(); }});
-    installSignalHandlers();
     qApp->installEventFilter(this);
     applyAppearance();
     subscribe();
