@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // A file that holds one JSON array of records, each read by T::fromJson. One bad element makes the
@@ -13,9 +14,12 @@
 template <typename T> struct DecodedRecords {
     std::optional<QList<T>> list;
     QString error;
+    bool stopped = false; // `stop` was set: nothing is known of the file
 };
 
-template <typename T> DecodedRecords<T> decodeRecordArray(const QByteArray& data)
+// `stop`, once set, ends the decoding between two records.
+template <typename T>
+DecodedRecords<T> decodeRecordArray(const QByteArray& data, const std::atomic_bool* stop = nullptr)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
@@ -28,6 +32,8 @@ template <typename T> DecodedRecords<T> decodeRecordArray(const QByteArray& data
     QList<T> list;
     list.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
+        if (stop && *stop)
+            return {std::nullopt, {}, true};
         const auto item = array.at(i).isObject() ? T::fromJson(array.at(i).toObject()) : std::nullopt;
         if (!item)
             return {std::nullopt, QString::number(i + 1) + QStringLiteral(" 番目の項目の形式が正しくありません")};
