@@ -154,5 +154,22 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::printf("gone %d ms into its reading: %.0f ms\n", after, msOf([&] { history.reset(); }));
     }
+    // A run starts and ends during the reading, and the history goes: its writes wait for the reading.
+    for (const int after : {0, 300, 600}) {
+        auto history = std::make_unique<RunHistory>(
+            samples, [] { return 30; }, RunHistory::Storage::background);
+        history->load();
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < after)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        history->recordStart(RunSpec(), QDateTime::currentDateTimeUtc());
+        history->recordFinish(1, FinishReason::user);
+        std::printf("a run %d ms into its reading, then gone: %.0f ms\n", after, msOf([&] { history.reset(); }));
+        QFile::remove(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            return 1;
+        out.close();
+    }
     return 0;
 }
