@@ -117,6 +117,8 @@ int main(int argc, char** argv)
                 msOf([&] { loaded = PresetStore::load<HistoryEntry>(file).value_or(QList<HistoryEntry>()).size(); }));
     if (loaded != count)
         return std::printf("the history did not load whole\n"), 1;
+    std::printf("  one reading for its first 60 entries, the rest checked: %.0f ms\n",
+                msOf([&] { PresetStore::loadHistory(file, 60); }));
 
     SampleRecorder samples(fakes());
     QElapsedTimer total;

@@ -15,17 +15,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <type_traits>
 #include <unistd.h>
 
 namespace {
 
-template <typename T> DecodedRecords<T> decode(const QByteArray& data, const std::atomic_bool* stop = nullptr)
+template <typename T>
+DecodedRecords<T> decode(const QByteArray& data, const std::atomic_bool* stop = nullptr,
+                         qsizetype keep = std::numeric_limits<qsizetype>::max())
 {
     if (!ConfigFiles::isUtf8(data))
         return {std::nullopt, QStringLiteral("UTF-8 のテキストではありません")};
-    return decodeRecordArray<T>(data, stop);
+    return decodeRecordArray<T>(data, stop, keep);
 }
 
 QString fileNameOf(const QString& path)
@@ -77,9 +80,11 @@ const QList<HistoryEntry>* stillValid(const PresetStore::ReadHistory* earlier, c
     return entries.size() == earlier->total || entries.size() >= needed ? &entries : nullptr;
 }
 
-// `earlier` and `needed` spare the decoding of a file read before (see stillValid).
+// `earlier` spares the decoding of a file read before (see stillValid); a merge cut to `needed`
+// takes no entry past it.
 template <typename T>
-Found<T> readOrKeepAside(const QString& path, const PresetStore::ReadHistory* earlier = nullptr, qsizetype needed = 0)
+Found<T> readOrKeepAside(const QString& path, const PresetStore::ReadHistory* earlier = nullptr,
+                         qsizetype needed = std::numeric_limits<qsizetype>::max())
 {
     const ConfigFiles::ReadResult read = ConfigFiles::readFile(path, ConfigFiles::recordLimit);
     if (read.state == ConfigFiles::ReadState::absent)
@@ -89,7 +94,7 @@ Found<T> readOrKeepAside(const QString& path, const PresetStore::ReadHistory* ea
             if (const QList<HistoryEntry>* known = stillValid(earlier, read.data, needed))
                 return {*known};
         }
-        if (std::optional<QList<T>> list = decode<T>(read.data).list)
+        if (std::optional<QList<T>> list = decode<T>(read.data, nullptr, needed).list)
             return {std::move(*list)};
     }
     return {{}, ConfigFiles::keepAside(path, keptNote<T>())};
@@ -223,16 +228,13 @@ ReadHistory loadHistory(const QString& path, qsizetype keep, const std::atomic_b
         logReadFailure(path, data.why);
         return {};
     }
-    DecodedRecords<HistoryEntry> decoded = decode<HistoryEntry>(data.data, stop);
+    DecodedRecords<HistoryEntry> decoded = decode<HistoryEntry>(data.data, stop, keep);
     if (!decoded.list) {
         if (!decoded.stopped)
             logReadFailure(path, decoded.error);
         return {};
     }
-    const qsizetype total = decoded.list->size();
-    if (total > keep)
-        decoded.list->resize(std::max<qsizetype>(0, keep));
-    return {std::move(decoded.list), total, data.data.size(), digestOf(data.data)};
+    return {std::move(decoded.list), decoded.total, data.data.size(), digestOf(data.data)};
 }
 
 SavedHistory saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
