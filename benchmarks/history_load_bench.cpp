@@ -86,6 +86,25 @@ double longestStall(const std::function<bool()>& until)
     return std::max(longest, msSince(beat));
 }
 
+bool writeFile(const QString& path, const QByteArray& text)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+}
+
+// A history of the background storage, `ms` into its load.
+std::unique_ptr<RunHistory> readingFor(SampleRecorder& samples, int ms)
+{
+    auto history = std::make_unique<RunHistory>(
+        samples, [] { return 30; }, RunHistory::Storage::background);
+    history->load();
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return history;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,11 +119,8 @@ int main(int argc, char** argv)
     const QString file = PresetStore::historyFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QByteArray text = historyText(count);
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
-            return std::printf("the history could not be written\n"), 1;
-    }
+    if (!writeFile(file, text))
+        return std::printf("the history could not be written\n"), 1;
     std::printf("%d entries, %.1f MB (limit %.1f MB)\n", count, double(text.size()) / 1e6,
                 double(ConfigFiles::recordLimit) / 1e6);
 
@@ -141,37 +157,20 @@ int main(int argc, char** argv)
     std::printf("load, a run's start and end, written: %.0f ms; the longest main-thread stall: %.1f ms\n",
                 msSince(total), stall);
 
-    QFile::remove(file);
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
-        return 1;
-    out.close();
     for (const int after : {0, 100, 300, 600}) {
-        auto history = std::make_unique<RunHistory>(
-            samples, [] { return 30; }, RunHistory::Storage::background);
-        history->load();
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < after)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!writeFile(file, text))
+            return 1;
+        auto history = readingFor(samples, after);
         std::printf("gone %d ms into its reading: %.0f ms\n", after, msOf([&] { history.reset(); }));
     }
     // A run starts and ends during the reading, and the history goes: its writes wait for the reading.
     for (const int after : {0, 300, 600}) {
-        auto history = std::make_unique<RunHistory>(
-            samples, [] { return 30; }, RunHistory::Storage::background);
-        history->load();
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < after)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!writeFile(file, text))
+            return 1;
+        auto history = readingFor(samples, after);
         history->recordStart(RunSpec(), QDateTime::currentDateTimeUtc());
         history->recordFinish(1, FinishReason::user);
         std::printf("a run %d ms into its reading, then gone: %.0f ms\n", after, msOf([&] { history.reset(); }));
-        QFile::remove(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
-            return 1;
-        out.close();
     }
     return 0;
 }

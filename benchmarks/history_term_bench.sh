@@ -5,8 +5,10 @@
 # a run starts over it (the history's first write). The end also waits for the window and the status
 # item, so it is an upper bound of the main thread's longest stall at that moment; the stalls of the
 # history's own work are measured apart by build/benchmarks/history_load_bench. A measurement, not a
-# test: it prints, it does not judge. On a busy machine repeat it (BENCH_REPEAT=3) and read the
-# smallest figures.
+# test: it prints, it does not judge. "at once" is sent as the process begins: while the dynamic loader
+# still loads the libraries no code of ours runs yet, so a signal that early can still take its
+# default action (status 143); from the first line of main on it is caught. On a busy machine
+# repeat it (BENCH_REPEAT=3) and read the smallest figures.
 # Usage: [BENCH_REPEAT=n] benchmarks/history_term_bench.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
