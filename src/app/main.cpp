@@ -5,6 +5,7 @@
 #include "platform/Autostart.h"
 #include "platform/GraphicalSession.h"
 #include "platform/TeardownGuard.h"
+#include "platform/TerminationSignals.h"
 #include "selftest/SelfTest.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppStyle.h"
@@ -28,6 +29,9 @@
 
 int main(int argc, char* argv[])
 {
+    // From the first instant: a signal during the start-up ends the program cleanly once the event
+    // loop runs, never by the default action.
+    TerminationSignals::catchEarly();
     // Without a display Qt would abort with a message of its own.
     if (!GraphicalSession::available()) {
         std::fprintf(stderr, "%s\n", GraphicalSession::missingText().toUtf8().constData());
@@ -54,6 +58,8 @@ int main(int argc, char* argv[])
     SelfTest::prepareIfRequested();
     // Ends with the event loop, before the application object, so that its windows go first.
     AppDelegate::Options options;
+    // A history of tens of megabytes is read and written without holding up the window or the end.
+    options.services.historyStorage = RunHistory::Storage::background;
     options.snapshot = [](AppDelegate& delegate) {
         if (MainWindow* window = delegate.window())
             Snapshot::placeOffscreen(window);

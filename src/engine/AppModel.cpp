@@ -30,7 +30,8 @@ QDateTime nextFullHour(const QDateTime& now)
 
 AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent), m_services(requireComplete(std::move(services))), m_fingerprint(*m_services.touchID),
-      m_runHistory(*m_services.samples, [this] { return m_settings.historyLimit; }),
+      m_runHistory(
+          *m_services.samples, [this] { return m_settings.historyLimit; }, m_services.historyStorage),
       m_lidMode({m_services.lid, m_services.alerts, m_services.watch, m_services.notices, m_services.pid},
                 {[this] { return m_phase; }, [this] { return confirmsWithTouchID(); }, [this] { callOnTick(); }}),
       m_assertions(*m_services.assertionService), m_dimmer(std::move(m_services.dimmer)),

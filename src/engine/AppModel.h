@@ -150,6 +150,9 @@ public:
         QString pmsetPath;
         // True while the end action must not run: the self-test never puts the machine to sleep.
         std::function<bool()> endActionHeld;
+        // Where "history.json" is read and written: the program keeps a large one off the main
+        // thread; tests that look at the file after each change keep it direct.
+        RunHistory::Storage historyStorage = RunHistory::Storage::direct;
     };
 
     explicit AppModel(Services services, QObject* parent = nullptr);

@@ -14,14 +14,18 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 
 namespace {
 
-template <typename T> DecodedRecords<T> decode(const QByteArray& data)
+template <typename T>
+DecodedRecords<T> decode(const QByteArray& data, const std::atomic_bool* stop = nullptr,
+                         qsizetype keep = std::numeric_limits<qsizetype>::max())
 {
     if (!ConfigFiles::isUtf8(data))
         return {std::nullopt, QStringLiteral("UTF-8 のテキストではありません")};
-    return decodeRecordArray<T>(data);
+    return decodeRecordArray<T>(data, stop, keep);
 }
 
 QString fileNameOf(const QString& path)
@@ -52,15 +56,45 @@ template <> QString keptNote<HistoryEntry>()
     return QStringLiteral("このファイルを削除するまで、古い記録は削除しません。");
 }
 
-// Moves a file that is there but does not load aside, so the coming write cannot destroy it.
-template <typename T> bool keepIfUnreadable(const QString& path)
+// What a write finds in the file's place: its list when it loads; a file that is there but does
+// not load is moved aside, so the coming write cannot destroy it (`kept` false when it could not be).
+template <typename T> struct Found {
+    QList<T> list;
+    bool kept = true;
+};
+
+size_t digestOf(const QByteArray& data)
+{
+    return qHashBits(data.constData(), size_t(data.size()));
+}
+
+// `earlier`, when it read these very bytes and holds enough entries for a merge cut to `needed`.
+const QList<HistoryEntry>* stillValid(const PresetStore::ReadHistory* earlier, const QByteArray& data, qsizetype needed)
+{
+    if (!earlier || !earlier->entries || earlier->bytes != data.size() || earlier->digest != digestOf(data))
+        return nullptr;
+    const QList<HistoryEntry>& entries = *earlier->entries;
+    return entries.size() == earlier->total || entries.size() >= needed ? &entries : nullptr;
+}
+
+// `earlier` spares the decoding of a file read before (see stillValid); a merge cut to `needed`
+// takes no entry past it.
+template <typename T>
+Found<T> readOrKeepAside(const QString& path, const PresetStore::ReadHistory* earlier = nullptr,
+                         qsizetype needed = std::numeric_limits<qsizetype>::max())
 {
     const ConfigFiles::ReadResult read = ConfigFiles::readFile(path, ConfigFiles::recordLimit);
     if (read.state == ConfigFiles::ReadState::absent)
-        return true;
-    if (read.state == ConfigFiles::ReadState::ok && decode<T>(read.data).list)
-        return true;
-    return ConfigFiles::keepAside(path, keptNote<T>());
+        return {};
+    if (read.state == ConfigFiles::ReadState::ok) {
+        if constexpr (std::is_same_v<T, HistoryEntry>) {
+            if (const QList<HistoryEntry>* known = stillValid(earlier, read.data, needed))
+                return {*known};
+        }
+        if (std::optional<QList<T>> list = decode<T>(read.data, nullptr, needed).list)
+            return {std::move(*list)};
+    }
+    return {{}, ConfigFiles::keepAside(path, keptNote<T>())};
 }
 
 QHash<QUuid, HistoryEntry> byId(const QList<HistoryEntry>& list)
@@ -126,7 +160,7 @@ QString historyFile()
     return Paths::configDir() + QStringLiteral("history.json");
 }
 
-template <typename T> std::optional<QList<T>> load(const QString& path)
+template <typename T> std::optional<QList<T>> load(const QString& path, const std::atomic_bool* stop)
 {
     const ConfigFiles::ReadResult data = ConfigFiles::readFile(path, ConfigFiles::recordLimit);
     if (data.state == ConfigFiles::ReadState::absent)
@@ -135,8 +169,8 @@ template <typename T> std::optional<QList<T>> load(const QString& path)
         logReadFailure(path, data.why);
         return std::nullopt;
     }
-    DecodedRecords<T> decoded = decode<T>(data.data);
-    if (!decoded.list)
+    DecodedRecords<T> decoded = decode<T>(data.data, stop);
+    if (!decoded.list && !decoded.stopped)
         logReadFailure(path, decoded.error);
     return decoded.list;
 }
@@ -155,14 +189,32 @@ template <typename T> void save(const QList<T>& list, const QString& path)
         logSaveFailure(path, folder.error);
         return;
     }
-    if (!keepIfUnreadable<T>(path))
+    if (!readOrKeepAside<T>(path).kept)
         return;
     if (const auto written = ConfigFiles::writeAtomically(path, encode(list)); !written)
         logSaveFailure(path, written.error);
 }
 
+ReadHistory loadHistory(const QString& path, qsizetype keep, const std::atomic_bool* stop)
+{
+    const ConfigFiles::ReadResult data = ConfigFiles::readFile(path, ConfigFiles::recordLimit);
+    if (data.state == ConfigFiles::ReadState::absent)
+        return {};
+    if (data.state == ConfigFiles::ReadState::unreadable) {
+        logReadFailure(path, data.why);
+        return {};
+    }
+    DecodedRecords<HistoryEntry> decoded = decode<HistoryEntry>(data.data, stop, keep);
+    if (!decoded.list) {
+        if (!decoded.stopped)
+            logReadFailure(path, decoded.error);
+        return {};
+    }
+    return {std::move(decoded.list), decoded.total, data.data.size(), digestOf(data.data)};
+}
+
 SavedHistory saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
-                         const QString& path)
+                         const QString& path, const ReadHistory* read)
 {
     if (const auto folder = ConfigFiles::ensureFolder(QFileInfo(path).absolutePath()); !folder) {
         logSaveFailure(path, folder.error);
@@ -170,13 +222,12 @@ SavedHistory saveHistory(const QList<HistoryEntry>& before, const QList<HistoryE
     }
     // Held while the history is read, merged and written, so two instances take turns.
     const FileLock lock(path + QStringLiteral(".lock"));
-    if (!keepIfUnreadable<HistoryEntry>(path))
+    // One reading: a file that does not load is kept aside, with its own log line, and merges as empty.
+    // Past `limit` kept entries and those this instance removed, the file's entries are cut anyway.
+    const Found<HistoryEntry> disk = readOrKeepAside<HistoryEntry>(path, read, qsizetype(limit) + before.size());
+    if (!disk.kept)
         return {after, false};
-    // Quietly: a file that does not load has just been kept aside, with its own log line.
-    QList<HistoryEntry> disk;
-    if (const auto data = ConfigFiles::read(path))
-        disk = decode<HistoryEntry>(*data).list.value_or(QList<HistoryEntry>{});
-    QList<HistoryEntry> list = merged(disk, before, after);
+    QList<HistoryEntry> list = merged(disk.list, before, after);
     if (list.size() > limit)
         list.resize(std::max(0, limit));
     const auto written = ConfigFiles::writeAtomically(path, encode(list));
@@ -185,8 +236,8 @@ SavedHistory saveHistory(const QList<HistoryEntry>& before, const QList<HistoryE
     return {list, written.ok};
 }
 
-template std::optional<QList<UserPreset>> load<UserPreset>(const QString&);
-template std::optional<QList<HistoryEntry>> load<HistoryEntry>(const QString&);
+template std::optional<QList<UserPreset>> load<UserPreset>(const QString&, const std::atomic_bool*);
+template std::optional<QList<HistoryEntry>> load<HistoryEntry>(const QString&, const std::atomic_bool*);
 template QByteArray encode<UserPreset>(const QList<UserPreset>&);
 template QByteArray encode<HistoryEntry>(const QList<HistoryEntry>&);
 template void save<UserPreset>(const QList<UserPreset>&, const QString&);

@@ -9,18 +9,21 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <optional>
 
 // The presets ("presets.json", in the user's order) and the history ("history.json", newest first)
-// as JSON arrays in the configuration folder. Main thread.
+// as JSON arrays in the configuration folder. Keeps no state: any thread, one caller per file at a
+// time (the history's writes also take a lock, for the other instances).
 namespace PresetStore {
 
 QString presetsFile();
 QString historyFile();
 
 // The whole file decoded as a list of T (UserPreset or HistoryEntry). A file that cannot be read is
-// none without a word; one that cannot be decoded is none and logged.
-template <typename T> std::optional<QList<T>> load(const QString& path);
+// none without a word; one that cannot be decoded is none and logged. `stop`, once set, ends a long
+// decoding early with none, without a word.
+template <typename T> std::optional<QList<T>> load(const QString& path, const std::atomic_bool* stop = nullptr);
 
 // Writes the list whole and atomically; a failure is logged and leaves the old file. A file that
 // does not decode as such a list (or is too large for one) is first kept beside it as
@@ -34,8 +37,20 @@ struct SavedHistory {
     QList<HistoryEntry> entries; // the list written, or `after` when the file could not be read
     bool stored = false;         // the file now holds `entries` whole
 };
+
+// A reading of the history that the next write may use in place of decoding the file again (a large
+// one takes seconds), while the file still holds the same bytes: its first entries, how many it
+// had, and a digest of its text.
+struct ReadHistory {
+    std::optional<QList<HistoryEntry>> entries; // the first `keep`; none: absent, unreadable or stopped
+    qsizetype total = 0;
+    qsizetype bytes = 0;
+    size_t digest = 0;
+};
+ReadHistory loadHistory(const QString& path, qsizetype keep, const std::atomic_bool* stop = nullptr);
+
 SavedHistory saveHistory(const QList<HistoryEntry>& before, const QList<HistoryEntry>& after, int limit,
-                         const QString& path);
+                         const QString& path, const ReadHistory* read = nullptr);
 
 // The text that save writes: pretty-printed, keys sorted, optional fields left out.
 template <typename T> QByteArray encode(const QList<T>& list);

@@ -120,7 +120,11 @@ void HistoryList::buildRows()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QDateTime now = m_clock();
-    for (const HistoryEntry& entry : m_model.history()) {
+    // While the limit is not the user's (the settings file did not read whole) the list keeps every
+    // stored entry, which may be hundreds of thousands: no more rows than any limit shows.
+    const QList<HistoryEntry> history = m_model.history();
+    for (const HistoryEntry& entry :
+         history.first(std::min<qsizetype>(history.size(), Settings::historyLimits.back()))) {
         auto* row = new HistoryRow(m_model, m_samples, entry, now, m_close);
         column->addWidget(row);
         m_rows << row;

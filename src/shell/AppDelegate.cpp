@@ -55,6 +55,8 @@ AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
 AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
 {
     SystemObjects::install();
+    // Before anything slow: a signal that came already is answered as the event loop begins.
+    installSignalHandlers();
     if (m_options.arguments.isEmpty())
         m_options.arguments = QCoreApplication::arguments();
     if (!m_options.tray)
@@ -99,7 +101,8 @@ SettingsView::Services AppDelegate::settingsServices() const
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    if (m_launched)
+    // A signal before the start-up is already ending the application.
+    if (m_launched || m_terminating)
         return;
     m_launched = true;
     if (AppUpdates::shared().prompt().beginLaunch())
@@ -107,7 +110,6 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!SelfTest::isRequested() && !Snapshot::isRequested() && handedToFirstInstance())
         return exit(0);
     m_menu = std::make_unique<MainMenu>(*m_model, MainMenu::Hooks{[this] { showSettings(); }});
-    installSignalHandlers();
     qApp->installEventFilter(this);
     applyAppearance();
     subscribe();

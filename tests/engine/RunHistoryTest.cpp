@@ -152,3 +152,38 @@ TEST_F(RunHistoryTest, DatesBeyondTheYearsOfTheFileNeverSetTheHistoryAside)
     EXPECT_EQ(kept.at(2).startedAt, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
     EXPECT_TRUE(QDir(configDir()).entryList({QStringLiteral("history.json.unreadable*")}).isEmpty());
 }
+
+// Kept off the caller's thread, a change shows at once, the load that was under way then shows
+// nothing older over it, and the list comes back merged with the file; the writes asked for are
+// done before the history goes.
+TEST_F(RunHistoryTest, InTheBackgroundAChangeShowsAtOnceAndItsWriteIsDoneBeforeTheHistoryGoes)
+{
+    m_limit = 5;
+    QList<HistoryEntry> others;
+    for (int i = 0; i < 3; ++i) {
+        HistoryEntry e;
+        e.startedAt = m_time.addSecs(-600 * (i + 1));
+        e.guardedSeconds = 60;
+        others << e;
+    }
+    PresetStore::save(others, PresetStore::historyFile());
+    QUuid started;
+    {
+        RunHistory history(
+            *m_samples, [this] { return m_limit; }, RunHistory::Storage::background);
+        history.load();
+        history.recordStart(timer(QStringLiteral("1")), m_time);
+        ASSERT_FALSE(history.entries().isEmpty());
+        started = history.entries().constFirst().id;
+        history.recordFinish(600, FinishReason::timeup);
+        EXPECT_EQ(history.entries().constFirst().guardedSeconds, std::optional<qint64>(600));
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return history.entries().size() == 4; }));
+        EXPECT_EQ(history.entries().constFirst().id, started);
+        EXPECT_EQ(history.entries().sliced(1), others);
+        EXPECT_EQ(stored(), history.entries());
+
+        // Asked for, then at once the end.
+        history.clear();
+    }
+    EXPECT_TRUE(stored().isEmpty());
+}

@@ -474,3 +474,56 @@ TEST_F(PresetStoreTest, HistoryWritesLayTheirOwnChangesOverTheFile)
     EXPECT_EQ(PresetStore::saveHistory({d, done}, {early, d, done}, 2, path).entries, (QList<HistoryEntry>{early, d}));
     EXPECT_EQ(PresetStore::load<HistoryEntry>(path), (QList<HistoryEntry>{early, d}));
 }
+
+// A write that uses the load's reading in place of decoding the file again lays its changes over
+// the same list as a fresh reading would, though the reading kept only its first entries; once the
+// file changed, the reading is set aside and the file is read again.
+TEST_F(PresetStoreTest, AWriteOverAnEarlierReadingMergesAsOverTheFile)
+{
+    QList<HistoryEntry> file;
+    for (int minute = 0; minute < 10; ++minute) {
+        HistoryEntry e;
+        e.startedAt = QDateTime(QDate(2026, 3, 1), QTime(8, minute), Qt::UTC);
+        e.guardedSeconds = 60;
+        file << e;
+    }
+    const QString path = PresetStore::historyFile();
+    constexpr int limit = 2;
+    HistoryEntry added;
+    added.startedAt = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    HistoryEntry finished = file.at(0);
+    finished.guardedSeconds = 600;
+    const QList<HistoryEntry> shown = file.first(limit);
+    const struct {
+        const char* name;
+        QList<HistoryEntry> after;
+    } cases[] = {
+        {"a run added", {added, file.at(0)}},
+        {"every shown entry cleared", {}},
+        {"one changed", {finished, file.at(1)}},
+        {"nothing changed", shown},
+    };
+    for (const auto& c : cases) {
+        PresetStore::save(file, path);
+        const PresetStore::SavedHistory fresh = PresetStore::saveHistory(shown, c.after, limit, path);
+        // Too few entries to stand in for the file, and enough.
+        for (const qsizetype keep : {qsizetype(limit), qsizetype(2 * limit)}) {
+            PresetStore::save(file, path);
+            const PresetStore::ReadHistory read = PresetStore::loadHistory(path, keep);
+            ASSERT_EQ(read.entries, file.first(keep)) << c.name;
+            EXPECT_EQ(read.total, file.size()) << c.name;
+            const PresetStore::SavedHistory reused = PresetStore::saveHistory(shown, c.after, limit, path, &read);
+            EXPECT_EQ(reused.entries, fresh.entries) << c.name << " " << keep;
+            EXPECT_EQ(PresetStore::load<HistoryEntry>(path), fresh.entries) << c.name << " " << keep;
+        }
+    }
+
+    // Another instance wrote meanwhile: its entries count, not the earlier reading's.
+    PresetStore::save(file, path);
+    const PresetStore::ReadHistory read = PresetStore::loadHistory(path, 2 * limit);
+    HistoryEntry other;
+    other.startedAt = QDateTime(QDate(2026, 3, 3), QTime(7, 0), Qt::UTC);
+    PresetStore::save(QList<HistoryEntry>{other} + file.sliced(1), path);
+    EXPECT_EQ(PresetStore::saveHistory(shown, shown, limit, path, &read).entries,
+              (QList<HistoryEntry>{other, file.at(1)}));
+}

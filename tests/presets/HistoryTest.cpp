@@ -3,6 +3,7 @@
 #include "DurationSpec.h"
 
 #include "graphs/GraphWindows.h"
+#include "model/Paths.h"
 #include "model/PresetStore.h"
 #include "presets/HistoryButton.h"
 #include "presets/HistoryList.h"
@@ -370,4 +371,21 @@ TEST_F(HistoryTest, TabInThePopoverNeverStopsOnTheScrollingArea)
     }
     EXPECT_EQ(stops.size(), 2 * 12); // each row's two buttons
     EXPECT_FALSE(stops.contains(scroll));
+}
+
+// With a limit read from a damaged settings file every stored entry stays, however many: the list
+// shows no more of them than the largest limit would.
+TEST_F(HistoryTest, AnUntrustedLimitShowsNoMoreRowsThanTheLargestLimit)
+{
+    const QDateTime start = clock()().addDays(-1);
+    QList<HistoryEntry> entries;
+    for (int i = 0; i < 150; ++i)
+        entries << finished(start.addSecs(-60 * i), QStringLiteral("1"), 60);
+    writeFile(Paths::appConfigFile(), "HISTORY_LIMIT=100\xff\n");
+    AppModel& m = modelWith(entries);
+    ASSERT_EQ(m.history().size(), 150);
+    const HistoryList list(
+        m, *m_samples, [] {}, clock());
+    ASSERT_EQ(list.rows().size(), Settings::historyLimits.back());
+    EXPECT_EQ(list.rows().last()->entry().id, entries.at(99).id);
 }
