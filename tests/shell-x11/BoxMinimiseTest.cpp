@@ -4,6 +4,8 @@
 #include "fake-desktop/FakeDesktop.h"
 
 #include "menus/StandardMenus.h"
+#include "selftest/SelfTestState.h"
+#include "selftest/SelfTestWindow.h"
 #include "support/TestEnv.h"
 #include "ui/Alerts.h"
 #include "ui/ModalStaysShown.h"
@@ -15,6 +17,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -187,3 +190,41 @@ TEST_P(BoxMinimiseTest, AMinimisedBoxComesBackAboveTheWindowItBlocks)
 
 INSTANTIATE_TEST_SUITE_P(Boxes, BoxMinimiseTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+namespace {
+
+// What the application's own loop ends with when `act` runs in it: a close that ended the
+// application quits it at once, else the loop runs on until it is told to end with `stillRunning`.
+constexpr int stillRunning = 7;
+int loopEndAfter(const std::function<void()>& act)
+{
+    QTimer::singleShot(0, qApp, act);
+    QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(stillRunning); });
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+// The self-test's window under openbox: the same minimise and close as its drawn title bar offers on
+// Wayland, and a close through the window manager only hides it while the self-test goes on.
+TEST(SelfTestWindowUnderOpenboxTest, OffersMinimiseAndCloseAndACloseOnlyHidesIt)
+{
+    TAVREL_REQUIRE_FAKE_DESKTOP();
+    SelfTestState results(1);
+    const std::unique_ptr<QWidget> window(SelfTestWindow::open(results));
+    ASSERT_TRUE(framed(*window));
+    const QString allowed = property(idOf(*window), "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(allowed.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"))) << allowed.toStdString();
+    EXPECT_TRUE(allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << allowed.toStdString();
+    EXPECT_FALSE(allowed.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE"))) << allowed.toStdString();
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // openbox's own close key, which asks the window to close as its close button does.
+    EXPECT_EQ(loopEndAfter([] {
+                  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+              }),
+              stillRunning);
+    EXPECT_FALSE(window->isVisible());
+    results.add(true, QStringLiteral("閉じたあとの項目"));
+}
