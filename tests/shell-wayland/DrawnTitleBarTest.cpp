@@ -10,6 +10,7 @@
 #include "services/LoginItem.h"
 #include "services/PushSender.h"
 #include "shell/SettingsWindow.h"
+#include "support/LoopEnd.h"
 #include "ui/Alerts.h"
 #include "ui/DrawnFrame.h"
 #include "ui/FixedWindowState.h"
@@ -23,7 +24,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QUuid>
 #include <QWindow>
 
@@ -255,16 +255,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, DrawnTitleBarTest, ::testing::ValuesIn(cases),
 
 namespace {
 
-// What the application's own loop ends with when `act` runs in it: a close that ended the
-// application quits it at once, else the loop runs on until it is told to end with `stillRunning`.
-constexpr int stillRunning = 7;
-int loopEndAfter(const std::function<void()>& act)
-{
-    QTimer::singleShot(0, qApp, act);
-    QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(stillRunning); });
-    return QCoreApplication::exec();
-}
-
 class SelfTestWindowCloseTest : public WaylandWindowTest {
 protected:
     void SetUp() override
@@ -289,9 +279,9 @@ TEST_F(SelfTestWindowCloseTest, TheCloseButtonOnlyHidesTheWindow)
     ASSERT_NE(frame, nullptr);
     TitleBar* bar = &frame->titleBar();
     const QPointer<QWidget> kept(window.get());
-    EXPECT_EQ(
-        loopEndAfter([bar] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->buttonRect(TitleBar::close).center()); }),
-        stillRunning);
+    EXPECT_EQ(LoopEnd::after(
+                  [bar] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->buttonRect(TitleBar::close).center()); }),
+              LoopEnd::stillRunning);
     EXPECT_FALSE(window->isVisible());
     results.add(true, QStringLiteral("閉じたあとの項目"));
     EXPECT_TRUE(kept);

@@ -6,6 +6,7 @@
 #include "menus/StandardMenus.h"
 #include "selftest/SelfTestState.h"
 #include "selftest/SelfTestWindow.h"
+#include "support/LoopEnd.h"
 #include "support/TestEnv.h"
 #include "ui/Alerts.h"
 #include "ui/ModalStaysShown.h"
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -193,16 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Boxes, BoxMinimiseTest, ::testing::ValuesIn(cases),
 
 namespace {
 
-// What the application's own loop ends with when `act` runs in it: a close that ended the
-// application quits it at once, else the loop runs on until it is told to end with `stillRunning`.
-constexpr int stillRunning = 7;
-int loopEndAfter(const std::function<void()>& act)
-{
-    QTimer::singleShot(0, qApp, act);
-    QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(stillRunning); });
-    return QCoreApplication::exec();
-}
-
 } // namespace
 
 // The self-test's window under openbox: the same minimise and close as its drawn title bar offers on
@@ -221,10 +211,10 @@ TEST(SelfTestWindowUnderOpenboxTest, OffersMinimiseAndCloseAndACloseOnlyHidesIt)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     // openbox's own close key, which asks the window to close as its close button does.
-    EXPECT_EQ(loopEndAfter([] {
+    EXPECT_EQ(LoopEnd::after([] {
                   QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
               }),
-              stillRunning);
+              LoopEnd::stillRunning);
     EXPECT_FALSE(window->isVisible());
     results.add(true, QStringLiteral("閉じたあとの項目"));
 }
