@@ -57,8 +57,6 @@ protected:
         }
         model().setSettingsTab(tab);
         m_host->showSettings();
-        // What showing it again does in the next turns of the loop happens before a key could come.
-        WidgetShots::settle();
         return *m_host->window();
     }
     void addPresets()
@@ -195,12 +193,10 @@ TEST_P(FocusShownTest, TheSelectedTabShowsTheFocusInASettingsWindowReusedForAnot
 {
     makeModel();
     addPresets();
-    MainWindow& main = makeWindow();
     showSettings(SettingsTab::general);
-    // Opened again on another tab from the main window, as the gear and 編集… do with it still open.
+    // Opened again on another tab while it is open and active, as Ctrl+, the gear and 編集… do, with
+    // Tab typed straight after.
     for (const SettingsTab tab : {SettingsTab::presets, SettingsTab::notify, SettingsTab::general}) {
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         SettingsWindow& window = showSettings(tab);
         EXPECT_EQ(unseenStops(window, 3), std::string()) << "tab " << int(tab);
     }
