@@ -1,6 +1,7 @@
 #include "menus/HelpBrowser.h"
 
 #include "ui/AppearanceState.h"
+#include "ui/FocusRingOverlay.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -72,6 +73,8 @@ HelpBrowser::HelpBrowser(const QUrl& home, QWidget* parent)
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     document()->setDocumentMargin(24);
+    // A focused link shows as selected; the ring shows the focus also while a page loads or has none.
+    FocusRingOverlay::attach(*this);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::linkClicked);
 }
 

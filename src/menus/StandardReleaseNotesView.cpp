@@ -2,6 +2,7 @@
 
 #include "ui/AppearanceState.h"
 #include "ui/ColorPair.h"
+#include "ui/FocusRingOverlay.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -26,6 +27,8 @@ StandardReleaseNotesView::StandardReleaseNotesView(const StandardMenus::Palette&
         addLine(layout, line);
     layout->addStretch(1);
     setWidget(content);
+    // The notes hold no controls: the view keeps the focus for scrolling by keys, and shows it.
+    FocusRingOverlay::attach(*this);
     applyColours();
     connect(&AppearanceState::shared(), &AppearanceState::changed, this, &StandardReleaseNotesView::applyColours);
 }

@@ -5,16 +5,14 @@
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestState.h"
 #include "selftest/SelfTestSwitches.h"
-#include "selftest/SelfTestView.h"
+#include "selftest/SelfTestWindow.h"
 #include "services/SystemWatch.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusItem.h"
-#include "ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -54,22 +52,6 @@ void prepareSettings(AppModel& model)
     settings.phoneEvents.clear();
     settings.pushEnabled = false;
     model.setSettings(settings);
-}
-
-QWidget* makeWindow(SelfTestState& state)
-{
-    auto* window =
-        new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
-    window->setWindowTitle(QStringLiteral("OVタヴレル 自己テスト"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SelfTestView(state));
-    window->setFixedSize(SelfTestView::viewWidth, SelfTestView::viewHeight);
-    // Centred with its title bar, and kept inside the screen's free room once framed.
-    (new ScreenFit(*window))->centre();
-    window->show();
-    window->raise();
-    return window;
 }
 
 // Held from the start of the last round until the process ends, every byte written.
@@ -178,7 +160,7 @@ void run(AppDelegate& delegate)
     r.app = &delegate;
     prepareSettings(delegate.model());
     state().total = static_cast<int>(cases().size());
-    r.window = makeWindow(state());
+    r.window = SelfTestWindow::open(state());
     // The window and the state go before the application object does.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         Runner& gone = runner();

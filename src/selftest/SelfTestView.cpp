@@ -2,6 +2,7 @@
 
 #include "model/L.h"
 #include "selftest/SelfTestState.h"
+#include "ui/FocusRingOverlay.h"
 #include "ui/MIcon.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -185,6 +186,8 @@ QWidget* SelfTestView::makeList()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The rows hold no controls: the area keeps the focus for scrolling by keys, and shows it.
+    FocusRingOverlay::attach(*m_scroll);
     auto* content = new RowColumn;
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(0, 0, 0, 0);

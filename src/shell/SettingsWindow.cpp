@@ -84,10 +84,14 @@ void SettingsWindow::centre()
     m_fit->centre();
 }
 
+// Only a window that opens now loses the first focus it gets. One already open keeps its focus: a
+// clearing left for the next turn of the loop would take the focus from a Tab typed meanwhile.
 void SettingsWindow::showSettings()
 {
+    const bool opening = !isVisible();
     bringToFront(this);
-    MainWindow::clearInitialFocus(this);
+    if (opening)
+        MainWindow::clearInitialFocus(this);
 }
 
 void SettingsWindow::moveEvent(QMoveEvent* event)

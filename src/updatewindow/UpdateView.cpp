@@ -2,6 +2,7 @@
 
 #include "platform/AppBundle.h"
 #include "ui/AppearanceState.h"
+#include "ui/FocusRingOverlay.h"
 #include "update/UpdateInstaller.h"
 
 #include <QApplication>
@@ -155,7 +156,9 @@ UpdateView::UpdateView(UpdateModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_texts(model->services().texts), m_tint(model->services().tint)
 {
     setFixedWidth(width);
-    setFocusPolicy(Qt::StrongFocus);
+    // Given the focus for Return and Escape when the window opens, but no Tab stop: it draws no ring,
+    // and the keys reach it from the notes too.
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(sideMargin, topMargin, sideMargin, bottomMargin);
     column->setSpacing(0);
@@ -464,6 +467,8 @@ QWidget* UpdateView::notesBox()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The notes scroll by keys only while the area has the focus, so it keeps it and shows it.
+    FocusRingOverlay::attach(*scroll);
     // The box's own fill shows through the scrolling area.
     QPalette clear = scroll->palette();
     clear.setColor(QPalette::Window, Qt::transparent);

@@ -114,7 +114,8 @@ TEST_F(ReleaseNotesTest, WindowRendersLightAndDark)
                                                                            : QStringLiteral("release-notes-light"));
         EXPECT_EQ(image.size(), QSize(560, 520) * image.devicePixelRatio());
         const QColor ground = appearance == Appearance::dark ? QColor(0x1F, 0x22, 0x26) : QColor(Qt::white);
-        EXPECT_EQ(image.pixelColor(2, 2), ground);
+        // Inside the focus ring along the edge: the view has the focus for its scrolling keys.
+        EXPECT_EQ(image.pixelColor(8, 8), ground);
     }
     AppearanceState::shared().setAppearance(Appearance::light);
 }

@@ -5,9 +5,12 @@
 
 #include "graphs/GraphWindows.h"
 #include "menus/StandardMenus.h"
+#include "selftest/SelfTestState.h"
+#include "selftest/SelfTestWindow.h"
 #include "services/LoginItem.h"
 #include "services/PushSender.h"
 #include "shell/SettingsWindow.h"
+#include "support/LoopEnd.h"
 #include "ui/Alerts.h"
 #include "ui/DrawnFrame.h"
 #include "ui/FixedWindowState.h"
@@ -103,6 +106,12 @@ public:
         m_own->show();
         return m_own.get();
     }
+    QWidget* selfTestWindow()
+    {
+        m_results = std::make_unique<SelfTestState>(1);
+        m_own.reset(SelfTestWindow::open(*m_results));
+        return m_own.get();
+    }
     QWidget* releaseNotes()
     {
         m_own.reset(StandardMenus::makeReleaseNotesWindow({}));
@@ -123,6 +132,7 @@ protected:
         WaylandFrames::settle();
         m_box.reset();
         m_own.reset();
+        m_results.reset();
         m_settings.reset();
         WaylandWindowTest::TearDown();
     }
@@ -181,6 +191,7 @@ protected:
     std::unique_ptr<SettingsWindowHost> m_settings;
     std::unique_ptr<QMessageBox> m_box;
     std::unique_ptr<QWidget> m_own;
+    std::unique_ptr<SelfTestState> m_results;
 };
 
 const Case cases[] = {
@@ -205,6 +216,7 @@ const Case cases[] = {
     {"updateWindow", &DrawnTitleBarTest::updateWindow, TitleBar::close, false},
     {"helpWindow", &DrawnTitleBarTest::helpWindow, TitleBar::minimize | TitleBar::maximize | TitleBar::close, true},
     {"releaseNotes", &DrawnTitleBarTest::releaseNotes, TitleBar::maximize | TitleBar::close, true},
+    {"selfTestWindow", &DrawnTitleBarTest::selfTestWindow, TitleBar::minimize | TitleBar::close, false},
 };
 
 } // namespace
@@ -240,3 +252,37 @@ TEST_P(DrawnTitleBarTest, ADoubleClickOnTheTitleMaximizesOnlyAWindowThatCanBeRes
 
 INSTANTIATE_TEST_SUITE_P(Windows, DrawnTitleBarTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+namespace {
+
+class SelfTestWindowCloseTest : public WaylandWindowTest {
+protected:
+    void SetUp() override
+    {
+        TAVREL_REQUIRE_FAKE_DESKTOP();
+        WaylandWindowTest::SetUp();
+        DrawnFrame::watchApplication();
+    }
+};
+
+} // namespace
+
+// The self-test's window is only hidden by its close button: the self-test goes on adding its results,
+// and the application does not end before the self-test does.
+TEST_F(SelfTestWindowCloseTest, TheCloseButtonOnlyHidesTheWindow)
+{
+    SelfTestState results(1);
+    const std::unique_ptr<QWidget> window(SelfTestWindow::open(results));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(paintsTwice(*window));
+    const DrawnFrame* frame = DrawnFrame::of(*window);
+    ASSERT_NE(frame, nullptr);
+    TitleBar* bar = &frame->titleBar();
+    const QPointer<QWidget> kept(window.get());
+    EXPECT_EQ(LoopEnd::after(
+                  [bar] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->buttonRect(TitleBar::close).center()); }),
+              LoopEnd::stillRunning);
+    EXPECT_FALSE(window->isVisible());
+    results.add(true, QStringLiteral("閉じたあとの項目"));
+    EXPECT_TRUE(kept);
+}

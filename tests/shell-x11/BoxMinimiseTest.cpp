@@ -4,6 +4,9 @@
 #include "fake-desktop/FakeDesktop.h"
 
 #include "menus/StandardMenus.h"
+#include "selftest/SelfTestState.h"
+#include "selftest/SelfTestWindow.h"
+#include "support/LoopEnd.h"
 #include "support/TestEnv.h"
 #include "ui/Alerts.h"
 #include "ui/ModalStaysShown.h"
@@ -187,3 +190,31 @@ TEST_P(BoxMinimiseTest, AMinimisedBoxComesBackAboveTheWindowItBlocks)
 
 INSTANTIATE_TEST_SUITE_P(Boxes, BoxMinimiseTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+namespace {
+
+} // namespace
+
+// The self-test's window under openbox: the same minimise and close as its drawn title bar offers on
+// Wayland, and a close through the window manager only hides it while the self-test goes on.
+TEST(SelfTestWindowUnderOpenboxTest, OffersMinimiseAndCloseAndACloseOnlyHidesIt)
+{
+    TAVREL_REQUIRE_FAKE_DESKTOP();
+    SelfTestState results(1);
+    const std::unique_ptr<QWidget> window(SelfTestWindow::open(results));
+    ASSERT_TRUE(framed(*window));
+    const QString allowed = property(idOf(*window), "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(allowed.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"))) << allowed.toStdString();
+    EXPECT_TRUE(allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << allowed.toStdString();
+    EXPECT_FALSE(allowed.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE"))) << allowed.toStdString();
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // openbox's own close key, which asks the window to close as its close button does.
+    EXPECT_EQ(LoopEnd::after([] {
+                  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+              }),
+              LoopEnd::stillRunning);
+    EXPECT_FALSE(window->isVisible());
+    results.add(true, QStringLiteral("閉じたあとの項目"));
+}

@@ -1,5 +1,8 @@
 #include "WindowHarness.h"
 
+#include "menus/StandardMenus.h"
+#include "selftest/SelfTestState.h"
+#include "selftest/SelfTestWindow.h"
 #include "services/LoginItem.h"
 #include "services/PushSender.h"
 #include "shell/MainWindow.h"
@@ -8,12 +11,16 @@
 #include "ui/Theme.h"
 #include "ui/WidgetShots.h"
 #include "update/UpdateChecker.h"
+#include "updatewindow/UpdateModel.h"
+#include "updatewindow/UpdateWindow.h"
+#include "updatewindow/UpdateWindowFrame.h"
 
 #include <QApplication>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -179,6 +186,52 @@ TEST_P(FocusShownTest, EveryStopOfTheSettingsTabsShowsTheFocus)
         m_host.reset();
         SettingsWindow& window = showSettings(tab);
         EXPECT_EQ(unseenStops(window, 3), std::string()) << "tab " << int(tab);
+    }
+}
+
+TEST_P(FocusShownTest, TheSelectedTabShowsTheFocusInASettingsWindowReusedForAnotherTab)
+{
+    makeModel();
+    addPresets();
+    showSettings(SettingsTab::general);
+    // Opened again on another tab while it is open and active, as Ctrl+, the gear and 編集… do, with
+    // Tab typed straight after.
+    for (const SettingsTab tab : {SettingsTab::presets, SettingsTab::notify, SettingsTab::general}) {
+        SettingsWindow& window = showSettings(tab);
+        EXPECT_EQ(unseenStops(window, 3), std::string()) << "tab " << int(tab);
+    }
+}
+
+// The windows whose only view keeps the focus for its own keys (scrolling, a page's links).
+TEST_P(FocusShownTest, EveryStopOfTheScrollingWindowsShowsTheFocus)
+{
+    makeModel();
+    SelfTestState results(1);
+    for (int i = 0; i < 30; ++i)
+        results.add(i % 5 != 0, QStringLiteral("項目 %1").arg(i), QStringLiteral("詳細"));
+    const QString page = home() + QStringLiteral("/page.html");
+    writeFile(page, "<h1>ヘルプ</h1><p>リンクのないページ</p>");
+    struct Window {
+        const char* name;
+        std::function<QWidget*()> open;
+        int least;
+    };
+    const Window windows[] = {
+        {"update window",
+         []() -> QWidget* {
+             auto* model = new UpdateModel(UpdateServices::withSystemDefaults({}), QStringLiteral("OV Tavrel"),
+                                           QStringLiteral("1.22"), {}, std::nullopt, UpdateModel::Phase());
+             return UpdateWindow::makeWindow(model);
+         },
+         1},
+        {"self-test results", [&results] { return SelfTestWindow::open(results); }, 1},
+        {"release notes", [] { return StandardMenus::makeReleaseNotesWindow({}); }, 1},
+        {"help window", [&page] { return StandardMenus::makeHelpWindow(QUrl::fromLocalFile(page), {}); }, 1},
+    };
+    for (const Window& each : windows) {
+        const std::unique_ptr<QWidget> window(each.open());
+        window->show();
+        EXPECT_EQ(unseenStops(*window, each.least), std::string()) << each.name;
     }
 }
 
