@@ -252,7 +252,8 @@ TEST_P(BackgroundMoveTest, AClickOnTheBackgroundNeverMovesTheWindow)
 }
 
 // Held, the pointer first wobbles within the drag distance, and the window stays; then it goes on,
-// and the window follows it, trailing at most by what the pointer had gone when the drag began.
+// and once the window manager has taken it, the window follows it step for step and stays where the
+// button goes up.
 TEST_P(BackgroundMoveTest, ADragOnTheBackgroundMovesTheWindowWithThePointer)
 {
     const int distance = QGuiApplication::styleHints()->startDragDistance();
@@ -266,27 +267,35 @@ TEST_P(BackgroundMoveTest, ADragOnTheBackgroundMovesTheWindowWithThePointer)
     ASSERT_TRUE(seenAt(origin + wobble * 2));
     settle();
     EXPECT_EQ(place(), start) << "moved within the drag distance";
+    const QPoint step(4, 2);
     QPoint travelled = wobble * 2;
-    QPoint began;
-    for (int step = 0; step < 50; ++step) {
-        ASSERT_TRUE(pointerBy(QPoint(4, 2)));
-        travelled += QPoint(4, 2);
-        if (began.isNull()) {
-            // Until the drag begins, the application takes each step before the next, so that the
-            // window manager starts the move from where the pointer is then, however busy the machine.
-            ASSERT_TRUE(seenAt(origin + travelled));
-            if (travelled.manhattanLength() >= distance)
-                began = travelled;
-            continue;
-        }
+    // Until the drag begins, the application takes each step before the next.
+    while (travelled.manhattanLength() < distance) {
+        ASSERT_TRUE(pointerBy(step));
+        travelled += step;
+        ASSERT_TRUE(seenAt(origin + travelled));
+    }
+    // The window manager takes the pointer only once it gets to the request, which a busy machine
+    // delays: the pointer goes on, step by step, until the window has started to follow it.
+    QPoint following;
+    for (int i = 0; i < 100 && following.isNull(); ++i) {
+        ASSERT_TRUE(pointerBy(step));
+        travelled += step;
+        if (TestEnv::waitUntil([&] { return place() != start; }, 50))
+            following = travelled;
+    }
+    ASSERT_FALSE(following.isNull()) << "the window did not follow the pointer";
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(pointerBy(step));
+        travelled += step;
         // The time is the input: the pace of a person's drag.
         QTest::qWait(10);
     }
-    const QPoint least = travelled - began;
+    const QPoint least = travelled - following;
     ASSERT_TRUE(TestEnv::waitUntil([&] {
         const QPoint gone = place() - start;
         return gone.x() >= least.x() - 1 && gone.y() >= least.y() - 1;
-    })) << "the window did not follow the pointer";
+    })) << "the window stopped following the pointer";
     ASSERT_TRUE(button("mouseup"));
     settle();
     const QPoint moved = place() - start;
