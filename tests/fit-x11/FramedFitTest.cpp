@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -37,12 +38,15 @@ TEST_P(FramedFitTest, TheWholeFrameOpensInsideTheFreeRoom)
     QWidget* window = GetParam().show(*this);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->frameGeometry().top() < window->geometry().top(); }));
+    // The window's own margins: a widget may keep the frame it saw before the window manager's.
+    QWindow* native = window->windowHandle();
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return native->frameMargins().top() > 0; }));
     // The window manager's last moves come a moment after the frame.
     QTest::qWait(400);
     const QRect room = window->screen()->availableGeometry();
     ASSERT_EQ(window->screen()->geometry().size(), QSize(1280, 720));
-    const QRect frame = window->frameGeometry();
+    const QRect frame = native->frameGeometry();
     EXPECT_TRUE(room.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
 }
 

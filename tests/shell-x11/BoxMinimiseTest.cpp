@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -108,8 +109,9 @@ bool shownByWindowManager(const QWidget& window)
 
 bool framed(QWidget& window)
 {
+    // The window's own margins: a widget may keep the frame it saw before the window manager's.
     return QTest::qWaitForWindowExposed(&window) &&
-           TestEnv::waitUntil([&] { return window.frameGeometry().top() < window.geometry().top(); });
+           TestEnv::waitUntil([&] { return window.windowHandle() && window.windowHandle()->frameMargins().top() > 0; });
 }
 
 class BoxMinimiseTest : public ::testing::TestWithParam<Case> {
@@ -128,6 +130,8 @@ protected:
         m_owner->resize(600, 400);
         m_owner->show();
         ASSERT_TRUE(framed(*m_owner));
+        // A box with no parent is transient for the active window, once the window manager made it so.
+        ASSERT_TRUE(TestEnv::waitUntil([this] { return m_owner->isActiveWindow(); }));
         m_box = GetParam().show(*m_owner);
         ASSERT_NE(m_box, nullptr);
         ASSERT_TRUE(framed(*m_box));
