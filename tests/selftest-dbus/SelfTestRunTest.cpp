@@ -145,7 +145,9 @@ TEST_F(SelfTestRunTest, AWrongExpectationFailsInEveryRoundAndIsCountedOnce)
 
 TEST_F(SelfTestRunTest, AHeldLeakInTheLastRoundIsSeenAsGrowth)
 {
-    runSelfTest({QStringLiteral("TAVREL_SELFTEST_LEAK=0.5"), QStringLiteral("TAVREL_SELFTEST_TRACE=1")});
+    // Under the sanitizers the footprint moves by a few megabytes from round to round by itself.
+    const QString leak = QStringLiteral("TAVREL_SELFTEST_LEAK=") + QLatin1String(sanitized ? "16" : "0.5");
+    runSelfTest({leak, QStringLiteral("TAVREL_SELFTEST_TRACE=1")});
     const SelfTestReport result = report();
     EXPECT_TRUE(result.lineStarting(QStringLiteral("NG メモリ: 1周目 ")).contains(QStringLiteral(" → 3周目 ")))
         << result.text.toStdString();
