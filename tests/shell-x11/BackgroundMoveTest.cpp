@@ -127,8 +127,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
         ASSERT_TRUE(TestEnv::waitUntil([&] { return m_window->frameGeometry().top() < m_window->geometry().top(); }));
         // Away from the screen's edges, so a move of the frame is not held back by them.
+        const std::optional<QPoint> before = onScreen(*m_window);
+        ASSERT_TRUE(before.has_value());
         m_window->move(100, 60);
         ASSERT_TRUE(TestEnv::waitUntil([&] { return m_window->frameGeometry().topLeft() == QPoint(100, 60); }));
+        // Qt takes the new place at once; the X server has it only once the window manager moved it.
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return onScreen(*m_window) != before; }));
     }
 
     void TearDown() override
