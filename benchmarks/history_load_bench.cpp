@@ -5,6 +5,7 @@
 // history is gone when it goes during its reading (what a quit waits for). Run the real program's
 // side with benchmarks/history_term_bench.sh.
 //   build/benchmarks/history_load_bench [entries]
+#include "IdleRecorder.h"
 #include "engine/RunHistory.h"
 #include "model/ConfigFiles.h"
 #include "model/PresetStore.h"
@@ -28,16 +29,6 @@
 #include <memory>
 
 namespace {
-
-SampleRecorder::Options fakes()
-{
-    SampleRecorder::Options options;
-    options.readAll = [] { return QList<TemperatureValue>(); };
-    options.power = [] { return PowerInfo(); };
-    options.counters = [] { return std::optional<ActivitySampler::Counts>(); };
-    options.clock = [] { return QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC); };
-    return options;
-}
 
 // Finished runs, one to a line (the program's own indentation would take 82 MB, over the limit).
 QByteArray historyText(int count)
@@ -136,7 +127,7 @@ int main(int argc, char** argv)
     std::printf("  one reading for its first 60 entries, the rest checked: %.0f ms\n",
                 msOf([&] { PresetStore::loadHistory(file, 60); }));
 
-    SampleRecorder samples(fakes());
+    SampleRecorder samples(idleRecorderOptions());
     QElapsedTimer total;
     total.start();
     double stall = 0;

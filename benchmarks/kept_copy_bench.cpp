@@ -8,6 +8,7 @@
 // changed copy beside it: a start's time, how long the reading off the main thread takes, and how
 // soon the end comes when the application ends as that reading begins.
 //   build/benchmarks/kept_copy_bench [GiB]
+#include "IdleRecorder.h"
 #include "engine/RunHistory.h"
 #include "model/KeptCopyIds.h"
 #include "model/PresetStore.h"
@@ -37,16 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-SampleRecorder::Options fakes()
-{
-    SampleRecorder::Options options;
-    options.readAll = [] { return QList<TemperatureValue>(); };
-    options.power = [] { return PowerInfo(); };
-    options.counters = [] { return std::optional<ActivitySampler::Counts>(); };
-    options.clock = [] { return QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC); };
-    return options;
-}
 
 // A finished history of `count` runs, each with a sample file.
 void writeHistory(int count)
@@ -108,7 +99,7 @@ double median(std::vector<double> values)
 
 class Starts {
 public:
-    Starts() : m_samples(fakes()), m_history(m_samples, [] { return 30; }) { m_history.load(); }
+    Starts() : m_samples(idleRecorderOptions()), m_history(m_samples, [] { return 30; }) { m_history.load(); }
 
     double one()
     {

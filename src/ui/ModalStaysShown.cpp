@@ -2,11 +2,11 @@
 
 #include "ui/OnWayland.h"
 #include "ui/ShownWindows.h"
+#include "ui/WindowFront.h"
 
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 void ModalStaysShown::watchApplication()
 {
@@ -45,14 +45,9 @@ void ModalStaysShown::comeBack()
         return;
     if (m_window->isMinimized())
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    // A Wayland client cannot take a minimised window back: it shows the surface anew, the native
-    // window alone, since hiding the widget would end a box's exec().
-    if (onWayland()) {
-        if (QWindow* native = m_window->windowHandle()) {
-            native->hide();
-            native->show();
-        }
-    }
+    // A Wayland client cannot take a minimised window back: it shows the surface anew.
+    if (onWayland())
+        mapAnew(*m_window);
     m_window->raise();
     m_window->activateWindow();
 }

@@ -3,6 +3,7 @@
 #include "ui/OnWayland.h"
 #include "ui/PopupSpan.h"
 #include "ui/ShownWindows.h"
+#include "ui/WindowFront.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -183,10 +184,7 @@ private:
     {
         if (!m_comingTo || !blocks(*m_comingTo))
             return;
-        // The native window alone: hiding the widget would end a dialog's exec().
-        QWindow* native = window().windowHandle();
-        native->hide();
-        native->show();
+        mapAnew(window());
     }
 
     std::function<QWidget*()> m_owner;

@@ -5,21 +5,18 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-
 // A Wayland client can neither raise nor activate its own window (weston offers no request for
 // it), and a minimised window has no way back there; the compositor puts a window it maps on top.
-// The native window alone is made again, so the widget keeps its state and its content.
-void mapAnew(QWidget* window)
+// The native window alone is made again, so the widget keeps its state and its content, and a
+// dialog's exec() goes on.
+void mapAnew(QWidget& window)
 {
-    QWindow* native = window->windowHandle();
+    QWindow* native = window.windowHandle();
     if (!native)
         return;
     native->hide();
     native->show();
 }
-
-} // namespace
 
 void bringToFront(QWidget* window)
 {
@@ -29,7 +26,7 @@ void bringToFront(QWidget* window)
     else
         window->show();
     if (onWayland() && shown && !window->isActiveWindow())
-        mapAnew(window);
+        mapAnew(*window);
     window->raise();
     window->activateWindow();
 }

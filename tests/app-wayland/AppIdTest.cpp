@@ -5,8 +5,6 @@
 #include "support/AppProgram.h"
 #include "support/TestEnv.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -18,24 +16,8 @@ TEST(AppIdTest, WindowsCarryTheLaunchersId)
     TAVREL_REQUIRE_FAKE_DESKTOP();
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     QTemporaryDir work;
-    ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("config"))));
-    QFile sensors(work.filePath(QStringLiteral("sensors")));
-    ASSERT_TRUE(sensors.open(QIODevice::WriteOnly));
-    sensors.write("POWER=ac\nBATTERY=80\nEXTERNAL=0\nLID=open\n");
-    sensors.close();
-
-    QProcessEnvironment env = AppProgram::environment(work.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client")); // the requests, on stderr
-    env.insert(QStringLiteral("TAVREL_TEST_NO_ADMIN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("TAVREL_TEST_CONFIG_DIR"), work.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TAVREL_TEST_SENSORS"), sensors.fileName());
-    env.insert(QStringLiteral("TAVREL_TEST_UPDATE_URL"), QStringLiteral("http://127.0.0.1:9/version.json"));
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::SeparateChannels);
-    app.start(AppProgram::path(), {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(AppProgram::startOnWaylandWithRequests(app, work.path()));
 
     const QRegularExpression setAppId(QStringLiteral("xdg_toplevel@\\d+\\.set_app_id\\(\"([^\"]*)\"\\)"));
     QByteArray log;
